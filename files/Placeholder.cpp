@@ -1,0 +1,1 @@
+// Replaced by parameter file reading and writing.

@@ -1,0 +1,258 @@
+#include "FormBinding.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QByteArray bytes(const ParameterSet& set, std::size_t pos, qsizetype count)
+{
+    return QByteArray(reinterpret_cast<const char*>(set.data() + pos), count);
+}
+
+ParameterSet fromHex(const char* hex)
+{
+    const QByteArray raw = QByteArray::fromHex(hex);
+    ParameterSet set{};
+    Q_ASSERT(raw.size() == qsizetype(set.size()));
+    std::copy(raw.begin(), raw.end(), set.begin());
+    return set;
+}
+
+// Lets a table name the field a case edits.
+QString& textField(ParameterFields& f, const QString& name)
+{
+    if (name == "Alarm_Edit")
+        return f.Alarm_Edit;
+    if (name == "KorrekturX_Edit")
+        return f.KorrekturX_Edit;
+    if (name == "KorrekturY_Edit")
+        return f.KorrekturY_Edit;
+    if (name == "KorrekturZ_Edit")
+        return f.KorrekturZ_Edit;
+    if (name == "data_interval_Edit")
+        return f.data_interval_Edit;
+    if (name == "OffsetX_Edit")
+        return f.OffsetX_Edit;
+    if (name == "OffsetY_Edit")
+        return f.OffsetY_Edit;
+    if (name == "OffsetZ_Edit")
+        return f.OffsetZ_Edit;
+    for (std::size_t k = 0; k < KLimitCount; ++k)
+        if (name == QStringLiteral("K%1_Edit").arg(k))
+            return f.K_Edit[k];
+    qFatal("unknown field %s", qPrintable(name));
+}
+
+constexpr std::size_t reservedPositions[] = {0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50};
+
+bool isReserved(std::size_t pos)
+{
+    return std::find(std::begin(reservedPositions), std::end(reservedPositions), pos) !=
+           std::end(reservedPositions);
+}
+
+ParameterSet randomSet(QRandomGenerator& rng)
+{
+    ParameterSet set;
+    for (auto& b : set)
+        b = static_cast<std::uint8_t>(rng.bounded(256));
+    return set;
+}
+
+} // namespace
+
+class TestFormBinding : public QObject
+{
+    Q_OBJECT
+private slots:
+    void collectsFieldText_data();
+    void collectsFieldText();
+    void showsStoredValues_data();
+    void showsStoredValues();
+    void showsZeroBlock();
+    void flagOtherThanOneReadsOffAndIsRewrittenAsZero();
+    void unknownOutputFormatShowsNoneAndCollectsAs255();
+    void defaultsGiveTheFactoryBytes();
+    void roundTripKeepsEveryByte();
+    void collectingNeverTouchesReservedPositions();
+};
+
+void TestFormBinding::collectsFieldText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("offset -82000") << "OffsetX_Edit" << "-82000" << 11 << QByteArray::fromHex("FFFEBFB0");
+    QTest::newRow("K8 600") << "K8_Edit" << "600" << 36 << QByteArray::fromHex("0258");
+    QTest::newRow("K limit 70000 keeps low 16 bits") << "K0_Edit" << "70000" << 20 << QByteArray::fromHex("1170");
+    QTest::newRow("correction 300 modulo 256") << "KorrekturX_Edit" << "300" << 10 << QByteArray::fromHex("2C");
+    QTest::newRow("offset 12abc") << "OffsetY_Edit" << "12abc" << 39 << QByteArray::fromHex("0000000C");
+    QTest::newRow("offset with trailing space") << "OffsetZ_Edit" << "-82000 " << 46 << QByteArray::fromHex("00014050");
+    QTest::newRow("offset $10") << "OffsetX_Edit" << "$10" << 11 << QByteArray::fromHex("00000010");
+    QTest::newRow("K 9999") << "K3_Edit" << "9999" << 26 << QByteArray::fromHex("270F");
+    QTest::newRow("empty K") << "K5_Edit" << "" << 30 << QByteArray::fromHex("0000");
+    QTest::newRow("offset $FFFFFFFF") << "OffsetX_Edit" << "$FFFFFFFF" << 11 << QByteArray::fromHex("FFFFFFFF");
+    QTest::newRow("negative alarm wraps") << "Alarm_Edit" << "-1" << 4 << QByteArray::fromHex("FF");
+    QTest::newRow("interval 120") << "data_interval_Edit" << "120" << 18 << QByteArray::fromHex("78");
+}
+
+void TestFormBinding::collectsFieldText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QByteArray, expected);
+
+    ParameterFields fields;
+    SetDefaultFields(fields);
+    textField(fields, field) = text;
+    ParameterSet set{};
+    FormToParameterSet(fields, set);
+    QCOMPARE(bytes(set, std::size_t(position), expected.size()), expected);
+}
+
+void TestFormBinding::showsStoredValues_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("offset -82000") << "OffsetZ_Edit" << 46 << QByteArray::fromHex("FFFEBFB0") << "-82000";
+    QTest::newRow("offset int min") << "OffsetY_Edit" << 39 << QByteArray::fromHex("80000000") << "-2147483648";
+    QTest::newRow("K 11 70 reads 4464") << "K2_Edit" << 24 << QByteArray::fromHex("1170") << "4464";
+    QTest::newRow("K FFFF unsigned") << "K7_Edit" << 34 << QByteArray::fromHex("FFFF") << "65535";
+    QTest::newRow("byte unsigned") << "KorrekturZ_Edit" << 45 << QByteArray::fromHex("FF") << "255";
+    QTest::newRow("alarm beyond limits shown as is") << "Alarm_Edit" << 4 << QByteArray::fromHex("C8") << "200";
+}
+
+void TestFormBinding::showsStoredValues()
+{
+    QFETCH(QString, field);
+    QFETCH(int, position);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+
+    ParameterSet set{};
+    std::copy(stored.begin(), stored.end(), set.begin() + position);
+    ParameterFields fields;
+    ParameterSetToForm(set, fields);
+    QCOMPARE(textField(fields, field), shown);
+}
+
+void TestFormBinding::showsZeroBlock()
+{
+    ParameterFields fields;
+    SetDefaultFields(fields);
+    ParameterSetToForm(ParameterSet{}, fields);
+
+    for (const QString* text : {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.KorrekturY_Edit,
+                                &fields.KorrekturZ_Edit, &fields.OffsetX_Edit, &fields.OffsetY_Edit,
+                                &fields.OffsetZ_Edit, &fields.data_interval_Edit})
+        QCOMPARE(*text, QStringLiteral("0"));
+    for (const QString& k : fields.K_Edit)
+        QCOMPARE(k, QStringLiteral("0"));
+    QVERIFY(!fields.digin_CheckBox);
+    QVERIFY(!fields.display_light_CheckBox);
+    QVERIFY(!fields.print_date_time_CheckBox);
+    QCOMPARE(fields.rs232_mode_ComboBox, 0);
+}
+
+void TestFormBinding::flagOtherThanOneReadsOffAndIsRewrittenAsZero()
+{
+    ParameterSet set{};
+    set[5] = 2;
+    set[7] = 1;
+    set[9] = 0xFF;
+    ParameterFields fields;
+    ParameterSetToForm(set, fields);
+    QVERIFY(!fields.digin_CheckBox);
+    QVERIFY(fields.display_light_CheckBox);
+    QVERIFY(!fields.print_date_time_CheckBox);
+
+    FormToParameterSet(fields, set);
+    QCOMPARE(set[5], 0);
+    QCOMPARE(set[7], 1);
+    QCOMPARE(set[9], 0);
+}
+
+void TestFormBinding::unknownOutputFormatShowsNoneAndCollectsAs255()
+{
+    ParameterSet set{};
+    set[8] = 7;
+    ParameterFields fields;
+    ParameterSetToForm(set, fields);
+    QCOMPARE(fields.rs232_mode_ComboBox, -1);
+    FormToParameterSet(fields, set);
+    QCOMPARE(set[8], 255);
+}
+
+void TestFormBinding::defaultsGiveTheFactoryBytes()
+{
+    const ParameterSet expected = fromHex("00000000040000010001"
+                                          "64FFFEBFB00000000A00"
+                                          "000A000F00190032005A"
+                                          "009800E10172025864FF"
+                                          "FEBFB0000064FFFEBFB0"
+                                          "00");
+    ParameterSet set{};
+    ParameterFields fields;
+    SetDefaultFields(fields);
+    FormToParameterSet(fields, set);
+    QCOMPARE(bytes(set, 0, 51), bytes(expected, 0, 51));
+
+    // The same over a block whose reserved positions hold device data.
+    ParameterSet dirty;
+    dirty.fill(0xAA);
+    FormToParameterSet(fields, dirty);
+    for (std::size_t pos = 0; pos < dirty.size(); ++pos)
+        QCOMPARE(dirty[pos], isReserved(pos) ? 0xAA : expected[pos]);
+}
+
+void TestFormBinding::roundTripKeepsEveryByte()
+{
+    QRandomGenerator rng(4464);
+    for (int n = 0; n < 5000; ++n) {
+        ParameterSet original = randomSet(rng);
+        original[8] = static_cast<std::uint8_t>(rng.bounded(4));
+        for (std::size_t flag : {5, 7, 9})
+            original[flag] = static_cast<std::uint8_t>(rng.bounded(2));
+
+        ParameterFields fields;
+        ParameterSetToForm(original, fields);
+        ParameterSet collected = original;
+        FormToParameterSet(fields, collected);
+        QCOMPARE(bytes(collected, 0, 51), bytes(original, 0, 51));
+
+        // Also into a fresh block: every non-reserved byte must come from the fields.
+        ParameterSet fresh{};
+        FormToParameterSet(fields, fresh);
+        for (std::size_t pos = 0; pos < fresh.size(); ++pos)
+            if (!isReserved(pos))
+                QCOMPARE(fresh[pos], original[pos]);
+    }
+}
+
+void TestFormBinding::collectingNeverTouchesReservedPositions()
+{
+    QRandomGenerator rng(1999);
+    const QString junk[] = {"", "abc", "-1", "$FFFFFFFF", "99999999999", "70000", " 5-"};
+    for (int n = 0; n < 500; ++n) {
+        const ParameterSet original = randomSet(rng);
+        ParameterFields fields;
+        for (QString* text : {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.OffsetY_Edit,
+                              &fields.data_interval_Edit, &fields.K_Edit[4]})
+            *text = junk[rng.bounded(int(std::size(junk)))];
+        fields.rs232_mode_ComboBox = rng.bounded(-1, 4);
+        ParameterSet set = original;
+        FormToParameterSet(fields, set);
+        for (std::size_t pos : reservedPositions)
+            QCOMPARE(set[pos], original[pos]);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFormBinding)
+#include "tst_formbinding.moc"
