@@ -68,6 +68,9 @@ std::int32_t toInt(const QString& text)
     return pattern(magnitude, false);
 }
 
-QString fromInt(std::int64_t value) { return QString::number(value); }
+QString fromInt(std::int64_t value)
+{
+    return QString::number(value);
+}
 
 } // namespace IntegerText

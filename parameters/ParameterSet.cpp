@@ -4,7 +4,10 @@ namespace ParameterEncoding {
 
 namespace {
 // Work on the two's complement bit pattern so no signed shift or overflow is involved.
-std::uint32_t bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+std::uint32_t bits(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
 std::uint8_t byteOf(std::uint32_t pattern, unsigned shift)
 {
     return static_cast<std::uint8_t>((pattern >> shift) & 0xFFu);
@@ -16,11 +19,20 @@ void putByte(ParameterSet& set, std::size_t pos, std::int32_t value)
     set.at(pos) = byteOf(bits(value), 0);
 }
 
-std::uint8_t getByte(const ParameterSet& set, std::size_t pos) { return set.at(pos); }
+std::uint8_t getByte(const ParameterSet& set, std::size_t pos)
+{
+    return set.at(pos);
+}
 
-void putFlag(ParameterSet& set, std::size_t pos, bool on) { set.at(pos) = on ? 1 : 0; }
+void putFlag(ParameterSet& set, std::size_t pos, bool on)
+{
+    set.at(pos) = on ? 1 : 0;
+}
 
-bool getFlag(const ParameterSet& set, std::size_t pos) { return set.at(pos) == 1; }
+bool getFlag(const ParameterSet& set, std::size_t pos)
+{
+    return set.at(pos) == 1;
+}
 
 void putUInt16(ParameterSet& set, std::size_t pos, std::int32_t value)
 {

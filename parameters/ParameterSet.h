@@ -26,7 +26,10 @@ constexpr std::size_t OffsetY = 39; // 4 bytes
 constexpr std::size_t CorrectionZ = 45;
 constexpr std::size_t OffsetZ = 46; // 4 bytes
 
-constexpr std::size_t kLimit(std::size_t k) { return KLimit0 + 2 * k; }
+constexpr std::size_t kLimit(std::size_t k)
+{
+    return KLimit0 + 2 * k;
+}
 } // namespace ParameterPos
 
 constexpr std::size_t KLimitCount = 9;

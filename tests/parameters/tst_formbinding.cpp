@@ -85,18 +85,32 @@ void TestFormBinding::collectsFieldText_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("offset -82000") << "OffsetX_Edit" << "-82000" << 11 << QByteArray::fromHex("FFFEBFB0");
-    QTest::newRow("K8 600") << "K8_Edit" << "600" << 36 << QByteArray::fromHex("0258");
-    QTest::newRow("K limit 70000 keeps low 16 bits") << "K0_Edit" << "70000" << 20 << QByteArray::fromHex("1170");
-    QTest::newRow("correction 300 modulo 256") << "KorrekturX_Edit" << "300" << 10 << QByteArray::fromHex("2C");
-    QTest::newRow("offset 12abc") << "OffsetY_Edit" << "12abc" << 39 << QByteArray::fromHex("0000000C");
-    QTest::newRow("offset with trailing space") << "OffsetZ_Edit" << "-82000 " << 46 << QByteArray::fromHex("00014050");
-    QTest::newRow("offset $10") << "OffsetX_Edit" << "$10" << 11 << QByteArray::fromHex("00000010");
-    QTest::newRow("K 9999") << "K3_Edit" << "9999" << 26 << QByteArray::fromHex("270F");
-    QTest::newRow("empty K") << "K5_Edit" << "" << 30 << QByteArray::fromHex("0000");
-    QTest::newRow("offset $FFFFFFFF") << "OffsetX_Edit" << "$FFFFFFFF" << 11 << QByteArray::fromHex("FFFFFFFF");
-    QTest::newRow("negative alarm wraps") << "Alarm_Edit" << "-1" << 4 << QByteArray::fromHex("FF");
-    QTest::newRow("interval 120") << "data_interval_Edit" << "120" << 18 << QByteArray::fromHex("78");
+    QTest::newRow("offset -82000") << "OffsetX_Edit"
+                                   << "-82000" << 11 << QByteArray::fromHex("FFFEBFB0");
+    QTest::newRow("K8 600") << "K8_Edit"
+                            << "600" << 36 << QByteArray::fromHex("0258");
+    QTest::newRow("K limit 70000 keeps low 16 bits")
+        << "K0_Edit"
+        << "70000" << 20 << QByteArray::fromHex("1170");
+    QTest::newRow("correction 300 modulo 256") << "KorrekturX_Edit"
+                                               << "300" << 10 << QByteArray::fromHex("2C");
+    QTest::newRow("offset 12abc") << "OffsetY_Edit"
+                                  << "12abc" << 39 << QByteArray::fromHex("0000000C");
+    QTest::newRow("offset with trailing space")
+        << "OffsetZ_Edit"
+        << "-82000 " << 46 << QByteArray::fromHex("00014050");
+    QTest::newRow("offset $10") << "OffsetX_Edit"
+                                << "$10" << 11 << QByteArray::fromHex("00000010");
+    QTest::newRow("K 9999") << "K3_Edit"
+                            << "9999" << 26 << QByteArray::fromHex("270F");
+    QTest::newRow("empty K") << "K5_Edit"
+                             << "" << 30 << QByteArray::fromHex("0000");
+    QTest::newRow("offset $FFFFFFFF") << "OffsetX_Edit"
+                                      << "$FFFFFFFF" << 11 << QByteArray::fromHex("FFFFFFFF");
+    QTest::newRow("negative alarm wraps") << "Alarm_Edit"
+                                          << "-1" << 4 << QByteArray::fromHex("FF");
+    QTest::newRow("interval 120") << "data_interval_Edit"
+                                  << "120" << 18 << QByteArray::fromHex("78");
 }
 
 void TestFormBinding::collectsFieldText()
@@ -121,12 +135,15 @@ void TestFormBinding::showsStoredValues_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("offset -82000") << "OffsetZ_Edit" << 46 << QByteArray::fromHex("FFFEBFB0") << "-82000";
-    QTest::newRow("offset int min") << "OffsetY_Edit" << 39 << QByteArray::fromHex("80000000") << "-2147483648";
+    QTest::newRow("offset -82000")
+        << "OffsetZ_Edit" << 46 << QByteArray::fromHex("FFFEBFB0") << "-82000";
+    QTest::newRow("offset int min")
+        << "OffsetY_Edit" << 39 << QByteArray::fromHex("80000000") << "-2147483648";
     QTest::newRow("K 11 70 reads 4464") << "K2_Edit" << 24 << QByteArray::fromHex("1170") << "4464";
     QTest::newRow("K FFFF unsigned") << "K7_Edit" << 34 << QByteArray::fromHex("FFFF") << "65535";
     QTest::newRow("byte unsigned") << "KorrekturZ_Edit" << 45 << QByteArray::fromHex("FF") << "255";
-    QTest::newRow("alarm beyond limits shown as is") << "Alarm_Edit" << 4 << QByteArray::fromHex("C8") << "200";
+    QTest::newRow("alarm beyond limits shown as is")
+        << "Alarm_Edit" << 4 << QByteArray::fromHex("C8") << "200";
 }
 
 void TestFormBinding::showsStoredValues()
@@ -149,9 +166,10 @@ void TestFormBinding::showsZeroBlock()
     SetDefaultFields(fields);
     ParameterSetToForm(ParameterSet{}, fields);
 
-    for (const QString* text : {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.KorrekturY_Edit,
-                                &fields.KorrekturZ_Edit, &fields.OffsetX_Edit, &fields.OffsetY_Edit,
-                                &fields.OffsetZ_Edit, &fields.data_interval_Edit})
+    for (const QString* text :
+         {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.KorrekturY_Edit,
+          &fields.KorrekturZ_Edit, &fields.OffsetX_Edit, &fields.OffsetY_Edit, &fields.OffsetZ_Edit,
+          &fields.data_interval_Edit})
         QCOMPARE(*text, QStringLiteral("0"));
     for (const QString& k : fields.K_Edit)
         QCOMPARE(k, QStringLiteral("0"));

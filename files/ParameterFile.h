@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ParameterSet.h"
+
+#include <QString>
+
+// Parameter files: exactly the 51 bytes of the parameter set, nothing else. Both calls
+// report how many bytes moved and never throw; the caller judges success by the count.
+namespace ParameterFile {
+
+// Writes the whole set to path, replacing the file atomically: the new 51 bytes appear
+// whole or the file that was there stays as it was. Returns 51 on success, else 0.
+qint64 save(const QString& path, const ParameterSet& set);
+
+// Reads up to the first 51 bytes of the file into the set, from position 0 on; positions
+// past the end of a short file keep their values. Returns the count read; 0 and an unchanged
+// set when the path cannot be opened or is not a regular file.
+qint64 load(const QString& path, ParameterSet& set);
+
+} // namespace ParameterFile

@@ -1,1 +1,0 @@
-// Replaced by parameter file reading and writing.
