@@ -1,31 +1,21 @@
 #pragma once
 
+#include "EComPort.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QSerialPort;
-
-// A failing operation of the serial link. what() is the whole text shown to the user:
-// the fixed reason ("Unable to open com port", ...) followed by the system's own reason in
-// parentheses.
-class EComPort : public std::runtime_error
-{
-public:
-    EComPort(const QString& reason, const QString& systemReason);
-    QString reason() const { return m_reason; }
-    QString text() const { return QString::fromUtf8(what()); }
-
-private:
-    QString m_reason;
-};
 
 // The serial link to the device over QSerialPort: 9600 baud 8N1, no handshake, RTS and DTR
 // only on request. Closed while idle; every device operation opens and closes it.
 // All calls block the calling thread; failures throw EComPort.
+//
+// The component attaches no handlers by itself: the owner sets afterOpen/beforeClose (the
+// program uses ComPortAfterOpen and ComPortBeforeClose), as it would configure any component.
 class ComPort
 {
 public:
@@ -39,10 +29,14 @@ public:
     void setPort(const QString& name); // "COM1" at start; a name or an absolute path
 
     bool connected() const;
-    // true: open, configure, drop RTS and DTR, run afterOpen. false: run beforeClose, release.
+    // true: open exclusively, configure, drop RTS and DTR, run afterOpen. A failure on the
+    // way releases the port again and leaves the link closed.
+    // false: run beforeClose, release. The port is released even when beforeClose throws
+    // (a far end that has gone cannot switch lines); that error is thrown afterwards.
     // Setting the state the link already has does nothing.
     void setConnected(bool on);
 
+    // A port without modem lines (a pseudo-terminal) takes these as done.
     void setRts(bool on);
     void setDtr(bool on);
 
@@ -50,21 +44,43 @@ public:
     // count written.
     int write(const std::uint8_t* data, int count);
     // Blocks until count bytes arrived or 1000 ms pass; returns the count read (0: silence).
+    // Bytes that arrived earlier are returned at once.
     int read(std::uint8_t* data, int count);
 
     void purge(bool input, bool output);
 
     // Names of the serial ports present, sorted as text ignoring case. Empty when none.
     static QStringList portList();
+    // The order portList() uses: as text, ignoring case (COM1, COM10, COM2).
+    static QStringList sortedPortNames(QStringList names);
 
     // Handlers run right after open and right before close (the port is usable in both).
     std::function<void(ComPort&)> afterOpen;
     std::function<void(ComPort&)> beforeClose;
 
+    static constexpr int ReadTimeoutMs = 1000;
+    static constexpr int ReadIntervalMs = 100;
+    static constexpr int WriteTimeoutPerByteMs = 100;
+    static constexpr int WriteTimeoutMs = 1000;
+    static constexpr qint64 BufferSize = 1024;
+
 protected:
-    // (the serial-link work may add seams here, e.g. for observing line switches)
+    enum class Line
+    {
+        Rts,
+        Dtr
+    };
+    // Switches one modem line of the open port; returns 0 or the system's error number.
+    // The only place the lines are touched, so a test can watch the order or fail a switch.
+    virtual int switchLine(Line line, bool on);
 
 private:
+    void open();
+    void close();
+    void release();
+    void setLine(Line line, bool on);
+    QSerialPort& openPort(const QString& reason);
+
     QString m_port = QStringLiteral("COM1");
     std::unique_ptr<QSerialPort> m_serial;
 };

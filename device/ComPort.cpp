@@ -1,0 +1,248 @@
+#include "ComPort.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <sys/ioctl.h>
+#include <thread>
+
+namespace {
+const QString NotOpen = QStringLiteral("Port not open");
+
+// A wait that came back empty-handed is a failure only when the port reported one; a plain
+// time-out lets the caller check its own deadline.
+bool isTimeout(const QSerialPort& serial)
+{
+    return serial.error() == QSerialPort::NoError || serial.error() == QSerialPort::TimeoutError;
+}
+} // namespace
+
+ComPort::ComPort() = default;
+
+ComPort::~ComPort()
+{
+    try {
+        setConnected(false);
+    } catch (const EComPort&) {
+        // The port is released anyway; nobody is left to tell.
+    }
+}
+
+void ComPort::setPort(const QString& name)
+{
+    m_port = name;
+}
+
+bool ComPort::connected() const
+{
+    return m_serial && m_serial->isOpen();
+}
+
+void ComPort::setConnected(bool on)
+{
+    if (on == connected())
+        return;
+    if (on)
+        open();
+    else
+        close();
+}
+
+void ComPort::open()
+{
+    auto serial = std::make_unique<QSerialPort>();
+    serial->setPortName(m_port);
+    // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.
+    if (!serial->open(QIODevice::ReadWrite))
+        throw EComPort(EComPort::OpenFailed, serial->errorString());
+    m_serial = std::move(serial);
+
+    try {
+        // The kernel queues have a fixed size; only the adapter's own buffer can be bounded.
+        m_serial->setReadBufferSize(BufferSize);
+        const bool ok = m_serial->setBaudRate(QSerialPort::Baud9600) &&
+                        m_serial->setDataBits(QSerialPort::Data8) &&
+                        m_serial->setParity(QSerialPort::NoParity) &&
+                        m_serial->setStopBits(QSerialPort::OneStop) &&
+                        m_serial->setFlowControl(QSerialPort::NoFlowControl);
+        if (!ok)
+            throw EComPort(EComPort::StateFailed, m_serial->errorString());
+        // Time-outs are kept by read() and write() themselves.
+
+        // Linux raises both lines when a port opens; the device must see them only on request.
+        setLine(Line::Rts, false);
+        setLine(Line::Dtr, false);
+
+        if (afterOpen)
+            afterOpen(*this);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void ComPort::close()
+{
+    std::exception_ptr failure;
+    if (beforeClose) {
+        try {
+            beforeClose(*this);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    release();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ComPort::release()
+{
+    if (m_serial)
+        m_serial->close();
+    m_serial.reset();
+}
+
+QSerialPort& ComPort::openPort(const QString& reason)
+{
+    if (!connected())
+        throw EComPort(reason, NotOpen);
+    return *m_serial;
+}
+
+void ComPort::setRts(bool on)
+{
+    setLine(Line::Rts, on);
+}
+
+void ComPort::setDtr(bool on)
+{
+    setLine(Line::Dtr, on);
+}
+
+void ComPort::setLine(Line line, bool on)
+{
+    openPort(EComPort::LineFailed);
+    const int error = switchLine(line, on);
+    // A pseudo-terminal has no modem lines; virtual ports must work all the same.
+    if (error != 0 && error != ENOTTY)
+        throw EComPort(EComPort::LineFailed, qt_error_string(error));
+}
+
+int ComPort::switchLine(Line line, bool on)
+{
+    int bits = line == Line::Rts ? TIOCM_RTS : TIOCM_DTR;
+    if (::ioctl(int(m_serial->handle()), on ? TIOCMBIS : TIOCMBIC, &bits) != 0)
+        return errno;
+    return 0;
+}
+
+int ComPort::write(const std::uint8_t* data, int count)
+{
+    QSerialPort& serial = openPort(EComPort::WriteFailed);
+    if (count <= 0)
+        return 0;
+    QDeadlineTimer deadline(WriteTimeoutPerByteMs * count + WriteTimeoutMs);
+    serial.clearError();
+    if (serial.write(reinterpret_cast<const char*>(data), count) != count)
+        throw EComPort(EComPort::WriteFailed, serial.errorString());
+
+    // write() only queues; the system call happens inside waitForBytesWritten().
+    while (serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        serial.clearError();
+        if (!serial.waitForBytesWritten(int(deadline.remainingTime())) && !isTimeout(serial))
+            throw EComPort(EComPort::WriteFailed, serial.errorString());
+    }
+    const qint64 pending = serial.bytesToWrite();
+    if (pending > 0) {
+        // Too late is never: a byte that timed out must not go out with the next one.
+        serial.clear(QSerialPort::Output);
+    }
+
+    // Wait until the kernel has put the bytes on the wire, so closing right after a write
+    // (and restoring the previous line settings) cannot garble the last byte.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(int(serial.handle()), TIOCOUTQ, &queued) != 0)
+            throw EComPort(EComPort::WriteFailed, qt_error_string(errno));
+        if (queued == 0 || deadline.hasExpired())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return count - int(pending);
+}
+
+int ComPort::read(std::uint8_t* data, int count)
+{
+    QSerialPort& serial = openPort(EComPort::ReadFailed);
+    if (count <= 0)
+        return 0;
+    const QDeadlineTimer total(ReadTimeoutMs);
+    QDeadlineTimer interval(QDeadlineTimer::Forever);
+    int got = 0;
+    while (got < count) {
+        // Bytes that came in one burst already sit in the adapter's buffer: waiting for the
+        // descriptor would not see them.
+        if (serial.bytesAvailable() > 0) {
+            const qint64 n = serial.read(reinterpret_cast<char*>(data + got), count - got);
+            if (n < 0)
+                throw EComPort(EComPort::ReadFailed, serial.errorString());
+            got += int(n);
+            interval.setRemainingTime(ReadIntervalMs);
+            continue;
+        }
+        const QDeadlineTimer deadline = std::min(total, interval);
+        if (deadline.hasExpired())
+            break;
+        serial.clearError();
+        if (!serial.waitForReadyRead(int(deadline.remainingTime())) && !isTimeout(serial))
+            throw EComPort(EComPort::ReadFailed, serial.errorString());
+    }
+    return got;
+}
+
+void ComPort::purge(bool input, bool output)
+{
+    QSerialPort& serial = openPort(EComPort::PurgeFailed);
+    QSerialPort::Directions directions;
+    if (input)
+        directions |= QSerialPort::Input;
+    if (output)
+        directions |= QSerialPort::Output;
+    if (!directions)
+        return;
+    serial.clearError();
+    if (!serial.clear(directions))
+        throw EComPort(EComPort::PurgeFailed, serial.errorString());
+}
+
+QStringList ComPort::portList()
+{
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        names.append(info.portName());
+    return sortedPortNames(names);
+}
+
+QStringList ComPort::sortedPortNames(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+void ComPortAfterOpen(ComPort& port)
+{
+    port.purge(true, true);
+}
+
+void ComPortBeforeClose(ComPort& port)
+{
+    port.setRts(false);
+    port.setDtr(false);
+}
