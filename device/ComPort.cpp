@@ -18,6 +18,17 @@ bool isTimeout(const QSerialPort& serial)
 {
     return serial.error() == QSerialPort::NoError || serial.error() == QSerialPort::TimeoutError;
 }
+
+// QSerialPort takes its error text from errno even when the failing call did not set it (a
+// hung-up port reads as end of file), so ask the port itself first: a port whose far end is
+// gone answers every request with EIO.
+QString failureReason(const QSerialPort& serial)
+{
+    int queued = 0;
+    if (::ioctl(int(serial.handle()), TIOCINQ, &queued) != 0)
+        return qt_error_string(errno);
+    return serial.errorString();
+}
 } // namespace
 
 ComPort::ComPort() = default;
@@ -148,13 +159,13 @@ int ComPort::write(const std::uint8_t* data, int count)
     QDeadlineTimer deadline(WriteTimeoutPerByteMs * count + WriteTimeoutMs);
     serial.clearError();
     if (serial.write(reinterpret_cast<const char*>(data), count) != count)
-        throw EComPort(EComPort::WriteFailed, serial.errorString());
+        throw EComPort(EComPort::WriteFailed, failureReason(serial));
 
     // write() only queues; the system call happens inside waitForBytesWritten().
     while (serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
         serial.clearError();
         if (!serial.waitForBytesWritten(int(deadline.remainingTime())) && !isTimeout(serial))
-            throw EComPort(EComPort::WriteFailed, serial.errorString());
+            throw EComPort(EComPort::WriteFailed, failureReason(serial));
     }
     const qint64 pending = serial.bytesToWrite();
     if (pending > 0) {
@@ -189,7 +200,7 @@ int ComPort::read(std::uint8_t* data, int count)
         if (serial.bytesAvailable() > 0) {
             const qint64 n = serial.read(reinterpret_cast<char*>(data + got), count - got);
             if (n < 0)
-                throw EComPort(EComPort::ReadFailed, serial.errorString());
+                throw EComPort(EComPort::ReadFailed, failureReason(serial));
             got += int(n);
             interval.setRemainingTime(ReadIntervalMs);
             continue;
@@ -199,7 +210,7 @@ int ComPort::read(std::uint8_t* data, int count)
             break;
         serial.clearError();
         if (!serial.waitForReadyRead(int(deadline.remainingTime())) && !isTimeout(serial))
-            throw EComPort(EComPort::ReadFailed, serial.errorString());
+            throw EComPort(EComPort::ReadFailed, failureReason(serial));
     }
     return got;
 }
