@@ -1,0 +1,58 @@
+#include "Gauge.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Gauge::setProgress(int value)
+{
+    const int clamped = std::clamp(value, Minimum, Maximum);
+    if (clamped == m_progress)
+        return;
+    m_progress = clamped;
+    // repaint(), not update(): the event loop may not run until the transfer ends.
+    repaint();
+}
+
+QString Gauge::percentText() const
+{
+    return QStringLiteral("%1%").arg(m_progress);
+}
+
+QSize Gauge::sizeHint() const
+{
+    return {121, 25};
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect outer = rect();
+    // Sunken single border, like an edit field.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(outer.topLeft(), outer.topRight());
+    painter.drawLine(outer.topLeft(), outer.bottomLeft());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+    painter.drawLine(outer.topRight(), outer.bottomRight());
+
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    painter.fillRect(inner, Qt::white);
+    const int filled = inner.width() * m_progress / Maximum;
+    const QRect bar(inner.left(), inner.top(), filled, inner.height());
+    painter.fillRect(bar, Qt::blue);
+
+    // The text is black over white and white over the bar, so it reads everywhere.
+    const QString text = percentText();
+    painter.setPen(Qt::black);
+    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.setClipRect(bar);
+    painter.setPen(Qt::white);
+    painter.drawText(inner, Qt::AlignCenter, text);
+}

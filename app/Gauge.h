@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+// A horizontal progress gauge, 0 to 100: blue bar on white, the percentage in the middle.
+// A new value that changes the percentage is painted at once, so the gauge moves while the
+// window's thread is blocked in a transfer.
+class Gauge : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int progress READ progress WRITE setProgress)
+
+public:
+    static constexpr int Minimum = 0;
+    static constexpr int Maximum = 100;
+
+    explicit Gauge(QWidget* parent = nullptr);
+
+    int progress() const { return m_progress; }
+    // Values outside 0..100 are clamped.
+    void setProgress(int value);
+
+    // What the middle of the gauge shows, e.g. "25%".
+    QString percentText() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_progress = Minimum;
+};

@@ -1,0 +1,72 @@
+#include "SpinEdit.h"
+
+#include <QLineEdit>
+#include <QStyleOptionSpinBox>
+#include <algorithm>
+
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    // Read-only blocks typing and pasting; arrows, keys and the wheel still step.
+    setReadOnly(true);
+    setAccelerated(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+void SpinEdit::setMinimum(int minimum)
+{
+    m_minimum = minimum;
+    m_maximum = std::max(m_maximum, minimum);
+}
+
+void SpinEdit::setMaximum(int maximum)
+{
+    m_maximum = maximum;
+    m_minimum = std::min(m_minimum, maximum);
+}
+
+void SpinEdit::setText(const QString& text)
+{
+    lineEdit()->setText(text);
+}
+
+int SpinEdit::stepBase() const
+{
+    bool ok = false;
+    const int number = text().trimmed().toInt(&ok);
+    return ok ? number : m_minimum;
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    const qint64 next = qint64(stepBase()) + steps;
+    const qint64 clamped = std::clamp<qint64>(next, m_minimum, m_maximum);
+    setText(QString::number(clamped));
+    lineEdit()->selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
+{
+    // Both ways always: a step past a limit lands on the limit, as with any other number.
+    return StepUpEnabled | StepDownEnabled;
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractSpinBox::focusOutEvent(event);
+    bool ok = false;
+    const int number = text().trimmed().toInt(&ok);
+    if (ok && (number < m_minimum || number > m_maximum))
+        setText(QString::number(std::clamp(number, m_minimum, m_maximum)));
+}
+
+QSize SpinEdit::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = std::max(metrics.horizontalAdvance(QString::number(m_minimum)),
+                                   metrics.horizontalAdvance(QString::number(m_maximum)));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize contents(textWidth + 4, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+}

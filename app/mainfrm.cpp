@@ -1,0 +1,392 @@
+#include "mainfrm.h"
+
+#include "About.h"
+#include "ComComboBox.h"
+#include "FormBinding.h"
+#include "HelpFile.h"
+#include "Resource.h"
+#include "ui_mainfrm.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTime>
+#include <exception>
+
+namespace {
+
+// Pixel size of the window font. The layout is laid out in pixels for a small UI font;
+// Linux fonts are wider, so the sizes in the form leave room for them.
+constexpr int FontPixelSize = 11;
+
+QString helpKeywordOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const QVariant keyword = widget->property("helpKeyword");
+        if (keyword.isValid())
+            return keyword.toString();
+    }
+    return {};
+}
+
+} // namespace
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMainForm>())
+{
+    m_ui->setupUi(this);
+    QFont windowFont = font();
+    windowFont.setPixelSize(FontPixelSize);
+    setFont(windowFont);
+
+    // The port selector is tied to the window's link, so it is built here, not in the form
+    // (its object name would clash with its class name there).
+    m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
+    m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
+    m_comComboBox->setGeometry(8, 16, 121, 21);
+    m_comComboBox->setStatusTip(QStringLiteral("Select COM-port where NUV is connected..."));
+    QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
+
+    // Typing into the output format selector leaves no item selected (Qt would keep the
+    // last one until the text is committed).
+    QComboBox* mode = m_ui->rs232_mode_ComboBox;
+    mode->setCompleter(nullptr);
+    connect(mode->lineEdit(), &QLineEdit::textEdited, this, [mode](const QString& text) {
+        if (mode->currentIndex() < 0)
+            return;
+        const int cursor = mode->lineEdit()->cursorPosition();
+        const QSignalBlocker blocker(mode->lineEdit());
+        mode->setCurrentIndex(-1);
+        mode->lineEdit()->setText(text);
+        mode->lineEdit()->setCursorPosition(cursor);
+    });
+
+    m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->Datum_DateTimePicker->setCalendarPopup(true);
+
+    // Pictures to the right of the captions; QIcon derives the disabled state.
+    const auto decorate = [this](QPushButton* button, QStyle::StandardPixmap picture) {
+        button->setIcon(style()->standardIcon(picture));
+        button->setLayoutDirection(Qt::RightToLeft);
+    };
+    decorate(m_ui->Date_Button, QStyle::SP_ArrowRight);
+    decorate(m_ui->Time_Button, QStyle::SP_ArrowRight);
+    decorate(m_ui->Default_Button, QStyle::SP_BrowserReload);
+    decorate(m_ui->Empfangen_Button, QStyle::SP_ArrowDown);
+    decorate(m_ui->Senden_Button, QStyle::SP_ArrowUp);
+    decorate(m_ui->Quit_Button, QStyle::SP_DialogCloseButton);
+
+    fitLabels();
+
+    // Hints go to the status bar only.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setToolTip({});
+
+    connect(m_ui->Date_Button, &QPushButton::clicked, this, &TMain::Date_ButtonClick);
+    connect(m_ui->Time_Button, &QPushButton::clicked, this, &TMain::Time_ButtonClick);
+    connect(m_ui->Default_Button, &QPushButton::clicked, this, &TMain::Default_ButtonClick);
+    connect(m_ui->Empfangen_Button, &QPushButton::clicked, this, &TMain::Empfangen_ButtonClick);
+    connect(m_ui->Senden_Button, &QPushButton::clicked, this, &TMain::Senden_ButtonClick);
+    connect(m_ui->Quit_Button, &QPushButton::clicked, this, &TMain::Quit_ButtonClick);
+    connect(m_ui->Parametersatzladen, &QAction::triggered, this, &TMain::ParametersatzladenClick);
+    connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
+    connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
+    connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
+    connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
+
+    m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    openUrlHook = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    // The window is as large as its panel and menu, no larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormCreate();
+}
+
+TMain::~TMain() = default;
+
+void TMain::fitLabels()
+{
+    // Labels take the width of their text, whatever font the desktop gives them.
+    for (QLabel* label : m_ui->Panel1->findChildren<QLabel*>())
+        label->adjustSize();
+
+    // The sensor heading spaces its three names with runs of blanks; narrow or widen the
+    // blanks so that "Y-Sensor:" starts over the Y column whatever the font.
+    QLabel* heading = m_ui->Label7;
+    const QString firstName = QStringLiteral("X-Sensor:");
+    const int blanks = 9;
+    const int wanted = m_ui->KorrekturY_Edit->x() - m_ui->KorrekturX_Edit->x();
+    QFont headingFont = heading->font();
+    const QFontMetricsF metrics(headingFont);
+    const qreal natural = metrics.horizontalAdvance(firstName + QString(blanks, u' '));
+    const qreal spacing = (wanted - natural) / blanks;
+    if (spacing > -metrics.horizontalAdvance(u' ')) {
+        headingFont.setWordSpacing(spacing);
+        heading->setFont(headingFont);
+        heading->adjustSize();
+    }
+}
+
+void TMain::FormCreate()
+{
+    QGuiApplication::setApplicationDisplayName(Resource::Title);
+    setWindowTitle(Resource::Title);
+
+    // A port list failure must not stop the program: it is reported and the list stays empty.
+    runGuarded([this] { m_comComboBox->fill(ComPort::portList()); });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    m_ui->Datum_DateTimePicker->setDate(now.date());
+    m_ui->Uhrzeit_DateTimePicker->setTime(now.time());
+}
+
+void TMain::FormActivate()
+{
+    // The window becomes the active form once; later activations (after a modal box or
+    // another application) must not overwrite what the user entered.
+    if (m_activated)
+        return;
+    m_activated = true;
+    Default_ButtonClick();
+}
+
+void TMain::Default_ButtonClick()
+{
+    ParameterFields defaults = fields();
+    SetDefaultFields(defaults);
+    setFields(defaults);
+    FormToParameterSet();
+}
+
+void TMain::Quit_ButtonClick()
+{
+    close();
+    QCoreApplication::quit();
+}
+
+void TMain::HILFEMENU_UeberClick()
+{
+    if (m_aboutDlg)
+        m_aboutDlg->exec();
+}
+
+void TMain::HilfeMenu_HilfeClick()
+{
+    showHelp(Resource::HelpProgramContents);
+}
+
+void TMain::HilfeMenu_NUVHilfeClick()
+{
+    showHelp(Resource::HelpDeviceContents);
+}
+
+void TMain::Time_ButtonClick()
+{
+    // wired by the device/file work
+}
+
+void TMain::Date_ButtonClick()
+{
+    // wired by the device/file work
+}
+
+void TMain::Empfangen_ButtonClick()
+{
+    // wired by the device/file work
+}
+
+void TMain::Senden_ButtonClick()
+{
+    // wired by the device/file work
+}
+
+void TMain::Menu_SpeichernClick()
+{
+    // wired by the device/file work
+}
+
+void TMain::ParametersatzladenClick()
+{
+    // wired by the device/file work
+}
+
+LabeledEdit* TMain::kEdit(std::size_t k) const
+{
+    LabeledEdit* const edits[KLimitCount] = {
+        m_ui->K0_Edit, m_ui->K1_Edit, m_ui->K2_Edit, m_ui->K3_Edit, m_ui->K4_Edit,
+        m_ui->K5_Edit, m_ui->K6_Edit, m_ui->K7_Edit, m_ui->K8_Edit,
+    };
+    return edits[k];
+}
+
+ParameterFields TMain::fields() const
+{
+    ParameterFields f;
+    f.Alarm_Edit = m_ui->Alarm_Edit->text();
+    f.digin_CheckBox = m_ui->digin_CheckBox->isChecked();
+    f.display_light_CheckBox = m_ui->display_light_CheckBox->isChecked();
+    f.rs232_mode_ComboBox = m_ui->rs232_mode_ComboBox->currentIndex();
+    f.print_date_time_CheckBox = m_ui->print_date_time_CheckBox->isChecked();
+    f.KorrekturX_Edit = m_ui->KorrekturX_Edit->text();
+    f.KorrekturY_Edit = m_ui->KorrekturY_Edit->text();
+    f.KorrekturZ_Edit = m_ui->KorrekturZ_Edit->text();
+    f.OffsetX_Edit = m_ui->OffsetX_Edit->text();
+    f.OffsetY_Edit = m_ui->OffsetY_Edit->text();
+    f.OffsetZ_Edit = m_ui->OffsetZ_Edit->text();
+    f.data_interval_Edit = m_ui->data_interval_Edit->text();
+    for (std::size_t k = 0; k < KLimitCount; ++k)
+        f.K_Edit[k] = kEdit(k)->text();
+    return f;
+}
+
+void TMain::setFields(const ParameterFields& f)
+{
+    m_ui->Alarm_Edit->setText(f.Alarm_Edit);
+    m_ui->digin_CheckBox->setChecked(f.digin_CheckBox);
+    m_ui->display_light_CheckBox->setChecked(f.display_light_CheckBox);
+    // An index outside the items selects nothing and shows empty text.
+    QComboBox* mode = m_ui->rs232_mode_ComboBox;
+    const bool known = f.rs232_mode_ComboBox >= 0 && f.rs232_mode_ComboBox < mode->count();
+    mode->setCurrentIndex(known ? f.rs232_mode_ComboBox : -1);
+    m_ui->print_date_time_CheckBox->setChecked(f.print_date_time_CheckBox);
+    m_ui->KorrekturX_Edit->setText(f.KorrekturX_Edit);
+    m_ui->KorrekturY_Edit->setText(f.KorrekturY_Edit);
+    m_ui->KorrekturZ_Edit->setText(f.KorrekturZ_Edit);
+    m_ui->OffsetX_Edit->setText(f.OffsetX_Edit);
+    m_ui->OffsetY_Edit->setText(f.OffsetY_Edit);
+    m_ui->OffsetZ_Edit->setText(f.OffsetZ_Edit);
+    m_ui->data_interval_Edit->setText(f.data_interval_Edit);
+    for (std::size_t k = 0; k < KLimitCount; ++k)
+        kEdit(k)->setText(f.K_Edit[k]);
+}
+
+void TMain::ParameterSetToForm()
+{
+    ParameterFields f = fields();
+    ::ParameterSetToForm(m_parameterSet, f);
+    setFields(f);
+}
+
+void TMain::FormToParameterSet()
+{
+    ::FormToParameterSet(fields(), m_parameterSet);
+}
+
+void TMain::setGauge(int value)
+{
+    m_ui->COM_ProgressBar->setProgress(value);
+}
+
+int TMain::gauge() const
+{
+    return m_ui->COM_ProgressBar->progress();
+}
+
+void TMain::showMessage(const QString& caption, const QString& text, bool errorIcon)
+{
+    if (messageBoxHook) {
+        messageBoxHook(caption, text, errorIcon);
+        return;
+    }
+    QMessageBox box(errorIcon ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+QString TMain::errorDisplayText(const QString& text)
+{
+    if (!text.isEmpty() && text.back() > u'.')
+        return text + u'.';
+    return text;
+}
+
+void TMain::showError(const QString& text)
+{
+    showMessage(Resource::Title, errorDisplayText(text), true);
+}
+
+void TMain::runGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const EComPort& error) {
+        showError(error.text());
+    } catch (const std::exception& error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QString TMain::helpKeywordAtFocus() const
+{
+    return helpKeywordOf(QApplication::focusWidget());
+}
+
+void TMain::showHelp(const QString& keyword)
+{
+    if (m_helpFile.isEmpty() || !QFileInfo(m_helpFile).isFile()) {
+        showError(Resource::HelpFileMissing.arg(Resource::HelpFileName));
+        return;
+    }
+    const QString section = keyword.isEmpty() ? Resource::HelpProgramContents : keyword;
+    const QUrl url = HelpFile::urlFor(m_helpFile, section);
+    if (!openUrlHook || !openUrlHook(url))
+        showError(Resource::HelpViewerFailed.arg(m_helpFile));
+}
+
+bool TMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        // The status bar sits in the panel, so the window hands it the hints itself.
+        m_ui->StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    case QEvent::WindowActivate: {
+        const bool handled = QMainWindow::event(event);
+        FormActivate();
+        return handled;
+    }
+    default:
+        return QMainWindow::event(event);
+    }
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !m_activated) {
+        // Centre of the desktop, as the window was designed.
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+        // A window manager may refuse focus to a new window; the fields still need the
+        // defaults the first activation would give them.
+        FormActivate();
+    }
+}
+
+void TMain::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // QMainWindow has no default button logic of its own.
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            m_ui->Date_Button->click();
+            return;
+        }
+        break;
+    case Qt::Key_F1:
+        showHelp(helpKeywordAtFocus());
+        return;
+    default:
+        break;
+    }
+    QMainWindow::keyPressEvent(event);
+}

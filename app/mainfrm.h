@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ComPort.h"
+#include "ParameterFields.h"
+#include "ParameterSet.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TMainForm;
+}
+class ComComboBox;
+class LabeledEdit;
+class TAboutDlg;
+
+// The program's one window: the parameter fields, the device and file buttons, and the
+// services the device and file handlers use (cursor, gauge, message boxes, error display).
+// It owns the parameter set and the serial link for the whole run.
+class TMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+
+    ParameterSet& parameterSet() { return m_parameterSet; }
+    ComPort& comPort() { return m_comPort; }
+    ComComboBox* comComboBox() const { return m_comComboBox; }
+
+    // Shows the parameter set in the fields / collects the fields into it.
+    void ParameterSetToForm();
+    void FormToParameterSet();
+
+    // Copies between the widgets and the plain field model (no conversions).
+    ParameterFields fields() const;
+    void setFields(const ParameterFields& fields);
+
+    // The About box shown by Help > About... (owned by the application, not the window).
+    void setAboutDialog(TAboutDlg* dialog) { m_aboutDlg = dialog; }
+    TAboutDlg* aboutDialog() const { return m_aboutDlg; }
+
+    // The help document; empty when none was found.
+    QString helpFile() const { return m_helpFile; }
+    void setHelpFile(const QString& path) { m_helpFile = path; }
+    // Opens the help at a keyword's section; an empty keyword opens the program contents.
+    void showHelp(const QString& keyword);
+
+    // --- Services for the device and file handlers ---
+
+    // Sets COM_ProgressBar (clamped to 0..100); painted at once.
+    void setGauge(int value);
+    int gauge() const;
+    // Modal box with one OK button; the window takes no input until it is closed.
+    void showMessage(const QString& caption, const QString& text, bool errorIcon);
+    // The error display for an error that escaped a handler: title caption, error sign.
+    void showError(const QString& text);
+    // The error display's text: "." appended unless the text ends in "." or in a character
+    // that sorts before it.
+    static QString errorDisplayText(const QString& text);
+    // Runs a handler body; a std::exception escaping it goes to the error display, so no
+    // exception unwinds through Qt. Clean-up belongs in the body's scope guards.
+    void runGuarded(const std::function<void()>& body);
+
+    // --- Seams for tests ---
+
+    // When set, replaces every modal message box (caption, text, error icon).
+    std::function<void(const QString&, const QString&, bool)> messageBoxHook;
+    // Opens a help address; QDesktopServices::openUrl unless replaced.
+    std::function<bool(const QUrl&)> openUrlHook;
+
+public slots:
+    void FormCreate();
+    void FormActivate();
+    void Default_ButtonClick();
+    void Quit_ButtonClick();
+    void HILFEMENU_UeberClick();
+    void HilfeMenu_HilfeClick();
+    void HilfeMenu_NUVHilfeClick();
+
+    void Time_ButtonClick();
+    void Date_ButtonClick();
+    void Empfangen_ButtonClick();
+    void Senden_ButtonClick();
+    void Menu_SpeichernClick();
+    void ParametersatzladenClick();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fitLabels();
+    LabeledEdit* kEdit(std::size_t k) const;
+    QString helpKeywordAtFocus() const;
+
+    std::unique_ptr<Ui::TMainForm> m_ui;
+    ParameterSet m_parameterSet{};
+    ComPort m_comPort;
+    ComComboBox* m_comComboBox = nullptr;
+    TAboutDlg* m_aboutDlg = nullptr;
+    QString m_helpFile;
+    bool m_activated = false;
+};

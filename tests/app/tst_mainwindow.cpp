@@ -1,0 +1,600 @@
+#include "About.h"
+#include "ComComboBox.h"
+#include "FormBinding.h"
+#include "Gauge.h"
+#include "HelpFile.h"
+#include "LabeledEdit.h"
+#include "Resource.h"
+#include "SpinEdit.h"
+#include "mainfrm.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Message
+{
+    QString caption;
+    QString text;
+    bool errorIcon;
+};
+
+template <typename W> W* child(QWidget& window, const char* name)
+{
+    W* widget = window.findChild<W*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+// Closes the modal window that appears next, as a user pressing its OK button would.
+void closeNextModal()
+{
+    QTimer::singleShot(0, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->accept();
+    });
+}
+
+// How much room a control's text needs, measured with the control's own font and style.
+// Returns {needed, available}; available < 0 when the control has no text to check.
+std::pair<int, int> textRoom(QWidget* w)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
+        return {fm.horizontalAdvance(label->text()), label->contentsRect().width()};
+    if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = box->alignment();
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        return {label.right() + 1, box->width()};
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w))
+        return {w->sizeHint().width(), w->width()};
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->lineEdit())
+            return {fm.horizontalAdvance(combo->currentText()) + 4, combo->lineEdit()->width()};
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = true;
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        return {fm.horizontalAdvance(combo->currentText()), field.width()};
+    }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        const QLineEdit* edit = spin->findChild<QLineEdit*>();
+        return {fm.horizontalAdvance(edit->text()) + 4, edit->width()};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w);
+        edit && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+        // Widest text the field should show whole: the longest a user may type, else its own.
+        QString text = edit->text();
+        if (auto* labeled = qobject_cast<LabeledEdit*>(edit); labeled && labeled->typingLimit() > 0)
+            text = QString(labeled->typingLimit(), u'8');
+        const QMargins margins = edit->textMargins();
+        const int frame =
+            edit->hasFrame()
+                ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit)
+                : 0;
+        return {fm.horizontalAdvance(text) + 4 + margins.left() + margins.right() + frame,
+                edit->width()};
+    }
+    return {0, -1};
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMain> m_window;
+    std::unique_ptr<TAboutDlg> m_about;
+    QList<Message> m_messages;
+    QList<QUrl> m_helpRequests;
+
+    void makeWindow()
+    {
+        m_window = std::make_unique<TMain>();
+        m_about = std::make_unique<TAboutDlg>(m_window.get());
+        m_window->setAboutDialog(m_about.get());
+        m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
+        m_messages.clear();
+        m_helpRequests.clear();
+        m_window->messageBoxHook = [this](const QString& caption, const QString& text,
+                                          bool errorIcon) {
+            m_messages.append({caption, text, errorIcon});
+        };
+        m_window->openUrlHook = [this](const QUrl& url) {
+            m_helpRequests.append(url);
+            return true;
+        };
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QWidget& w() { return *m_window; }
+
+private slots:
+    void init() { makeWindow(); }
+    void cleanup()
+    {
+        m_about.reset();
+        m_window.reset();
+    }
+
+    void startShowsDefaultsNowAndEmptyGauge();
+    void objectNamesAndCaptions();
+    void editedFieldSurvivesModalWindows_data();
+    void editedFieldSurvivesModalWindows();
+    void enterPressesDateButton_data();
+    void enterPressesDateButton();
+    void spinFieldCorrectedOnlyAfterFocus();
+    void parameterSetShownAndCollected();
+    void gaugeService();
+    void errorDisplayText_data();
+    void errorDisplayText();
+    void errorDisplayUsesTitleAndErrorSign();
+    void guardedHandlerShowsEscapedError();
+    void f1AsksHelpForFieldKeyword_data();
+    void f1AsksHelpForFieldKeyword();
+    void helpMenuOpensContents();
+    void missingHelpFileIsReported();
+    void aboutBoxCaptionEqualsWindowCaption();
+    void hintsGoToStatusBarOnly();
+    void noTextWiderThanItsControl_data();
+    void noTextWiderThanItsControl();
+    void controlsDoNotOverlap();
+};
+
+void TestMainWindow::startShowsDefaultsNowAndEmptyGauge()
+{
+    ParameterFields expected;
+    SetDefaultFields(expected);
+    QCOMPARE(m_window->fields(), expected);
+    QCOMPARE(child<QComboBox>(w(), "rs232_mode_ComboBox")->currentText(),
+             QStringLiteral("Absolute value"));
+
+    ParameterSet expectedSet{};
+    FormToParameterSet(expected, expectedSet);
+    QCOMPARE(m_window->parameterSet(), expectedSet);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto* date = child<QDateEdit>(w(), "Datum_DateTimePicker");
+    const auto* time = child<QTimeEdit>(w(), "Uhrzeit_DateTimePicker");
+    QVERIFY(qAbs(QDateTime(date->date(), time->time()).secsTo(now)) < 60);
+    QVERIFY(date->calendarPopup());
+    QVERIFY(time->displayFormat().contains(QLatin1String("ss")));
+
+    QCOMPARE(child<Gauge>(w(), "COM_ProgressBar")->percentText(), QStringLiteral("0%"));
+    QCOMPARE(m_window->gauge(), 0);
+}
+
+void TestMainWindow::objectNamesAndCaptions()
+{
+    QCOMPARE(m_window->objectName(), QStringLiteral("Main"));
+    QCOMPARE(m_window->windowTitle(), Resource::Title);
+    QCOMPARE(child<QPushButton>(w(), "Default_Button")->text(),
+             QStringLiteral("  Set default values  "));
+    QCOMPARE(child<QPushButton>(w(), "Senden_Button")->text(),
+             QStringLiteral("  Send parameters   "));
+    QCOMPARE(child<QPushButton>(w(), "Quit_Button")->text(),
+             QStringLiteral("      Exit program      "));
+    QCOMPARE(child<QGroupBox>(w(), "GroupBox5")->title(), QStringLiteral("Global parameters "));
+    QCOMPARE(child<QLabel>(w(), "Label7")->text(),
+             QStringLiteral("X-Sensor:         Y-Sensor:           Z-Sensor:"));
+    QCOMPARE(child<LabeledEdit>(w(), "K5_Edit")->labelText(), QStringLiteral("K5 <= "));
+    QCOMPARE(child<LabeledEdit>(w(), "K2_Edit")->typingLimit(), 3);
+    QCOMPARE(child<LabeledEdit>(w(), "K3_Edit")->typingLimit(), 4);
+    QVERIFY(child<QPushButton>(w(), "Date_Button")->isDefault());
+    QVERIFY(child<QComboBox>(w(), "rs232_mode_ComboBox")->isEditable());
+    QVERIFY(!child<QComboBox>(w(), "ComComboBox")->isEditable());
+    QCOMPARE(child<SpinEdit>(w(), "data_interval_Edit")->maximum(), 120);
+    QCOMPARE(child<SpinEdit>(w(), "Alarm_Edit")->maximum(), 9);
+    QCOMPARE(child<SpinEdit>(w(), "KorrekturZ_Edit")->minimum(), 1);
+
+    QStringList menu;
+    for (const QAction* top : m_window->menuBar()->actions()) {
+        menu << top->text();
+        for (const QAction* entry : top->menu()->actions())
+            menu << QStringLiteral("  ") + entry->text() + u'=' + entry->objectName();
+    }
+    QCOMPARE(menu, (QStringList{"File", "  Load parameter set=Parametersatzladen",
+                                "  Save parameter set=Menu_Speichern", "Help",
+                                "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
+                                "  About...=HILFEMENU_Ueber"}));
+}
+
+void TestMainWindow::editedFieldSurvivesModalWindows_data()
+{
+    QTest::addColumn<int>("modal");
+    QTest::newRow("About box") << 0;
+    QTest::newRow("message box") << 1;
+    QTest::newRow("window activated again") << 2;
+}
+
+void TestMainWindow::editedFieldSurvivesModalWindows()
+{
+    QFETCH(int, modal);
+    auto* offset = child<QLineEdit>(w(), "OffsetY_Edit");
+    auto* k5 = child<LabeledEdit>(w(), "K5_Edit");
+    offset->setText(QStringLiteral("1234"));
+    k5->setText(QStringLiteral("77"));
+    child<QCheckBox>(w(), "display_light_CheckBox")->setChecked(false);
+
+    switch (modal) {
+    case 0:
+        closeNextModal();
+        m_window->HILFEMENU_UeberClick();
+        break;
+    case 1:
+        m_window->messageBoxHook = nullptr; // the real modal box this time
+        closeNextModal();
+        m_window->showMessage(Resource::CaptionNuv, Resource::ReadSuccessful, false);
+        break;
+    default: {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(m_window.get(), &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(m_window.get(), &activate);
+        m_window->FormActivate();
+        break;
+    }
+    }
+    QApplication::processEvents();
+
+    QCOMPARE(offset->text(), QStringLiteral("1234"));
+    QCOMPARE(k5->text(), QStringLiteral("77"));
+    QVERIFY(!child<QCheckBox>(w(), "display_light_CheckBox")->isChecked());
+}
+
+void TestMainWindow::enterPressesDateButton_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("offset, Return") << "OffsetX_Edit" << int(Qt::Key_Return);
+    QTest::newRow("offset, keypad Enter") << "OffsetZ_Edit" << int(Qt::Key_Enter);
+    QTest::newRow("labelled edit") << "K7_Edit" << int(Qt::Key_Return);
+    QTest::newRow("spin field") << "KorrekturY_Edit" << int(Qt::Key_Return);
+    QTest::newRow("check box") << "digin_CheckBox" << int(Qt::Key_Return);
+}
+
+void TestMainWindow::enterPressesDateButton()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QSignalSpy dateClicks(child<QPushButton>(w(), "Date_Button"), &QPushButton::clicked);
+    QSignalSpy timeClicks(child<QPushButton>(w(), "Time_Button"), &QPushButton::clicked);
+    QWidget* target = m_window->findChild<QWidget*>(field);
+    QVERIFY(target);
+    QWidget* receiver = target;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(target))
+        receiver = spin->findChild<QLineEdit*>();
+    const QString before =
+        qobject_cast<QLineEdit*>(target) ? qobject_cast<QLineEdit*>(target)->text() : QString();
+    QTest::keyClick(receiver, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(dateClicks.count(), 1);
+    QCOMPARE(timeClicks.count(), 0);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        QCOMPARE(edit->text(), before);
+}
+
+void TestMainWindow::spinFieldCorrectedOnlyAfterFocus()
+{
+    // A read showing 0 in every spin field.
+    m_window->parameterSet().fill(0);
+    m_window->ParameterSetToForm();
+    auto* x = child<SpinEdit>(w(), "KorrekturX_Edit");
+    auto* y = child<SpinEdit>(w(), "KorrekturY_Edit");
+    QCOMPARE(x->text(), QStringLiteral("0"));
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    x->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(x->hasFocus());
+    y->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(y->hasFocus());
+    QCOMPARE(x->text(), QStringLiteral("1"));
+    QCOMPARE(y->text(), QStringLiteral("0")); // still inside
+
+    m_window->FormToParameterSet();
+    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionX], 1);
+    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionY], 0);
+    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionZ], 0);
+    QCOMPARE(m_window->parameterSet()[ParameterPos::Alarm], 0);
+}
+
+void TestMainWindow::parameterSetShownAndCollected()
+{
+    ParameterSet& set = m_window->parameterSet();
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = std::uint8_t(i * 7 + 3);
+    set[ParameterPos::Rs232Mode] = 2;
+    for (const std::size_t flag :
+         {ParameterPos::DigitalInput, ParameterPos::DisplayLight, ParameterPos::PrintDateTime})
+        set[flag] = flag % 2;
+    const ParameterSet original = set;
+    m_window->ParameterSetToForm();
+    QCOMPARE(child<QComboBox>(w(), "rs232_mode_ComboBox")->currentText(),
+             QStringLiteral("Absolute + relative values"));
+    set.fill(0xEE);
+    set = original;
+    m_window->FormToParameterSet();
+    QCOMPARE(set, original);
+
+    // An unknown output format shows empty and comes back as "none selected".
+    set[ParameterPos::Rs232Mode] = 7;
+    m_window->ParameterSetToForm();
+    QCOMPARE(child<QComboBox>(w(), "rs232_mode_ComboBox")->currentText(), QString());
+    m_window->FormToParameterSet();
+    QCOMPARE(set[ParameterPos::Rs232Mode], 255);
+
+    // Typed text in the output format selector selects no item.
+    auto* mode = child<QComboBox>(w(), "rs232_mode_ComboBox");
+    mode->setCurrentIndex(1);
+    mode->lineEdit()->selectAll();
+    QTest::keyClicks(mode->lineEdit(), QStringLiteral("Something"));
+    m_window->FormToParameterSet();
+    QCOMPARE(set[ParameterPos::Rs232Mode], 255);
+
+    // Longer K values than the typing limit are shown whole.
+    ParameterEncoding::putUInt16(set, ParameterPos::kLimit(1), 65535);
+    m_window->ParameterSetToForm();
+    QCOMPARE(child<LabeledEdit>(w(), "K1_Edit")->text(), QStringLiteral("65535"));
+}
+
+void TestMainWindow::gaugeService()
+{
+    auto* gauge = child<Gauge>(w(), "COM_ProgressBar");
+    m_window->setGauge(25);
+    QCOMPARE(gauge->percentText(), QStringLiteral("25%"));
+    m_window->setGauge(250);
+    QCOMPARE(gauge->percentText(), QStringLiteral("100%"));
+    QCOMPARE(m_window->gauge(), 100);
+}
+
+void TestMainWindow::errorDisplayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Unable to open com port"
+                           << "Unable to open com port.";
+    QTest::newRow("ends in dot") << "Done."
+                                 << "Done.";
+    QTest::newRow("ends in parenthesis") << "Unable to open com port (Permission denied)"
+                                         << "Unable to open com port (Permission denied)";
+    QTest::newRow("ends in exclamation mark") << "Failed!"
+                                              << "Failed!";
+    QTest::newRow("ends in dash") << "a -"
+                                  << "a -";
+    QTest::newRow("ends in slash") << "a/"
+                                   << "a/.";
+    QTest::newRow("ends in digit") << "error 5"
+                                   << "error 5.";
+    QTest::newRow("ends in umlaut")
+        << QString::fromUtf8("Fehler ä") << QString::fromUtf8("Fehler ä.");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestMainWindow::errorDisplayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(TMain::errorDisplayText(text), shown);
+}
+
+void TestMainWindow::errorDisplayUsesTitleAndErrorSign()
+{
+    m_window->showError(QStringLiteral("Unable to open com port"));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].caption, Resource::Title);
+    QCOMPARE(m_messages[0].text, QStringLiteral("Unable to open com port."));
+    QVERIFY(m_messages[0].errorIcon);
+
+    m_window->showMessage(Resource::CaptionNuv, Resource::WriteSuccessful, false);
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages[1].caption, QStringLiteral("NUV"));
+    QCOMPARE(m_messages[1].text, QStringLiteral("Parameter write successful..."));
+    QVERIFY(!m_messages[1].errorIcon);
+}
+
+void TestMainWindow::guardedHandlerShowsEscapedError()
+{
+    bool cleanedUp = false;
+    m_window->runGuarded([&] {
+        struct Guard
+        {
+            bool& flag;
+            ~Guard() { flag = true; }
+        } guard{cleanedUp};
+        throw EComPort(EComPort::OpenFailed, QStringLiteral("No such file or directory"));
+    });
+    QVERIFY(cleanedUp);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].caption, Resource::Title);
+    QVERIFY(m_messages[0].text.startsWith(EComPort::OpenFailed));
+    QVERIFY(m_messages[0].errorIcon);
+}
+
+void TestMainWindow::f1AsksHelpForFieldKeyword_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keyword");
+    QTest::newRow("K5") << "K5_Edit"
+                        << "NUV_Ini: K0 .. K8";
+    QTest::newRow("spin field") << "data_interval_Edit"
+                                << "NUV_Ini: Datenintervall";
+    QTest::newRow("check box") << "display_light_CheckBox"
+                               << QString::fromUtf8("NUV_Ini: Displaybeleuchtung ständig an?");
+    QTest::newRow("date picker") << "Datum_DateTimePicker"
+                                 << "NUV_Ini: Setzen von Datum und Uhrzeit";
+    QTest::newRow("output format") << "rs232_mode_ComboBox"
+                                   << "NUV_Ini: RS-232 Modus";
+    QTest::newRow("offset") << "OffsetZ_Edit"
+                            << "NUV_Ini: Sensoren";
+    QTest::newRow("button without keyword") << "Senden_Button"
+                                            << "NUV_Ini";
+}
+
+void TestMainWindow::f1AsksHelpForFieldKeyword()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keyword);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* target = m_window->findChild<QWidget*>(field);
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+
+    QCOMPARE(m_messages.size(), 0);
+    QCOMPARE(m_helpRequests.size(), 1);
+    const QUrl url = m_helpRequests[0];
+    QCOMPARE(url.toLocalFile(), QFileInfo(QStringLiteral(NUV_HELP_FILE)).absoluteFilePath());
+    QCOMPARE(url.fragment(), HelpFile::anchorFor(keyword));
+}
+
+void TestMainWindow::helpMenuOpensContents()
+{
+    child<QMenuBar>(w(), "MainMenu");
+    m_window->findChild<QAction*>(QStringLiteral("HilfeMenu_Hilfe"))->trigger();
+    m_window->findChild<QAction*>(QStringLiteral("HilfeMenu_NUVHilfe"))->trigger();
+    QCOMPARE(m_helpRequests.size(), 2);
+    QCOMPARE(m_helpRequests[0].fragment(), QStringLiteral("nuv-ini"));
+    QCOMPARE(m_helpRequests[1].fragment(), QStringLiteral("nuv"));
+}
+
+void TestMainWindow::missingHelpFileIsReported()
+{
+    m_window->setHelpFile(QStringLiteral("/nonexistent/nuv_ini_help.html"));
+    m_window->showHelp(QStringLiteral("NUV_Ini: Sensoren"));
+    m_window->setHelpFile(QString());
+    m_window->showHelp(QString());
+    QCOMPARE(m_helpRequests.size(), 0);
+    QCOMPARE(m_messages.size(), 2);
+    for (const Message& message : m_messages) {
+        QVERIFY(message.errorIcon);
+        QVERIFY(message.text.contains(Resource::HelpFileName));
+    }
+
+    // The browser refusing is reported too.
+    m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
+    m_window->openUrlHook = [](const QUrl&) { return false; };
+    m_window->showHelp(QStringLiteral("NUV_Ini: Sensoren"));
+    QCOMPARE(m_messages.size(), 3);
+}
+
+void TestMainWindow::aboutBoxCaptionEqualsWindowCaption()
+{
+    QCOMPARE(m_about->objectName(), QStringLiteral("AboutDlg"));
+    QVERIFY(!m_about->isVisible());
+    QCOMPARE(m_about->windowTitle(), m_window->windowTitle());
+
+    // Esc closes it with the result OK, like the OK button.
+    QTimer::singleShot(0, [this] { QTest::keyClick(m_about.get(), Qt::Key_Escape); });
+    m_window->HILFEMENU_UeberClick();
+    QCOMPARE(m_about->result(), int(QDialog::Accepted));
+    QVERIFY(!m_about->isVisible());
+    const auto* picture = m_about->findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(picture && !picture->pixmap().isNull());
+}
+
+void TestMainWindow::hintsGoToStatusBarOnly()
+{
+    auto* bar = child<QStatusBar>(w(), "StatusBar1");
+    auto* button = child<QPushButton>(w(), "Senden_Button");
+    QStatusTipEvent tip(button->statusTip());
+    QApplication::sendEvent(button, &tip);
+    QCOMPARE(bar->currentMessage(), QStringLiteral("Send new parameter set to NUV"));
+
+    for (const QWidget* control : m_window->findChildren<QWidget*>())
+        QVERIFY2(control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(child<QLineEdit>(w(), "OffsetX_Edit")->statusTip(),
+             QStringLiteral("Set offset of X-sensor."));
+}
+
+void TestMainWindow::noTextWiderThanItsControl_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("default font") << QString();
+    // The widest of the common Linux UI fonts, and the one the program's packages pull in.
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Cantarell"})
+        if (QFontDatabase::families().contains(QLatin1String(family)))
+            QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void TestMainWindow::noTextWiderThanItsControl()
+{
+    QFETCH(QString, family);
+    cleanup();
+    const QFont saved = QApplication::font();
+    if (!family.isEmpty())
+        QApplication::setFont(QFont(family));
+    makeWindow();
+
+    QStringList clipped;
+    for (QWidget* control : m_window->findChildren<QWidget*>()) {
+        if (!control->isVisible())
+            continue;
+        const auto [needed, available] = textRoom(control);
+        if (available >= 0 && needed > available)
+            clipped << QStringLiteral("%1 (%2 needs %3, has %4)")
+                           .arg(control->objectName(), control->fontInfo().family())
+                           .arg(needed)
+                           .arg(available);
+    }
+    QApplication::setFont(saved);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+void TestMainWindow::controlsDoNotOverlap()
+{
+    // Siblings must not cover each other; the sensors group is drawn over the parameter group
+    // on purpose.
+    QStringList overlaps;
+    for (QWidget* parent : m_window->findChildren<QWidget*>()) {
+        QList<QWidget*> siblings;
+        for (QObject* object : parent->children())
+            if (auto* widget = qobject_cast<QWidget*>(object);
+                widget && widget->isVisible() && !widget->isWindow())
+                siblings << widget;
+        for (int i = 0; i < siblings.size(); ++i)
+            for (int j = i + 1; j < siblings.size(); ++j) {
+                const QStringList pair{siblings[i]->objectName(), siblings[j]->objectName()};
+                if (pair.contains(QLatin1String("GroupBox3")) &&
+                    pair.contains(QLatin1String("GroupBox4")))
+                    continue;
+                if (siblings[i]->geometry().intersects(siblings[j]->geometry()))
+                    overlaps << pair.join(u'/');
+            }
+    }
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

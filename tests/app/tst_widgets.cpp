@@ -1,0 +1,355 @@
+#include "Gauge.h"
+#include "HelpFile.h"
+#include "LabeledEdit.h"
+#include "SpinEdit.h"
+#include "WaitCursor.h"
+#include "mainfrm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// A shown, active window holding a widget and a second focus target.
+struct Host
+{
+    QWidget window;
+    QLineEdit other{&window};
+    explicit Host(QWidget* widget)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        widget->setParent(&window);
+        layout->addWidget(widget);
+        layout->addWidget(&other);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+} // namespace
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gaugeText_data();
+    void gaugeText();
+    void gaugePaintsAtOnceOnlyWhenTheValueChanges();
+    void gaugeFillsBlueOnWhite();
+
+    void spinStep_data();
+    void spinStep();
+    void spinRefusesTyping();
+    void spinCorrectedWhenFocusLeaves_data();
+    void spinCorrectedWhenFocusLeaves();
+
+    void typingLimit_data();
+    void typingLimit();
+    void labelSitsLeftOfEdit();
+
+    void waitCursorCoversTheHandler();
+
+    void helpAnchors_data();
+    void helpAnchors();
+    void helpDocumentHasEveryKeyword();
+};
+
+void TestWidgets::gaugeText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("0") << 0 << "0%" << 0;
+    QTest::newRow("25") << 25 << "25%" << 25;
+    QTest::newRow("50") << 50 << "50%" << 50;
+    QTest::newRow("100") << 100 << "100%" << 100;
+    QTest::newRow("below range") << -7 << "0%" << 0;
+    QTest::newRow("above range") << 150 << "100%" << 100;
+}
+
+void TestWidgets::gaugeText()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(int, progress);
+    Gauge gauge;
+    gauge.setProgress(60);
+    gauge.setProgress(value);
+    QCOMPARE(gauge.percentText(), text);
+    QCOMPARE(gauge.progress(), progress);
+}
+
+void TestWidgets::gaugePaintsAtOnceOnlyWhenTheValueChanges()
+{
+    Gauge gauge;
+    gauge.resize(121, 25);
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+
+    // No event loop turn between the calls: a blocked transfer looks like this.
+    gauge.setProgress(30);
+    QCOMPARE(counter.count, 1);
+    gauge.setProgress(30);
+    gauge.setProgress(-1);
+    gauge.setProgress(0);
+    QCOMPARE(counter.count, 2);
+}
+
+void TestWidgets::gaugeFillsBlueOnWhite()
+{
+    Gauge gauge;
+    gauge.resize(102, 25);
+    gauge.setProgress(50);
+    const QImage image = gauge.grab().toImage();
+    QCOMPARE(QColor(image.pixel(5, 3)), QColor(Qt::blue));
+    QCOMPARE(QColor(image.pixel(95, 3)), QColor(Qt::white));
+}
+
+void TestWidgets::spinStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("result");
+    const int up = Qt::Key_Up;
+    const int down = Qt::Key_Down;
+    QTest::newRow("up") << "5" << 9 << up << "6";
+    QTest::newRow("down") << "5" << 9 << down << "4";
+    QTest::newRow("up at maximum") << "9" << 9 << up << "9";
+    QTest::newRow("down at minimum") << "1" << 9 << down << "1";
+    QTest::newRow("up from text") << "abc" << 9 << up << "2";
+    QTest::newRow("down from text") << "abc" << 9 << down << "1";
+    QTest::newRow("up from empty") << "" << 120 << up << "2";
+    QTest::newRow("up from below") << "0" << 255 << up << "1";
+    QTest::newRow("down from below") << "0" << 255 << down << "1";
+    QTest::newRow("down from above") << "300" << 255 << down << "255";
+    QTest::newRow("up from above") << "300" << 255 << up << "255";
+}
+
+void TestWidgets::spinStep()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maximum);
+    QFETCH(int, key);
+    QFETCH(QString, result);
+    SpinEdit spin;
+    spin.setMinimum(1);
+    spin.setMaximum(maximum);
+    spin.setText(text);
+    QCOMPARE(spin.text(), text); // shown as set, even outside the limits
+    QTest::keyClick(&spin, Qt::Key(key));
+    QCOMPARE(spin.text(), result);
+}
+
+void TestWidgets::spinRefusesTyping()
+{
+    SpinEdit spin;
+    spin.setMinimum(1);
+    spin.setMaximum(255);
+    spin.setText(QStringLiteral("100"));
+    auto* edit = spin.findChild<QLineEdit*>();
+    QTest::keyClicks(edit, QStringLiteral("7x"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->paste();
+    QCOMPARE(spin.text(), QStringLiteral("100"));
+}
+
+void TestWidgets::spinCorrectedWhenFocusLeaves_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("below") << "0"
+                           << "1";
+    QTest::newRow("above") << "256"
+                           << "255";
+    QTest::newRow("inside") << "77"
+                            << "77";
+    QTest::newRow("not a number") << "abc"
+                                  << "abc";
+}
+
+void TestWidgets::spinCorrectedWhenFocusLeaves()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    auto* spin = new SpinEdit;
+    spin->setMinimum(1);
+    spin->setMaximum(255);
+    Host host(spin);
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    spin->setText(text);
+    host.other.setFocus();
+    QTRY_VERIFY(host.other.hasFocus());
+    QCOMPARE(spin->text(), text); // untouched: never corrected
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    QCOMPARE(spin->text(), text);
+    host.other.setFocus();
+    QTRY_VERIFY(host.other.hasFocus());
+    QCOMPARE(spin->text(), after);
+}
+
+void TestWidgets::typingLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("programText");
+    QTest::addColumn<QString>("keys"); // "<" is Backspace
+    QTest::addColumn<QString>("result");
+    QTest::newRow("typing stops at the limit") << 4 << ""
+                                               << "12345"
+                                               << "1234";
+    QTest::newRow("three characters") << 3 << ""
+                                      << "9999"
+                                      << "999";
+    QTest::newRow("typing below the limit") << 4 << "1"
+                                            << "2"
+                                            << "12";
+    QTest::newRow("program text stays whole") << 4 << "65535"
+                                              << ""
+                                              << "65535";
+    QTest::newRow("cannot grow a long text") << 3 << "65535"
+                                             << "7"
+                                             << "65535";
+    QTest::newRow("may shorten a long text") << 3 << "65535"
+                                             << "<"
+                                             << "6553";
+    QTest::newRow("shortened, still cannot grow") << 3 << "65535"
+                                                  << "<7"
+                                                  << "6553";
+    QTest::newRow("shortened to the limit, then typed") << 3 << "6553"
+                                                        << "<<7"
+                                                        << "657";
+}
+
+void TestWidgets::typingLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, programText);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    LabeledEdit edit;
+    edit.setTypingLimit(limit);
+    edit.setText(QStringLiteral("x")); // an earlier value, replaced by the program
+    edit.setText(programText);
+    QCOMPARE(edit.text(), programText);
+    edit.end(false);
+    for (const QChar key : keys) {
+        if (key == u'<')
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(&edit, QString(key));
+    }
+    QCOMPARE(edit.text(), result);
+
+    // The program may put any length there again afterwards.
+    edit.setText(QStringLiteral("1234567"));
+    QCOMPARE(edit.text(), QStringLiteral("1234567"));
+}
+
+void TestWidgets::labelSitsLeftOfEdit()
+{
+    QWidget parent;
+    auto* edit = new LabeledEdit(&parent);
+    edit->setLabelText(QStringLiteral("K5 <= "));
+    edit->setGeometry(192, 56, 37, 21);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QLabel* label = edit->label();
+    QCOMPARE(label->parentWidget(), &parent);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("K5 <= "));
+    QCOMPARE(label->geometry().right() + 1 + LabeledEdit::LabelSpacing, edit->x());
+    QVERIFY(qAbs(label->geometry().center().y() - edit->geometry().center().y()) <= 1);
+    edit->move(100, 10);
+    QCOMPARE(label->geometry().right() + 1 + LabeledEdit::LabelSpacing, 100);
+    QCOMPARE(label->buddy(), edit);
+}
+
+void TestWidgets::waitCursorCoversTheHandler()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    try {
+        WaitCursor outer;
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            WaitCursor inner;
+        }
+        QVERIFY(QGuiApplication::overrideCursor());
+        throw std::runtime_error("link error");
+    } catch (const std::runtime_error&) {
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestWidgets::helpAnchors_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("K") << "NUV_Ini: K0 .. K8"
+                       << "nuv-ini-k0-k8";
+    QTest::newRow("umlaut") << QString::fromUtf8("NUV_Ini: Displaybeleuchtung ständig an?")
+                            << "nuv-ini-displaybeleuchtung-staendig-an";
+    QTest::newRow("dash kept as separator") << "NUV_Ini: RS-232 Modus"
+                                            << "nuv-ini-rs-232-modus";
+    QTest::newRow("program contents") << "NUV_Ini"
+                                      << "nuv-ini";
+    QTest::newRow("device contents") << "NUV"
+                                     << "nuv";
+}
+
+void TestWidgets::helpAnchors()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, anchor);
+    QCOMPARE(HelpFile::anchorFor(keyword), anchor);
+    const QUrl url =
+        HelpFile::urlFor(QStringLiteral("/usr/share/nuv-ini/help/nuv_ini_help.html"), keyword);
+    QCOMPARE(url.fragment(), anchor);
+    QVERIFY(url.isLocalFile());
+}
+
+void TestWidgets::helpDocumentHasEveryKeyword()
+{
+    QFile file(QStringLiteral(NUV_HELP_FILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+
+    TMain window;
+    QStringList keywords{QStringLiteral("NUV_Ini"), QStringLiteral("NUV")};
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QVariant keyword = control->property("helpKeyword");
+        if (keyword.isValid())
+            keywords << keyword.toString();
+    }
+    keywords.removeDuplicates();
+    QCOMPARE(keywords.size(), 11); // 9 field keywords and the two contents
+    for (const QString& keyword : keywords) {
+        const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
+        QVERIFY2(html.count(id) == 1, qPrintable(keyword));
+    }
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
