@@ -36,10 +36,6 @@ class LinePort : public ComPort
 {
 public:
     explicit LinePort(int error = ENOTTY) : m_error(error) {}
-    ~LinePort() override
-    {
-        beforeClose = nullptr; // the switches below must not run on a half-destroyed object
-    }
 
     std::vector<std::pair<char, bool>> switches; // 'R' or 'D', on
 

@@ -66,6 +66,7 @@ public:
     std::vector<Received> received() const;
     std::vector<std::uint8_t> receivedBytes() const;
     void clearReceived();
+    // count: bytes recorded since creation or the last clearReceived().
     bool waitForReceived(std::size_t count, int timeoutMs) const;
 
     // Sends bytes at once, outside any protocol (e.g. noise while the port is closed).
