@@ -37,7 +37,7 @@ ComPort::~ComPort()
 {
     try {
         setConnected(false);
-    } catch (const EComPort&) {
+    } catch (...) {
         // The port is released anyway; nobody is left to tell.
     }
 }
@@ -169,7 +169,7 @@ int ComPort::write(const std::uint8_t* data, int count)
     }
     const qint64 pending = serial.bytesToWrite();
     if (pending > 0) {
-        // Too late is never: a byte that timed out must not go out with the next one.
+        // A byte that timed out must not go out later, together with the next one.
         serial.clear(QSerialPort::Output);
     }
 
