@@ -1,0 +1,160 @@
+#include "DeviceTransfers.h"
+
+#include "ComPort.h"
+#include "LinkSession.h"
+#include "OperationUi.h"
+#include "Pacer.h"
+
+namespace {
+
+constexpr std::uint8_t EndMark[] = {0xFF, 0x1B};
+
+// Hour-glass for the length of an operation; restore() hands the cursor back early where
+// the operator must see the normal cursor before a message.
+class BusyCursor
+{
+public:
+    explicit BusyCursor(OperationUi& ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
+    ~BusyCursor() { restore(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    void restore()
+    {
+        if (m_busy)
+            m_ui.setBusyCursor(false);
+        m_busy = false;
+    }
+
+private:
+    OperationUi& m_ui;
+    bool m_busy = true;
+};
+
+} // namespace
+
+DeviceTransfers::DeviceTransfers(ComPort& port, ParameterSet& set, OperationUi& ui, Pacer& pacer)
+    : m_port(port), m_set(set), m_ui(ui), m_pacer(pacer)
+{
+}
+
+std::uint8_t DeviceTransfers::yearByte(int year)
+{
+    return static_cast<std::uint8_t>((year & 0xFF) + 48);
+}
+
+void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndArguments)
+{
+    // The device takes its frames one write at a time.
+    for (std::uint8_t byte : commandAndArguments)
+        m_port.write(&byte, 1);
+    for (std::uint8_t byte : EndMark)
+        m_port.write(&byte, 1);
+}
+
+bool DeviceTransfers::readByte(std::uint8_t& byte)
+{
+    return m_port.read(&byte, 1) >= 1;
+}
+
+void DeviceTransfers::setTime(QTime time)
+{
+    LinkSession session(m_port);
+    sendFrame({CmdSetTime, static_cast<std::uint8_t>(time.hour()),
+               static_cast<std::uint8_t>(time.minute()), static_cast<std::uint8_t>(time.second())});
+    session.close();
+}
+
+void DeviceTransfers::setDate(QDate date)
+{
+    LinkSession session(m_port);
+    sendFrame({CmdSetDate, static_cast<std::uint8_t>(date.day()),
+               static_cast<std::uint8_t>(date.month()), yearByte(date.year())});
+    session.close();
+}
+
+void DeviceTransfers::readParameters()
+{
+    BusyCursor cursor(m_ui);
+    LinkSession session(m_port);
+    sendFrame({CmdReadParameters});
+
+    for (std::size_t i = 0; i < m_set.size(); ++i) {
+        std::uint8_t byte = 0;
+        if (!readByte(byte)) {
+            // The gauge stays where the device fell silent.
+            session.close();
+            cursor.restore();
+            m_ui.showMessage(TransferMessage::NoResponse);
+            return;
+        }
+        m_ui.setGauge(static_cast<int>(i));
+        m_set[i] = byte;
+        m_pacer.pause(PauseAfterReceivedMs);
+    }
+
+    bool allEqual = true;
+    for (std::size_t i = 0; i < m_set.size(); ++i) {
+        std::uint8_t byte = 0;
+        if (!readByte(byte)) {
+            session.close();
+            m_ui.setGauge(0);
+            cursor.restore();
+            m_ui.showMessage(TransferMessage::NoResponse);
+            return;
+        }
+        m_ui.setGauge(static_cast<int>(i) + 50);
+        m_pacer.pause(PauseAfterReceivedMs);
+        if (byte != m_set[i])
+            allEqual = false;
+    }
+
+    cursor.restore();
+    m_ui.setGauge(0);
+    if (allEqual) {
+        m_ui.parameterSetToForm();
+        m_ui.showMessage(TransferMessage::ReadSuccessful);
+    } else {
+        m_ui.showMessage(TransferMessage::ReadFailed);
+    }
+    session.close();
+}
+
+void DeviceTransfers::writeParameters()
+{
+    BusyCursor cursor(m_ui);
+    m_ui.formToParameterSet();
+    LinkSession session(m_port);
+    sendFrame({CmdWriteParameters});
+
+    m_pacer.pause(PauseAfterWrittenMs);
+    m_ui.setGauge(0);
+    for (std::size_t i = 0; i < m_set.size(); ++i) {
+        m_port.write(&m_set[i], 1);
+        m_ui.setGauge(static_cast<int>(i));
+        m_pacer.pause(PauseAfterWrittenMs);
+    }
+
+    // The echo may have started arriving while we were still sending; the receive queue
+    // holds it until now.
+    bool allEqual = true;
+    for (std::size_t i = 0; i < m_set.size(); ++i) {
+        std::uint8_t byte = 0;
+        if (!readByte(byte)) {
+            session.close();
+            m_ui.setGauge(0);
+            cursor.restore();
+            m_ui.showMessage(TransferMessage::NoResponse);
+            return;
+        }
+        m_ui.setGauge(static_cast<int>(i) + 50);
+        m_pacer.pause(PauseAfterReceivedMs);
+        if (byte != m_set[i])
+            allEqual = false;
+    }
+
+    m_ui.setGauge(0);
+    m_ui.showMessage(allEqual ? TransferMessage::WriteSuccessful : TransferMessage::WriteFailed);
+    session.close();
+    cursor.restore();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ParameterSet.h"
+
+#include <QDate>
+#include <QTime>
+#include <cstdint>
+#include <initializer_list>
+
+class ComPort;
+class OperationUi;
+class Pacer;
+
+// The four exchanges with the device. Each opens the link, talks, and closes it again, on the
+// calling thread. Link errors (EComPort) end an operation: the link is closed and the cursor
+// restored on the way out, and the caller shows the error.
+class DeviceTransfers
+{
+public:
+    static constexpr std::uint8_t CmdSetTime = 0x01;
+    static constexpr std::uint8_t CmdSetDate = 0x02;
+    static constexpr std::uint8_t CmdReadParameters = 0x03;
+    static constexpr std::uint8_t CmdWriteParameters = 0x04;
+
+    static constexpr int PauseAfterReceivedMs = 20;
+    static constexpr int PauseAfterWrittenMs = 200;
+
+    DeviceTransfers(ComPort& port, ParameterSet& set, OperationUi& ui, Pacer& pacer);
+
+    void setTime(QTime time);
+    void setDate(QDate date);
+    // Asks for the parameter set, which comes twice; only two agreeing copies reach the
+    // fields, but the set holds the first copy from its first byte on, whatever the outcome.
+    void readParameters();
+    // Collects the fields, sends the set byte by byte and checks the device's echo.
+    void writeParameters();
+
+    // The calendar year as the device counts it: years since 2000, modulo 256.
+    static std::uint8_t yearByte(int year);
+
+private:
+    void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
+    bool readByte(std::uint8_t& byte);
+
+    ComPort& m_port;
+    ParameterSet& m_set;
+    OperationUi& m_ui;
+    Pacer& m_pacer;
+};

@@ -1,0 +1,9 @@
+#include "Pacer.h"
+
+#include <chrono>
+#include <thread>
+
+void SleepPacer::pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Waits between bytes. The device needs the pauses; tests replace them to run fast.
+class Pacer
+{
+public:
+    virtual ~Pacer() = default;
+    virtual void pause(int ms) = 0;
+};
+
+// Real pauses: the thread sleeps, using no CPU.
+class SleepPacer : public Pacer
+{
+public:
+    void pause(int ms) override;
+};
