@@ -137,7 +137,8 @@ void TMain::fitLabels()
 
 void TMain::FormCreate()
 {
-    QGuiApplication::setApplicationDisplayName(Resource::Title);
+    // The window title is what the task bar shows. No application display name: Qt would
+    // append it to every message box caption.
     setWindowTitle(Resource::Title);
 
     // A port list failure must not stop the program: it is reported and the list stays empty.

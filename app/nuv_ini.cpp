@@ -1,14 +1,16 @@
 #include "About.h"
-#include "Resource.h"
 #include "mainfrm.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuv-ini"));
-    QApplication::setApplicationDisplayName(Resource::Title);
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
 
     TMain Main;
     // Owned by the window only for stacking; it lives until exit like the window.

@@ -167,6 +167,7 @@ private slots:
     void noTextWiderThanItsControl_data();
     void noTextWiderThanItsControl();
     void controlsDoNotOverlap();
+    void exitButtonClosesTheWindow();
 };
 
 void TestMainWindow::startShowsDefaultsNowAndEmptyGauge()
@@ -196,6 +197,7 @@ void TestMainWindow::objectNamesAndCaptions()
 {
     QCOMPARE(m_window->objectName(), QStringLiteral("Main"));
     QCOMPARE(m_window->windowTitle(), Resource::Title);
+    QVERIFY(QGuiApplication::applicationDisplayName() != Resource::Title); // captions stay exact
     QCOMPARE(child<QPushButton>(w(), "Default_Button")->text(),
              QStringLiteral("  Set default values  "));
     QCOMPARE(child<QPushButton>(w(), "Senden_Button")->text(),
@@ -594,6 +596,13 @@ void TestMainWindow::controlsDoNotOverlap()
             }
     }
     QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+}
+
+void TestMainWindow::exitButtonClosesTheWindow()
+{
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    child<QPushButton>(w(), "Quit_Button")->click();
+    QVERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

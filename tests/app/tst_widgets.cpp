@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -58,6 +60,7 @@ private slots:
 
     void spinStep_data();
     void spinStep();
+    void spinArrowsStep();
     void spinRefusesTyping();
     void spinCorrectedWhenFocusLeaves_data();
     void spinCorrectedWhenFocusLeaves();
@@ -160,6 +163,31 @@ void TestWidgets::spinStep()
     QCOMPARE(spin.text(), text); // shown as set, even outside the limits
     QTest::keyClick(&spin, Qt::Key(key));
     QCOMPARE(spin.text(), result);
+}
+
+void TestWidgets::spinArrowsStep()
+{
+    SpinEdit spin;
+    spin.setMinimum(1);
+    spin.setMaximum(9);
+    spin.resize(41, 22);
+    spin.setText(QStringLiteral("4"));
+    spin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&spin));
+    QStyleOptionSpinBox option;
+    option.initFrom(&spin);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
+                         QStyle::SC_SpinBoxEditField;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.frame = true;
+    const auto arrow = [&](QStyle::SubControl part) {
+        return spin.style()->subControlRect(QStyle::CC_SpinBox, &option, part, &spin).center();
+    };
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxUp));
+    QCOMPARE(spin.text(), QStringLiteral("5"));
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
+    QCOMPARE(spin.text(), QStringLiteral("3"));
 }
 
 void TestWidgets::spinRefusesTyping()
