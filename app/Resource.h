@@ -19,6 +19,9 @@ inline const QString WriteFailed = QStringLiteral("Error while writing parameter
 inline const QString SaveFailed = QStringLiteral("Error while saving parameter set!");
 inline const QString LoadFailed = QStringLiteral("Error while loading parameter set!");
 
+// An error of unknown kind that escaped a handler.
+inline const QString UnknownError = QStringLiteral("Unknown error");
+
 // The program's help: an HTML document shipped beside the program or in its data folder.
 inline const QString HelpFileName = QStringLiteral("nuv_ini_help.html");
 inline const QString HelpFileMissing =

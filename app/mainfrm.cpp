@@ -322,6 +322,8 @@ void TMain::runGuarded(const std::function<void()>& body)
         showError(error.text());
     } catch (const std::exception& error) {
         showError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showError(Resource::UnknownError);
     }
 }
 

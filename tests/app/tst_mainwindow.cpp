@@ -530,9 +530,12 @@ void TestMainWindow::hintsGoToStatusBarOnly()
 {
     auto* bar = child<QStatusBar>(w(), "StatusBar1");
     auto* button = child<QPushButton>(w(), "Senden_Button");
-    QStatusTipEvent tip(button->statusTip());
-    QApplication::sendEvent(button, &tip);
-    QCOMPARE(bar->currentMessage(), QStringLiteral("Send new parameter set to NUV"));
+    QTest::mouseMove(button);
+    QTRY_COMPARE(bar->currentMessage(), QStringLiteral("Send new parameter set to NUV"));
+    QTest::mouseMove(child<SpinEdit>(w(), "Alarm_Edit"));
+    QTRY_COMPARE(bar->currentMessage(),
+                 QString::fromUtf8("Alarm will be triggerd if value is exceeded within 10 "
+                                   "minutes. Recommended: 4 (at 50°N)"));
 
     for (const QWidget* control : m_window->findChildren<QWidget*>())
         QVERIFY2(control->toolTip().isEmpty(), qPrintable(control->objectName()));

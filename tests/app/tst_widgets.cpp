@@ -6,6 +6,7 @@
 #include "mainfrm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ private slots:
     void helpAnchors_data();
     void helpAnchors();
     void helpDocumentHasEveryKeyword();
+    void helpLookedForBesideAndBelowTheProgram();
 };
 
 void TestWidgets::gaugeText_data()
@@ -377,6 +379,17 @@ void TestWidgets::helpDocumentHasEveryKeyword()
         const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
         QVERIFY2(html.count(id) == 1, qPrintable(keyword));
     }
+}
+
+void TestWidgets::helpLookedForBesideAndBelowTheProgram()
+{
+    const QString name = QStringLiteral("nuv_ini_help.html");
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QStringList paths = HelpFile::searchPaths(name);
+    QVERIFY(paths.size() >= 2);
+    QCOMPARE(paths[0], QDir::cleanPath(programDir.filePath(name)));
+    QCOMPARE(paths[1], QDir::cleanPath(programDir.filePath("../share/nuv-ini/help/" + name)));
+    QCOMPARE(HelpFile::locate(QStringLiteral("no-such-help.html")), QString());
 }
 
 QTEST_MAIN(TestWidgets)
