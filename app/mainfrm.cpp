@@ -50,7 +50,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     // (its object name would clash with its class name there).
     m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
     m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
-    m_comComboBox->setGeometry(8, 16, 121, 21);
+    m_comComboBox->setGeometry(8, 16, m_ui->COM_ProgressBar->width(), 21);
     m_comComboBox->setStatusTip(QStringLiteral("Select COM-port where NUV is connected..."));
     QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
 
@@ -69,7 +69,6 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     });
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    m_ui->Datum_DateTimePicker->setCalendarPopup(true);
 
     // Pictures to the right of the captions; QIcon derives the disabled state.
     const auto decorate = [this](QPushButton* button, QStyle::StandardPixmap picture) {
