@@ -19,6 +19,9 @@ inline const QString WriteFailed = QStringLiteral("Error while writing parameter
 inline const QString SaveFailed = QStringLiteral("Error while saving parameter set!");
 inline const QString LoadFailed = QStringLiteral("Error while loading parameter set!");
 
+// The title of the save dialog (the trailing blank belongs to it).
+inline const QString SaveDialogTitle = QStringLiteral("Save NUV parameter set ");
+
 // An error of unknown kind that escaped a handler.
 inline const QString UnknownError = QStringLiteral("Unknown error");
 

@@ -4,11 +4,14 @@
 #include "ComComboBox.h"
 #include "FormBinding.h"
 #include "HelpFile.h"
+#include "ParameterFile.h"
 #include "Resource.h"
+#include "WindowOperationUi.h"
 #include "ui_mainfrm.h"
 
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +105,11 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
 
     m_helpFile = HelpFile::locate(Resource::HelpFileName);
     openUrlHook = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    fileDialogHook = [this](FileDialog kind) { return runFileDialog(kind); };
+
+    m_comPort.afterOpen = ComPortAfterOpen;
+    m_comPort.beforeClose = ComPortBeforeClose;
+    m_operationUi = std::make_unique<WindowOperationUi>(*this);
 
     // The window is as large as its panel and menu, no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -190,32 +198,68 @@ void TMain::HilfeMenu_NUVHilfeClick()
 
 void TMain::Time_ButtonClick()
 {
-    // wired by the device/file work
+    runGuarded([this] { transfers().setTime(m_ui->Uhrzeit_DateTimePicker->time()); });
 }
 
 void TMain::Date_ButtonClick()
 {
-    // wired by the device/file work
+    runGuarded([this] { transfers().setDate(m_ui->Datum_DateTimePicker->date()); });
 }
 
 void TMain::Empfangen_ButtonClick()
 {
-    // wired by the device/file work
+    runGuarded([this] { transfers().readParameters(); });
 }
 
 void TMain::Senden_ButtonClick()
 {
-    // wired by the device/file work
+    runGuarded([this] { transfers().writeParameters(); });
+}
+
+DeviceTransfers TMain::transfers()
+{
+    return DeviceTransfers(m_comPort, m_parameterSet, *m_operationUi, *m_pacer);
 }
 
 void TMain::Menu_SpeichernClick()
 {
-    // wired by the device/file work
+    const QString path = fileDialogHook(FileDialog::Save);
+    if (path.isEmpty())
+        return;
+    FormToParameterSet();
+    if (ParameterFile::save(path, m_parameterSet) < qint64(m_parameterSet.size()))
+        showMessage(Resource::CaptionError, Resource::SaveFailed, true);
 }
 
 void TMain::ParametersatzladenClick()
 {
-    // wired by the device/file work
+    const QString path = fileDialogHook(FileDialog::Open);
+    if (path.isEmpty())
+        return;
+    if (ParameterFile::load(path, m_parameterSet) < qint64(m_parameterSet.size()))
+        showMessage(Resource::CaptionError, Resource::LoadFailed, true);
+    ParameterSetToForm();
+}
+
+QString TMain::runFileDialog(FileDialog kind)
+{
+    // Qt's filter form of "NUV parameter files [*.nui]|*.NUI|all files [*.*]|*.*".
+    if (kind == FileDialog::Save) {
+        QFileDialog dialog(this, Resource::SaveDialogTitle);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
+                               QStringLiteral("all files [*.*] (*)")});
+        // Parameter files are .NUI files; a name typed without an extension gets that one,
+        // so the file shows up under the open dialog's preselected filter.
+        dialog.setDefaultSuffix(QStringLiteral("NUI"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
+                           QStringLiteral("all Files [*.*] (*)")});
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 LabeledEdit* TMain::kEdit(std::size_t k) const

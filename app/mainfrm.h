@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ComPort.h"
+#include "DeviceTransfers.h"
+#include "Pacer.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 
@@ -15,6 +17,7 @@ class TMainForm;
 class ComComboBox;
 class LabeledEdit;
 class TAboutDlg;
+class WindowOperationUi;
 
 // The program's one window: the parameter fields, the device and file buttons, and the
 // services the device and file handlers use (cursor, gauge, message boxes, error display).
@@ -71,6 +74,15 @@ public:
     std::function<void(const QString&, const QString&, bool)> messageBoxHook;
     // Opens a help address; QDesktopServices::openUrl unless replaced.
     std::function<bool(const QUrl&)> openUrlHook;
+    // Asks for a parameter file to save or load; returns the path, empty when cancelled.
+    enum class FileDialog
+    {
+        Save,
+        Open
+    };
+    std::function<QString(FileDialog)> fileDialogHook;
+    // The pauses between bytes of a transfer; real sleeps unless replaced.
+    void setPacer(Pacer& pacer) { m_pacer = &pacer; }
 
 public slots:
     void FormCreate();
@@ -97,10 +109,15 @@ private:
     void fitLabels();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
+    DeviceTransfers transfers();
+    QString runFileDialog(FileDialog kind);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
     ComPort m_comPort;
+    SleepPacer m_sleepPacer;
+    Pacer* m_pacer = &m_sleepPacer;
+    std::unique_ptr<WindowOperationUi> m_operationUi;
     ComComboBox* m_comComboBox = nullptr;
     TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;

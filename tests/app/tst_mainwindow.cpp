@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -121,6 +122,9 @@ private:
         m_about = std::make_unique<TAboutDlg>(m_window.get());
         m_window->setAboutDialog(m_about.get());
         m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
+        // Enter presses the date button, which talks to the port: make sure that is no
+        // real device.
+        m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
         m_messages.clear();
         m_helpRequests.clear();
         m_window->messageBoxHook = [this](const QString& caption, const QString& text,

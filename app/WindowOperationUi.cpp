@@ -1,0 +1,52 @@
+#include "WindowOperationUi.h"
+
+#include "Resource.h"
+#include "mainfrm.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+void WindowOperationUi::setBusyCursor(bool busy)
+{
+    // The override cursor reaches the screen at once, although the thread stays busy.
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void WindowOperationUi::setGauge(int value)
+{
+    m_window.setGauge(value);
+}
+
+void WindowOperationUi::showMessage(TransferMessage message)
+{
+    switch (message) {
+    case TransferMessage::NoResponse:
+        m_window.showMessage(Resource::CaptionError, Resource::NuvDoesNotRespond, true);
+        break;
+    case TransferMessage::ReadSuccessful:
+        m_window.showMessage(Resource::CaptionNuv, Resource::ReadSuccessful, false);
+        break;
+    case TransferMessage::ReadFailed:
+        m_window.showMessage(Resource::CaptionError, Resource::ReadFailed, true);
+        break;
+    case TransferMessage::WriteSuccessful:
+        m_window.showMessage(Resource::CaptionNuv, Resource::WriteSuccessful, false);
+        break;
+    case TransferMessage::WriteFailed:
+        m_window.showMessage(Resource::CaptionError, Resource::WriteFailed, true);
+        break;
+    }
+}
+
+void WindowOperationUi::parameterSetToForm()
+{
+    m_window.ParameterSetToForm();
+}
+
+void WindowOperationUi::formToParameterSet()
+{
+    m_window.FormToParameterSet();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "OperationUi.h"
+
+class TMain;
+
+// Lends the window's services to the device operations: cursor, gauge, the messages with
+// their captions and icons, and the form binding.
+class WindowOperationUi : public OperationUi
+{
+public:
+    explicit WindowOperationUi(TMain& window) : m_window(window) {}
+
+    void setBusyCursor(bool busy) override;
+    void setGauge(int value) override;
+    void showMessage(TransferMessage message) override;
+    void parameterSetToForm() override;
+    void formToParameterSet() override;
+
+private:
+    TMain& m_window;
+};

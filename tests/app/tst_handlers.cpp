@@ -1,0 +1,407 @@
+// The device and file handlers of the main window, driven through the window's buttons and
+// menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
+#include "ComComboBox.h"
+#include "FormBinding.h"
+#include "Pacer.h"
+#include "Resource.h"
+#include "SimulatedNuv.h"
+#include "mainfrm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+struct Message
+{
+    QString caption;
+    QString text;
+    bool errorIcon;
+    bool busyCursor;     // hour-glass still showing when the message came
+    QString fieldAtShow; // OffsetX_Edit at that moment
+    bool operator==(const Message&) const = default;
+};
+
+class NoPauses : public Pacer
+{
+public:
+    void pause(int) override {}
+};
+
+QByteArray toBytes(const ParameterSet& set)
+{
+    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), content.size());
+}
+
+ParameterSet deviceSet()
+{
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = static_cast<std::uint8_t>(0x30 + i);
+    set[5] = 1;
+    set[7] = 0;
+    set[8] = 3;
+    set[9] = 0;
+    return set;
+}
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const Message& m)
+{
+    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | icon %3 | busy %4 | %5}")
+                                  .arg(m.caption, m.text)
+                                  .arg(m.errorIcon)
+                                  .arg(m.busyCursor)
+                                  .arg(m.fieldAtShow)));
+}
+} // namespace QTest
+
+class TestHandlers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedNuv> m_device;
+    std::unique_ptr<TMain> m_window;
+    NoPauses m_noPauses;
+    QList<Message> m_messages;
+    QStringList m_dialogAnswers; // what the "operator" picks in the next file dialogs
+    QList<TMain::FileDialog> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    template <typename W> W* child(const char* name)
+    {
+        W* widget = m_window->findChild<W*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QString offsetX() { return child<QLineEdit>("OffsetX_Edit")->text(); }
+    void click(const char* button) { child<QPushButton>(button)->click(); }
+    void trigger(const char* action) { child<QAction>(action)->trigger(); }
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    void checkIdle()
+    {
+        QVERIFY(!m_window->comPort().connected());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_device = std::make_unique<SimulatedNuv>();
+        m_window = std::make_unique<TMain>();
+        m_window->comPort().setPort(m_device->portName());
+        m_window->setPacer(m_noPauses);
+        m_messages.clear();
+        m_dialogs.clear();
+        m_dialogAnswers.clear();
+        m_window->messageBoxHook = [this](const QString& caption, const QString& text,
+                                          bool errorIcon) {
+            m_messages.append({caption, text, errorIcon,
+                               QGuiApplication::overrideCursor() != nullptr, offsetX()});
+        };
+        m_window->fileDialogHook = [this](TMain::FileDialog kind) {
+            m_dialogs.append(kind);
+            return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
+        };
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(offsetX(), QStringLiteral("-82000")); // defaults are in
+    }
+    void cleanup()
+    {
+        checkIdle();
+        m_window.reset();
+        m_device.reset();
+    }
+
+    void dateAndTimeButtonsSendThePickers();
+    void receiveShowsDeviceParameters();
+    void receiveFromSilentDevice();
+    void receiveWithDifferingCopies();
+    void sendWritesFieldsAndReportsEcho_data();
+    void sendWritesFieldsAndReportsEcho();
+    void absentPortForEveryButton_data();
+    void absentPortForEveryButton();
+    void hangUpDuringSendLeavesProgramUsable();
+
+    void saveAfterDefaultsWritesFactoryBytes();
+    void loadLongFileTakesFirst51Bytes();
+    void loadShortFileReportsThenShows();
+    void loadUnknownOutputFormatSelectsNothing();
+    void cancelledDialogsChangeNothing();
+    void failedSaveKeepsExistingFile_data();
+    void failedSaveKeepsExistingFile();
+    void reservedBytesOfLoadedFileComeBackInSave();
+};
+
+void TestHandlers::dateAndTimeButtonsSendThePickers()
+{
+    child<QDateTimeEdit>("Datum_DateTimePicker")->setDate(QDate(2002, 5, 24));
+    child<QDateTimeEdit>("Uhrzeit_DateTimePicker")->setTime(QTime(13, 5, 9));
+    // Enter in a field presses the default button, the date button.
+    QTest::keyClick(child<QLineEdit>("OffsetY_Edit"), Qt::Key_Return);
+    click("Time_Button");
+    QVERIFY(m_device->waitForReceived(12, 2000));
+    QCOMPARE(m_device->receivedBytes(),
+             std::vector<std::uint8_t>(
+                 {0x02, 0x18, 0x05, 0x02, 0xFF, 0x1B, 0x01, 0x0D, 0x05, 0x09, 0xFF, 0x1B}));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestHandlers::receiveShowsDeviceParameters()
+{
+    const ParameterSet set = deviceSet();
+    m_device->setParameterSet(set);
+    click("Empfangen_Button");
+
+    ParameterFields expected;
+    ParameterSetToForm(set, expected);
+    QVERIFY(m_window->fields() == expected);
+    QVERIFY(m_window->parameterSet() == set);
+    QCOMPARE(m_messages, QList<Message>({{Resource::CaptionNuv, "Parameter read successful...",
+                                          false, false, expected.OffsetX_Edit}}));
+    QCOMPARE(m_window->gauge(), 0);
+    QCOMPARE(child<QComboBox>("rs232_mode_ComboBox")->currentText(),
+             QStringLiteral("Absolute + relative values + K-index"));
+}
+
+void TestHandlers::receiveFromSilentDevice()
+{
+    m_device->setFault(SimulatedNuv::Fault::Silent);
+    click("Empfangen_Button");
+    QCOMPARE(m_messages,
+             QList<Message>({{"Error!", "NUV does not respond!", true, false, "-82000"}}));
+    QCOMPARE(m_window->gauge(), 0);
+}
+
+void TestHandlers::receiveWithDifferingCopies()
+{
+    m_device->setParameterSet(deviceSet());
+    m_device->setFault(SimulatedNuv::Fault::SecondCopyDiffers, 12);
+    click("Empfangen_Button");
+    QCOMPARE(m_messages, QList<Message>({{"Error!", "Error while reading parameter set!", true,
+                                          false, "-82000"}}));
+    QVERIFY(m_window->parameterSet() == deviceSet()); // the first copy, not shown
+}
+
+void TestHandlers::sendWritesFieldsAndReportsEcho_data()
+{
+    QTest::addColumn<bool>("echoDiffers");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("echo equal") << false << "NUV"
+                                << "Parameter write successful...";
+    QTest::newRow("echo differs") << true << "Error!"
+                                  << "Error while writing parameter set!";
+}
+
+void TestHandlers::sendWritesFieldsAndReportsEcho()
+{
+    QFETCH(bool, echoDiffers);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    if (echoDiffers)
+        m_device->setFault(SimulatedNuv::Fault::EchoDiffers, 40);
+    child<QLineEdit>("OffsetX_Edit")->setText("-12");
+
+    click("Senden_Button");
+
+    QCOMPARE(m_messages, QList<Message>({{caption, text, echoDiffers, true, "-12"}}));
+    QCOMPARE(m_device->lastWritten()[14], 0xF4); // -12, collected before sending
+    QCOMPARE(m_window->gauge(), 0);
+}
+
+void TestHandlers::absentPortForEveryButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("set date") << "Date_Button";
+    QTest::newRow("set time") << "Time_Button";
+    QTest::newRow("receive") << "Empfangen_Button";
+    QTest::newRow("send") << "Senden_Button";
+}
+
+void TestHandlers::absentPortForEveryButton()
+{
+    QFETCH(QString, button);
+    m_window->comPort().setPort(path("absent-port"));
+    const QByteArray before = toBytes(m_window->parameterSet());
+    click(qPrintable(button));
+    QCOMPARE(m_messages, QList<Message>({{Resource::Title,
+                                          "Unable to open com port (No such file or directory)",
+                                          true, false, "-82000"}}));
+    QCOMPARE(toBytes(m_window->parameterSet()), before);
+}
+
+void TestHandlers::hangUpDuringSendLeavesProgramUsable()
+{
+    m_device->setFault(SimulatedNuv::Fault::HangUpAfterN, 20);
+    click("Senden_Button");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].caption, Resource::Title);
+    QVERIFY2(m_messages[0].text.startsWith("WriteFile function failed (") ||
+                 m_messages[0].text.startsWith("ReadFile function failed ("),
+             qPrintable(m_messages[0].text));
+    QVERIFY(m_messages[0].errorIcon);
+    checkIdle();
+
+    // Another device on another port: the window works on.
+    m_device = std::make_unique<SimulatedNuv>();
+    m_device->setParameterSet(deviceSet());
+    m_window->comPort().setPort(m_device->portName());
+    click("Empfangen_Button");
+    QCOMPARE(m_messages.last().text, QStringLiteral("Parameter read successful..."));
+}
+
+void TestHandlers::saveAfterDefaultsWritesFactoryBytes()
+{
+    m_dialogAnswers << path("station.NUI");
+    trigger("Menu_Speichern");
+    QCOMPARE(m_dialogs, QList{TMain::FileDialog::Save});
+    QCOMPARE(readFile(path("station.NUI")).toHex(' ').toUpper(),
+             QByteArray("00 00 00 00 04 00 00 01 00 01 64 FF FE BF B0 00 00 00 0A 00 00 0A 00 0F "
+                        "00 19 00 32 00 5A 00 98 00 E1 01 72 02 58 64 FF FE BF B0 00 00 64 FF FE "
+                        "BF B0 00"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestHandlers::loadLongFileTakesFirst51Bytes()
+{
+    const QByteArray content = toBytes(deviceSet()) + QByteArray(9, '\x77');
+    writeFile(path("long.NUI"), content);
+    m_dialogAnswers << path("long.NUI");
+    trigger("Parametersatzladen");
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(toBytes(m_window->parameterSet()), content.left(51));
+    ParameterFields expected;
+    ParameterSetToForm(deviceSet(), expected);
+    QVERIFY(m_window->fields() == expected);
+}
+
+void TestHandlers::loadShortFileReportsThenShows()
+{
+    const ParameterSet before = m_window->parameterSet();
+    writeFile(path("short.NUI"), toBytes(deviceSet()).left(20));
+    m_dialogAnswers << path("short.NUI");
+    trigger("Parametersatzladen");
+
+    // The message comes while the fields still show the old set; then the set is shown.
+    QCOMPARE(m_messages, QList<Message>({{"Error!", "Error while loading parameter set!", true,
+                                          false, "-82000"}}));
+    ParameterSet expected = before;
+    std::copy_n(deviceSet().begin(), 20, expected.begin());
+    QCOMPARE(toBytes(m_window->parameterSet()), toBytes(expected));
+    ParameterFields shown;
+    ParameterSetToForm(expected, shown);
+    QVERIFY(m_window->fields() == shown);
+    QCOMPARE(offsetX(), QString::number(0x3B3C3D3E)); // positions 11-14 came from the file
+}
+
+void TestHandlers::loadUnknownOutputFormatSelectsNothing()
+{
+    QByteArray content = toBytes(deviceSet());
+    content[8] = 9;
+    writeFile(path("nine.NUI"), content);
+    m_dialogAnswers << path("nine.NUI");
+    trigger("Parametersatzladen");
+    auto* mode = child<QComboBox>("rs232_mode_ComboBox");
+    QCOMPARE(mode->currentIndex(), -1);
+    QCOMPARE(mode->currentText(), QString());
+}
+
+void TestHandlers::cancelledDialogsChangeNothing()
+{
+    child<QLineEdit>("OffsetZ_Edit")->setText("555");
+    const QByteArray before = toBytes(m_window->parameterSet());
+    const ParameterFields fieldsBefore = m_window->fields();
+    trigger("Menu_Speichern");
+    trigger("Parametersatzladen");
+    QCOMPARE(m_dialogs, QList({TMain::FileDialog::Save, TMain::FileDialog::Open}));
+    QCOMPARE(toBytes(m_window->parameterSet()), before); // not even collected
+    QVERIFY(m_window->fields() == fieldsBefore);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(QDir(m_dir->path()).isEmpty());
+}
+
+void TestHandlers::failedSaveKeepsExistingFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("folder chosen as name") << false;
+    QTest::newRow("disk full") << true;
+}
+
+void TestHandlers::failedSaveKeepsExistingFile()
+{
+    QFETCH(bool, diskFull);
+    const QString target = diskFull ? path("old.NUI") : path("folder");
+    const QByteArray old = toBytes(deviceSet());
+    if (diskFull)
+        writeFile(target, old);
+    else
+        QVERIFY(QDir(m_dir->path()).mkpath("folder"));
+
+    child<QLineEdit>("OffsetX_Edit")->setText("7");
+    m_dialogAnswers << target;
+    {
+        // Writes past 20 bytes fail, as on a full disk, even for root.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        if (diskFull)
+            limited.rlim_cur = 20;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        trigger("Menu_Speichern");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QCOMPARE(m_messages,
+             QList<Message>({{"Error!", "Error while saving parameter set!", true, false, "7"}}));
+    if (diskFull)
+        QCOMPARE(readFile(target), old);
+    else
+        QVERIFY(QFileInfo(target).isDir());
+    // The fields were collected all the same.
+    QCOMPARE(m_window->parameterSet()[14], 7);
+}
+
+void TestHandlers::reservedBytesOfLoadedFileComeBackInSave()
+{
+    const QByteArray content = toBytes(deviceSet());
+    writeFile(path("in.NUI"), content);
+    m_dialogAnswers << path("in.NUI") << path("out.NUI");
+    trigger("Parametersatzladen");
+    trigger("Menu_Speichern");
+    QCOMPARE(readFile(path("out.NUI")), content);
+}
+
+QTEST_MAIN(TestHandlers)
+#include "tst_handlers.moc"
