@@ -57,6 +57,22 @@ bool DeviceTransfers::readByte(std::uint8_t& byte)
     return m_port.read(&byte, 1) >= 1;
 }
 
+DeviceTransfers::Comparison DeviceTransfers::compareWithSet()
+{
+    // Reads all 51 bytes even after a difference, so the device is never cut off mid-answer.
+    bool allEqual = true;
+    for (std::size_t i = 0; i < m_set.size(); ++i) {
+        std::uint8_t byte = 0;
+        if (!readByte(byte))
+            return Comparison::Silent;
+        m_ui.setGauge(static_cast<int>(i) + 50);
+        m_pacer.pause(PauseAfterReceivedMs);
+        if (byte != m_set[i])
+            allEqual = false;
+    }
+    return allEqual ? Comparison::Equal : Comparison::Differs;
+}
+
 void DeviceTransfers::setTime(QTime time)
 {
     LinkSession session(m_port);
@@ -93,25 +109,18 @@ void DeviceTransfers::readParameters()
         m_pacer.pause(PauseAfterReceivedMs);
     }
 
-    bool allEqual = true;
-    for (std::size_t i = 0; i < m_set.size(); ++i) {
-        std::uint8_t byte = 0;
-        if (!readByte(byte)) {
-            session.close();
-            m_ui.setGauge(0);
-            cursor.restore();
-            m_ui.showMessage(TransferMessage::NoResponse);
-            return;
-        }
-        m_ui.setGauge(static_cast<int>(i) + 50);
-        m_pacer.pause(PauseAfterReceivedMs);
-        if (byte != m_set[i])
-            allEqual = false;
+    const Comparison secondCopy = compareWithSet();
+    if (secondCopy == Comparison::Silent) {
+        session.close();
+        m_ui.setGauge(0);
+        cursor.restore();
+        m_ui.showMessage(TransferMessage::NoResponse);
+        return;
     }
 
     cursor.restore();
     m_ui.setGauge(0);
-    if (allEqual) {
+    if (secondCopy == Comparison::Equal) {
         m_ui.parameterSetToForm();
         m_ui.showMessage(TransferMessage::ReadSuccessful);
     } else {
@@ -137,24 +146,18 @@ void DeviceTransfers::writeParameters()
 
     // The echo may have started arriving while we were still sending; the receive queue
     // holds it until now.
-    bool allEqual = true;
-    for (std::size_t i = 0; i < m_set.size(); ++i) {
-        std::uint8_t byte = 0;
-        if (!readByte(byte)) {
-            session.close();
-            m_ui.setGauge(0);
-            cursor.restore();
-            m_ui.showMessage(TransferMessage::NoResponse);
-            return;
-        }
-        m_ui.setGauge(static_cast<int>(i) + 50);
-        m_pacer.pause(PauseAfterReceivedMs);
-        if (byte != m_set[i])
-            allEqual = false;
+    const Comparison echo = compareWithSet();
+    if (echo == Comparison::Silent) {
+        session.close();
+        m_ui.setGauge(0);
+        cursor.restore();
+        m_ui.showMessage(TransferMessage::NoResponse);
+        return;
     }
 
     m_ui.setGauge(0);
-    m_ui.showMessage(allEqual ? TransferMessage::WriteSuccessful : TransferMessage::WriteFailed);
+    m_ui.showMessage(echo == Comparison::Equal ? TransferMessage::WriteSuccessful
+                                               : TransferMessage::WriteFailed);
     session.close();
     cursor.restore();
 }

@@ -39,6 +39,15 @@ public:
     static std::uint8_t yearByte(int year);
 
 private:
+    enum class Comparison
+    {
+        Equal,
+        Differs,
+        Silent,
+    };
+
+    // Reads 51 bytes (a second copy or an echo) against the set, the gauge running 50 to 100.
+    Comparison compareWithSet();
     void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
     bool readByte(std::uint8_t& byte);
 
