@@ -1,5 +1,6 @@
 #include "SpinEdit.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
@@ -38,7 +39,8 @@ int SpinEdit::stepBase() const
 
 void SpinEdit::stepBy(int steps)
 {
-    const qint64 next = qint64(stepBase()) + steps;
+    // One step of 1 at a time, also for Page Up/Down and accelerated wheel turns.
+    const qint64 next = qint64(stepBase()) + (steps > 0 ? 1 : -1);
     const qint64 clamped = std::clamp<qint64>(next, m_minimum, m_maximum);
     setText(QString::number(clamped));
     lineEdit()->selectAll();
@@ -53,6 +55,10 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractSpinBox::focusOutEvent(event);
+    // Only leaving for another control corrects the number; a menu, a message box or another
+    // application taking the focus for a while must not change what a read put here.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     bool ok = false;
     const int number = text().trimmed().toInt(&ok);
     if (ok && (number < m_minimum || number > m_maximum))

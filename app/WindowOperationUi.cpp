@@ -3,16 +3,12 @@
 #include "Resource.h"
 #include "mainfrm.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 void WindowOperationUi::setBusyCursor(bool busy)
 {
-    // The override cursor reaches the screen at once, although the thread stays busy.
     if (busy)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_waitCursor.emplace();
     else
-        QGuiApplication::restoreOverrideCursor();
+        m_waitCursor.reset();
 }
 
 void WindowOperationUi::setGauge(int value)

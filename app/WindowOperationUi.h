@@ -1,6 +1,9 @@
 #pragma once
 
 #include "OperationUi.h"
+#include "WaitCursor.h"
+
+#include <optional>
 
 class TMain;
 
@@ -19,4 +22,5 @@ public:
 
 private:
     TMain& m_window;
+    std::optional<WaitCursor> m_waitCursor;
 };

@@ -60,6 +60,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     // Typing into the output format selector leaves no item selected (Qt would keep the
     // last one until the text is committed).
     QComboBox* mode = m_ui->rs232_mode_ComboBox;
+    mode->addItems(ParameterFields::rs232ModeItems());
     mode->setCompleter(nullptr);
     connect(mode->lineEdit(), &QLineEdit::textEdited, this, [mode](const QString& text) {
         if (mode->currentIndex() < 0)
@@ -252,6 +253,7 @@ QString TMain::runFileDialog(FileDialog kind)
         // Parameter files are .NUI files; a name typed without an extension gets that one,
         // so the file shows up under the open dialog's preselected filter.
         dialog.setDefaultSuffix(QStringLiteral("NUI"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
     QFileDialog dialog(this);
@@ -259,6 +261,7 @@ QString TMain::runFileDialog(FileDialog kind)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
                            QStringLiteral("all Files [*.*] (*)")});
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

@@ -2,9 +2,9 @@
 
 #include "ComPort.h"
 #include "DeviceTransfers.h"
-#include "Pacer.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
+#include "SleepPacer.h"
 
 #include <QMainWindow>
 #include <QUrl>

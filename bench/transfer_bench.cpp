@@ -4,8 +4,8 @@
 #include "ComPort.h"
 #include "DeviceTransfers.h"
 #include "OperationUi.h"
-#include "Pacer.h"
 #include "SimulatedNuv.h"
+#include "SleepPacer.h"
 
 #include <QCoreApplication>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "DeviceTransfers.h"
 
+#include "BusyCursor.h"
 #include "ComPort.h"
 #include "LinkSession.h"
 #include "OperationUi.h"
@@ -8,28 +9,6 @@
 namespace {
 
 constexpr std::uint8_t EndMark[] = {0xFF, 0x1B};
-
-// Hour-glass for the length of an operation; restore() hands the cursor back early where
-// the operator must see the normal cursor before a message.
-class BusyCursor
-{
-public:
-    explicit BusyCursor(OperationUi& ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
-    ~BusyCursor() { restore(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-    void restore()
-    {
-        if (m_busy)
-            m_ui.setBusyCursor(false);
-        m_busy = false;
-    }
-
-private:
-    OperationUi& m_ui;
-    bool m_busy = true;
-};
 
 } // namespace
 
@@ -55,6 +34,14 @@ void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndAr
 bool DeviceTransfers::readByte(std::uint8_t& byte)
 {
     return m_port.read(&byte, 1) >= 1;
+}
+
+void DeviceTransfers::endSilent(LinkSession& session, BusyCursor& cursor)
+{
+    session.close();
+    m_ui.setGauge(0);
+    cursor.restore();
+    m_ui.showMessage(TransferMessage::NoResponse);
 }
 
 DeviceTransfers::Comparison DeviceTransfers::compareWithSet()
@@ -111,10 +98,7 @@ void DeviceTransfers::readParameters()
 
     const Comparison secondCopy = compareWithSet();
     if (secondCopy == Comparison::Silent) {
-        session.close();
-        m_ui.setGauge(0);
-        cursor.restore();
-        m_ui.showMessage(TransferMessage::NoResponse);
+        endSilent(session, cursor);
         return;
     }
 
@@ -148,10 +132,7 @@ void DeviceTransfers::writeParameters()
     // holds it until now.
     const Comparison echo = compareWithSet();
     if (echo == Comparison::Silent) {
-        session.close();
-        m_ui.setGauge(0);
-        cursor.restore();
-        m_ui.showMessage(TransferMessage::NoResponse);
+        endSilent(session, cursor);
         return;
     }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+class BusyCursor;
 class ComPort;
+class LinkSession;
 class OperationUi;
 class Pacer;
 
@@ -48,6 +50,8 @@ private:
 
     // Reads 51 bytes (a second copy or an echo) against the set, the gauge running 50 to 100.
     Comparison compareWithSet();
+    // The device fell silent in a second copy or an echo: close, gauge to 0, tell.
+    void endSilent(LinkSession& session, BusyCursor& cursor);
     void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
     bool readByte(std::uint8_t& byte);
 

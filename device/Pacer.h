@@ -7,10 +7,3 @@ public:
     virtual ~Pacer() = default;
     virtual void pause(int ms) = 0;
 };
-
-// Real pauses: the thread sleeps, using no CPU.
-class SleepPacer : public Pacer
-{
-public:
-    void pause(int ms) override;
-};

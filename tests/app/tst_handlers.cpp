@@ -1,6 +1,7 @@
 // The device and file handlers of the main window, driven through the window's buttons and
 // menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
 #include "ComComboBox.h"
+#include "FileSizeLimit.h"
 #include "FormBinding.h"
 #include "Pacer.h"
 #include "Resource.h"
@@ -17,8 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -118,6 +118,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_device = std::make_unique<SimulatedNuv>();
         m_window = std::make_unique<TMain>();
+        // No real port on offer in the selector; the link goes to the simulated device.
+        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
         m_window->comPort().setPort(m_device->portName());
         m_window->setPacer(m_noPauses);
         m_messages.clear();
@@ -371,17 +373,10 @@ void TestHandlers::failedSaveKeepsExistingFile()
     child<QLineEdit>("OffsetX_Edit")->setText("7");
     m_dialogAnswers << target;
     {
-        // Writes past 20 bytes fail, as on a full disk, even for root.
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
+        std::optional<FileSizeLimit> diskFullLimit;
         if (diskFull)
-            limited.rlim_cur = 20;
-        setrlimit(RLIMIT_FSIZE, &limited);
+            diskFullLimit.emplace(20);
         trigger("Menu_Speichern");
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     QCOMPARE(m_messages,
              QList<Message>({{"Error!", "Error while saving parameter set!", true, false, "7"}}));

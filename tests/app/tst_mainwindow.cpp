@@ -123,7 +123,8 @@ private:
         m_window->setAboutDialog(m_about.get());
         m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
         // Enter presses the date button, which talks to the port: make sure that is no
-        // real device.
+        // real device, and that the selector offers no real port to pick.
+        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
         m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
         m_messages.clear();
         m_helpRequests.clear();

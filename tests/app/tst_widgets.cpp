@@ -65,6 +65,8 @@ private slots:
     void spinRefusesTyping();
     void spinCorrectedWhenFocusLeaves_data();
     void spinCorrectedWhenFocusLeaves();
+    void spinKeptWhileFocusIsLentOut_data();
+    void spinKeptWhileFocusIsLentOut();
 
     void typingLimit_data();
     void typingLimit();
@@ -150,6 +152,8 @@ void TestWidgets::spinStep_data()
     QTest::newRow("down from below") << "0" << 255 << down << "1";
     QTest::newRow("down from above") << "300" << 255 << down << "255";
     QTest::newRow("up from above") << "300" << 255 << up << "255";
+    QTest::newRow("page up is one step") << "5" << 120 << int(Qt::Key_PageUp) << "6";
+    QTest::newRow("page down is one step") << "5" << 120 << int(Qt::Key_PageDown) << "4";
 }
 
 void TestWidgets::spinStep()
@@ -239,6 +243,26 @@ void TestWidgets::spinCorrectedWhenFocusLeaves()
     host.other.setFocus();
     QTRY_VERIFY(host.other.hasFocus());
     QCOMPARE(spin->text(), after);
+}
+
+void TestWidgets::spinKeptWhileFocusIsLentOut_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::newRow("menu or drop-down") << int(Qt::PopupFocusReason);
+    QTest::newRow("message box or other application") << int(Qt::ActiveWindowFocusReason);
+}
+
+void TestWidgets::spinKeptWhileFocusIsLentOut()
+{
+    // Opening File > Save with the focus in a field showing 0 must save the 0.
+    QFETCH(int, reason);
+    SpinEdit spin;
+    spin.setMinimum(1);
+    spin.setMaximum(9);
+    spin.setText(QStringLiteral("0"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::FocusReason(reason));
+    QApplication::sendEvent(&spin, &focusOut);
+    QCOMPARE(spin.text(), QStringLiteral("0"));
 }
 
 void TestWidgets::typingLimit_data()

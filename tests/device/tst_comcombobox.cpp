@@ -23,7 +23,7 @@ void TestComComboBox::fillSelectsThePort_data()
     const QStringList com{"COM1", "COM10", "COM2"};
     QTest::newRow("present") << com << QStringLiteral("COM2") << 2;
     QTest::newRow("ignoring case") << com << QStringLiteral("com10") << 1;
-    QTest::newRow("absent") << QStringList{"ttyS0", "ttyUSB0"} << QStringLiteral("COM1") << -1;
+    QTest::newRow("absent") << QStringList{"ttyPTY0", "ttyVIRT0"} << QStringLiteral("COM1") << -1;
     QTest::newRow("no ports at all") << QStringList{} << QStringLiteral("COM1") << -1;
 }
 
@@ -50,15 +50,15 @@ void TestComComboBox::choiceAppliesAtOnce()
 {
     ComPort link;
     ComComboBox box(link);
-    box.fill({"ttyUSB0", "ttyUSB1"});
+    box.fill({"ttyVIRT0", "ttyVIRT1"});
     QCOMPARE(box.currentIndex(), -1);
 
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Down);
-    QCOMPARE(link.port(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT0"));
     QTest::keyClick(&box, Qt::Key_Down);
-    QCOMPARE(link.port(), QStringLiteral("ttyUSB1"));
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT1"));
     QVERIFY(!link.connected()); // choosing opens nothing
 }
 

@@ -90,7 +90,7 @@ void TestComPort::startsClosedOnCom1()
 void TestComPort::openFailure_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("name of an absent port") << QStringLiteral("COM1");
+    QTest::newRow("name of an absent port") << QStringLiteral("NUVCOM99");
     QTest::newRow("absent path") << QStringLiteral("/dev/nuv-absent-port");
 }
 
@@ -503,8 +503,8 @@ void TestComPort::portListOrder_data()
     QTest::addColumn<QStringList>("sorted");
     QTest::newRow("as text") << QStringList{"COM2", "COM10", "COM1"}
                              << QStringList{"COM1", "COM10", "COM2"};
-    QTest::newRow("ignoring case") << QStringList{"ttyUSB1", "TTYACM0", "ttyS0", "ttyacm1"}
-                                   << QStringList{"TTYACM0", "ttyacm1", "ttyS0", "ttyUSB1"};
+    QTest::newRow("ignoring case") << QStringList{"ttyVIRT1", "TTYSIM0", "ttyPTY0", "ttysim1"}
+                                   << QStringList{"ttyPTY0", "TTYSIM0", "ttysim1", "ttyVIRT1"};
     QTest::newRow("none") << QStringList{} << QStringList{};
 }
 

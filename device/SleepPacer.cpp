@@ -1,4 +1,4 @@
-#include "Pacer.h"
+#include "SleepPacer.h"
 
 #include <chrono>
 #include <thread>
