@@ -30,6 +30,14 @@ void attachHandlers(ComPort& port)
     port.beforeClose = ComPortBeforeClose;
 }
 
+// The program's way of opening: its handlers attached, then the simulated device's port.
+void openOn(ComPort& port, const SimulatedNuv& sim)
+{
+    attachHandlers(port);
+    port.setPort(sim.portName());
+    port.setConnected(true);
+}
+
 // Watches the modem lines; pseudo-terminals have none, so the switches are recorded here and
 // answered with a chosen system error (ENOTTY is what a pseudo-terminal answers).
 class LinePort : public ComPort
@@ -184,9 +192,7 @@ void TestComPort::lineSettingsAtFarEnd()
 {
     SimulatedNuv sim;
     ComPort port;
-    attachHandlers(port);
-    port.setPort(sim.portName());
-    port.setConnected(true);
+    openOn(port, sim);
 
     const termios t = sim.lineSettings();
     QCOMPARE(cfgetospeed(&t), speed_t(B9600));
@@ -208,9 +214,7 @@ void TestComPort::everyByteValuePassesUnchanged()
     SimulatedNuv sim;
     sim.setFault(SimulatedNuv::Fault::Silent);
     ComPort port;
-    attachHandlers(port);
-    port.setPort(sim.portName());
-    port.setConnected(true);
+    openOn(port, sim);
 
     Bytes all(256);
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -265,9 +269,7 @@ void TestComPort::silentFarEndGivesZeroAfterTimeout()
     SimulatedNuv sim;
     sim.setFault(SimulatedNuv::Fault::Silent);
     ComPort port;
-    attachHandlers(port);
-    port.setPort(sim.portName());
-    port.setConnected(true);
+    openOn(port, sim);
 
     QElapsedTimer clock;
     clock.start();
@@ -284,9 +286,7 @@ void TestComPort::burstIsReadOnePerCall()
     SimulatedNuv sim;
     sim.setFault(SimulatedNuv::Fault::Silent);
     ComPort port;
-    attachHandlers(port);
-    port.setPort(sim.portName());
-    port.setConnected(true);
+    openOn(port, sim);
 
     const Bytes burst = {10, 20, 30, 40, 50};
     sim.send(burst);
@@ -400,9 +400,7 @@ void TestComPort::farEndGone()
     set.fill(0x5C);
     sim.setParameterSet(set);
     ComPort port;
-    attachHandlers(port);
-    port.setPort(sim.portName());
-    port.setConnected(true);
+    openOn(port, sim);
 
     if (midRead) {
         sim.setFault(SimulatedNuv::Fault::HangUpAfterN, 10);
