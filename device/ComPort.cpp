@@ -1,8 +1,9 @@
 #include "ComPort.h"
 
+#include "SerialPortList.h"
+
 #include <QDeadlineTimer>
 #include <QSerialPort>
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -233,10 +234,10 @@ void ComPort::purge(bool input, bool output)
 QStringList ComPort::portList()
 {
     QStringList names;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        names.append(info.portName());
-    return sortedPortNames(names);
+    const auto ports = SerialPortList().ports();
+    for (const SerialPortEntry& entry : ports)
+        names.append(entry.name);
+    return names;
 }
 
 QStringList ComPort::sortedPortNames(QStringList names)

@@ -5,6 +5,7 @@
 #include "LinkSession.h"
 #include "OperationUi.h"
 #include "Pacer.h"
+#include "TransferStopped.h"
 
 namespace {
 
@@ -29,11 +30,29 @@ void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndAr
         m_port.write(&byte, 1);
     for (std::uint8_t byte : EndMark)
         m_port.write(&byte, 1);
+    m_pacer.mark();
+}
+
+void DeviceTransfers::writeByte(std::uint8_t byte)
+{
+    checkStop();
+    m_port.write(&byte, 1);
+    m_pacer.mark();
 }
 
 bool DeviceTransfers::readByte(std::uint8_t& byte)
 {
-    return m_port.read(&byte, 1) >= 1;
+    checkStop();
+    if (m_port.read(&byte, 1) < 1)
+        return false;
+    m_pacer.mark();
+    return true;
+}
+
+void DeviceTransfers::checkStop()
+{
+    if (m_ui.stopRequested())
+        throw TransferStopped();
 }
 
 void DeviceTransfers::endSilent(LinkSession& session, BusyCursor& cursor)
@@ -123,7 +142,7 @@ void DeviceTransfers::writeParameters()
     m_pacer.pause(PauseAfterWrittenMs);
     m_ui.setGauge(0);
     for (std::size_t i = 0; i < m_set.size(); ++i) {
-        m_port.write(&m_set[i], 1);
+        writeByte(m_set[i]);
         m_ui.setGauge(static_cast<int>(i));
         m_pacer.pause(PauseAfterWrittenMs);
     }

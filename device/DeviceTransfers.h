@@ -15,7 +15,9 @@ class Pacer;
 
 // The four exchanges with the device. Each opens the link, talks, and closes it again, on the
 // calling thread. Link errors (EComPort) end an operation: the link is closed and the cursor
-// restored on the way out, and the caller shows the error.
+// restored on the way out, and the caller shows the error. A front end may stop a transfer
+// between two bytes (OperationUi::stopRequested); that ends it the same way with
+// TransferStopped.
 class DeviceTransfers
 {
 public:
@@ -53,7 +55,11 @@ private:
     // The device fell silent in a second copy or an echo: close, gauge to 0, tell.
     void endSilent(LinkSession& session, BusyCursor& cursor);
     void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
+    void writeByte(std::uint8_t byte);
+    // One byte within the read time-out; false when the device stayed silent.
     bool readByte(std::uint8_t& byte);
+    // Throws TransferStopped when the front end asked to stop.
+    void checkStop();
 
     ComPort& m_port;
     ParameterSet& m_set;

@@ -26,4 +26,7 @@ public:
     // Shows the parameter set in the fields / collects the fields into it.
     virtual void parameterSetToForm() = 0;
     virtual void formToParameterSet() = 0;
+    // Asked between two bytes of a transfer; true ends it with TransferStopped. A front end
+    // that cannot be interrupted keeps the default.
+    virtual bool stopRequested() { return false; }
 };

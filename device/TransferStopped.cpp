@@ -1,0 +1,3 @@
+#include "TransferStopped.h"
+
+TransferStopped::TransferStopped() : std::runtime_error("Transfer stopped") {}
