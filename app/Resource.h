@@ -22,6 +22,11 @@ inline const QString LoadFailed = QStringLiteral("Error while loading parameter 
 // The title of the save dialog (the trailing blank belongs to it).
 inline const QString SaveDialogTitle = QStringLiteral("Save NUV parameter set ");
 
+// The status bar's answer to a close request while the device is being talked to.
+inline const QString CloseRefused = QStringLiteral(
+    "The program closes when the transfer to the NUV has ended; stopping now would leave the "
+    "device half-done.");
+
 // An error of unknown kind that escaped a handler.
 inline const QString UnknownError = QStringLiteral("Unknown error");
 

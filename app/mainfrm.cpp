@@ -3,12 +3,15 @@
 #include "About.h"
 #include "ComComboBox.h"
 #include "FormBinding.h"
+#include "ForwardingOperationUi.h"
 #include "HelpFile.h"
 #include "ParameterFile.h"
 #include "Resource.h"
+#include "TransferRunner.h"
 #include "WindowOperationUi.h"
 #include "ui_mainfrm.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -111,6 +114,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_comPort.afterOpen = ComPortAfterOpen;
     m_comPort.beforeClose = ComPortBeforeClose;
     m_operationUi = std::make_unique<WindowOperationUi>(*this);
+    m_transferUi = std::make_unique<ForwardingOperationUi>(*m_operationUi, *this);
+    m_transferRunner = new TransferRunner(*this);
 
     // The window is as large as its panel and menu, no larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -177,7 +182,9 @@ void TMain::Default_ButtonClick()
 
 void TMain::Quit_ButtonClick()
 {
-    close();
+    // Refused while a transfer runs (see closeEvent).
+    if (!close())
+        return;
     QCoreApplication::quit();
 }
 
@@ -199,27 +206,43 @@ void TMain::HilfeMenu_NUVHilfeClick()
 
 void TMain::Time_ButtonClick()
 {
-    runGuarded([this] { transfers().setTime(m_ui->Uhrzeit_DateTimePicker->time()); });
+    const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
+    runTransfer([time](DeviceTransfers& transfers) { transfers.setTime(time); });
 }
 
 void TMain::Date_ButtonClick()
 {
-    runGuarded([this] { transfers().setDate(m_ui->Datum_DateTimePicker->date()); });
+    const QDate date = m_ui->Datum_DateTimePicker->date();
+    runTransfer([date](DeviceTransfers& transfers) { transfers.setDate(date); });
 }
 
 void TMain::Empfangen_ButtonClick()
 {
-    runGuarded([this] { transfers().readParameters(); });
+    runTransfer([](DeviceTransfers& transfers) { transfers.readParameters(); });
 }
 
 void TMain::Senden_ButtonClick()
 {
-    runGuarded([this] { transfers().writeParameters(); });
+    runTransfer([](DeviceTransfers& transfers) { transfers.writeParameters(); });
 }
 
-DeviceTransfers TMain::transfers()
+void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
 {
-    return DeviceTransfers(m_comPort, m_parameterSet, *m_operationUi, *m_pacer);
+    if (transferRunning())
+        return;
+    runGuarded([&] {
+        // The transfer thread reaches the widgets only through m_transferUi, which hands
+        // every call back to this thread.
+        DeviceTransfers transfers(m_comPort, m_parameterSet, *m_transferUi, *m_pacer);
+        m_transferRunner->run([&] { operation(transfers); });
+    });
+    if (m_ui->StatusBar1->currentMessage() == Resource::CloseRefused)
+        m_ui->StatusBar1->clearMessage();
+}
+
+bool TMain::transferRunning() const
+{
+    return m_transferRunner->running();
 }
 
 void TMain::Menu_SpeichernClick()
@@ -394,7 +417,10 @@ bool TMain::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::StatusTip:
-        // The status bar sits in the panel, so the window hands it the hints itself.
+        // The status bar sits in the panel, so the window hands it the hints itself. During
+        // a transfer it keeps what it says about the transfer.
+        if (transferRunning())
+            return true;
         m_ui->StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     case QEvent::WindowActivate: {
@@ -405,6 +431,17 @@ bool TMain::event(QEvent* event)
     default:
         return QMainWindow::event(event);
     }
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    // Closing mid-transfer would leave the device with part of a parameter set.
+    if (transferRunning()) {
+        event->ignore();
+        m_ui->StatusBar1->showMessage(Resource::CloseRefused);
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMain::showEvent(QShowEvent* event)

@@ -15,6 +15,8 @@ namespace Ui {
 class TMainForm;
 }
 class ComComboBox;
+class ForwardingOperationUi;
+class TransferRunner;
 class LabeledEdit;
 class TAboutDlg;
 class WindowOperationUi;
@@ -100,8 +102,12 @@ public slots:
     void Menu_SpeichernClick();
     void ParametersatzladenClick();
 
+    // True while a device transfer runs; the window then takes no input and refuses to close.
+    bool transferRunning() const;
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -109,7 +115,8 @@ private:
     void fitLabels();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
-    DeviceTransfers transfers();
+    // Runs a device operation on the transfer thread; link errors reach the error display.
+    void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
     QString runFileDialog(FileDialog kind);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
@@ -118,6 +125,8 @@ private:
     SleepPacer m_sleepPacer;
     Pacer* m_pacer = &m_sleepPacer;
     std::unique_ptr<WindowOperationUi> m_operationUi;
+    std::unique_ptr<ForwardingOperationUi> m_transferUi;
+    TransferRunner* m_transferRunner = nullptr;
     ComComboBox* m_comComboBox = nullptr;
     TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;

@@ -1,0 +1,115 @@
+#include "TransferRunner.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMenu>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <exception>
+#include <memory>
+
+namespace {
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TransferRunner::TransferRunner(QWidget& window) : QObject(&window), m_window(window) {}
+
+TransferRunner::~TransferRunner() = default;
+
+bool TransferRunner::belongsToWindow(QObject* object) const
+{
+    const QWidget* top = nullptr;
+    if (object->isWidgetType()) {
+        top = static_cast<QWidget*>(object)->window();
+    } else if (const auto* window = qobject_cast<QWindow*>(object)) {
+        // Input from the window system reaches the native window first; dropping it there
+        // also keeps a click from moving the focus on its way to a widget.
+        const auto widgets = QApplication::topLevelWidgets();
+        for (const QWidget* widget : widgets) {
+            if (widget->windowHandle() == window)
+                top = widget;
+        }
+        if (!top)
+            return false;
+    } else {
+        // Menu actions and shortcuts receive their Shortcut events directly.
+        return true;
+    }
+    // The menus open as windows of their own; a message box of the transfer is not ours.
+    return top == &m_window || qobject_cast<const QMenu*>(top) != nullptr;
+}
+
+bool TransferRunner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_running && isUserInput(event->type()) && belongsToWindow(watched)) {
+        // Accepting the override keeps a key from firing a shortcut; the key itself is then
+        // dropped like every other input.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TransferRunner::run(const std::function<void()>& body)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    qApp->installEventFilter(this);
+
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    // A quit of the application ends nested loops too, and makes new ones return at once; the
+    // window is still served until the transfer has ended.
+    while (!worker->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker->wait();
+
+    qApp->removeEventFilter(this);
+    m_running = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
