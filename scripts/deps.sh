@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config dpkg-dev file
-    qt6-base-dev qt6-serialport-dev libgl-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev libxcb1-dev
     qt6-qpa-plugins fonts-dejavu-core
     desktop-file-utils appstream xvfb xauth
 )
