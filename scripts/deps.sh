@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev libxcb1-dev
     qt6-qpa-plugins fonts-dejavu-core
     desktop-file-utils appstream xvfb xauth
+    clang-format clang-tidy shellcheck git
 )
 
 missing=()

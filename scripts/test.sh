@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with warnings as errors and runs every test; then builds
-# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the suite once more.
+# Installs what is needed, checks formatting and the scripts, builds with warnings as errors
+# and runs every test; then builds again with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs the suite once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check-style.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
