@@ -5,6 +5,7 @@
 #include "FormBinding.h"
 #include "ForwardingOperationUi.h"
 #include "HelpFile.h"
+#include "NuvLink.h"
 #include "ParameterFile.h"
 #include "Resource.h"
 #include "TransferRunner.h"
@@ -111,8 +112,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     openUrlHook = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     fileDialogHook = [this](FileDialog kind) { return runFileDialog(kind); };
 
-    m_comPort.afterOpen = ComPortAfterOpen;
-    m_comPort.beforeClose = ComPortBeforeClose;
+    SetUpNuvLink(m_comPort);
     m_operationUi = std::make_unique<WindowOperationUi>(*this);
     m_transferUi = std::make_unique<ForwardingOperationUi>(*m_operationUi, *this);
     m_transferRunner = new TransferRunner(*this);

@@ -247,14 +247,3 @@ QStringList ComPort::sortedPortNames(QStringList names)
     });
     return names;
 }
-
-void ComPortAfterOpen(ComPort& port)
-{
-    port.purge(true, true);
-}
-
-void ComPortBeforeClose(ComPort& port)
-{
-    port.setRts(false);
-    port.setDtr(false);
-}

@@ -14,8 +14,8 @@ class QSerialPort;
 // only on request. Closed while idle; every device operation opens and closes it.
 // All calls block the calling thread; failures throw EComPort.
 //
-// The component attaches no handlers by itself: the owner sets afterOpen/beforeClose (the
-// program uses ComPortAfterOpen and ComPortBeforeClose), as it would configure any component.
+// The component attaches no handlers by itself: the owner sets afterOpen/beforeClose, as it
+// would configure any component. SetUpNuvLink() (NuvLink.h) gives it the NUV's.
 class ComPort
 {
 public:
@@ -84,8 +84,3 @@ private:
     QString m_port = QStringLiteral("COM1");
     std::unique_ptr<QSerialPort> m_serial;
 };
-
-// The program's two link handlers: purge both queues after open; RTS off then DTR off
-// before close.
-void ComPortAfterOpen(ComPort& port);
-void ComPortBeforeClose(ComPort& port);

@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "NuvLink.h"
 #include "SimulatedNuv.h"
 
 #include <QElapsedTimer>
@@ -24,16 +25,10 @@ bool waitQueued(const SimulatedNuv& sim, int count)
     return false;
 }
 
-void attachHandlers(ComPort& port)
-{
-    port.afterOpen = ComPortAfterOpen;
-    port.beforeClose = ComPortBeforeClose;
-}
-
 // The program's way of opening: its handlers attached, then the simulated device's port.
 void openOn(ComPort& port, const SimulatedNuv& sim)
 {
-    attachHandlers(port);
+    SetUpNuvLink(port);
     port.setPort(sim.portName());
     port.setConnected(true);
 }
@@ -106,7 +101,7 @@ void TestComPort::openFailure()
 {
     QFETCH(QString, name);
     ComPort port;
-    attachHandlers(port);
+    SetUpNuvLink(port);
     port.setPort(name);
     try {
         port.setConnected(true);
@@ -250,7 +245,7 @@ void TestComPort::bytesBeforeOpenArePurged()
     sim.setFault(SimulatedNuv::Fault::Silent);
     ComPort port;
     if (handlers)
-        attachHandlers(port);
+        SetUpNuvLink(port);
     port.setPort(sim.portName());
 
     sim.send({0x01, 0x02, 0x03});
@@ -443,7 +438,7 @@ void TestComPort::lineOrder()
 {
     SimulatedNuv sim;
     LinePort port;
-    attachHandlers(port);
+    SetUpNuvLink(port);
     port.setPort(sim.portName());
     using Switches = std::vector<std::pair<char, bool>>;
 
@@ -476,7 +471,7 @@ void TestComPort::lineFailure()
 
     SimulatedNuv sim;
     LinePort port(error);
-    attachHandlers(port);
+    SetUpNuvLink(port);
     port.setPort(sim.portName());
     if (fails) {
         try {

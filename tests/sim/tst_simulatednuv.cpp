@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "NuvLink.h"
 #include "SimulatedNuv.h"
 
 #include <QTest>
@@ -28,8 +29,7 @@ private:
         explicit Link(const QString& name)
         {
             port.setPort(name);
-            port.afterOpen = ComPortAfterOpen;
-            port.beforeClose = ComPortBeforeClose;
+            SetUpNuvLink(port);
             port.setConnected(true);
             port.setRts(true);
             port.setDtr(true);

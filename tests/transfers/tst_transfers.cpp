@@ -1,6 +1,7 @@
 #include "ComPort.h"
 #include "DeviceTransfers.h"
 #include "FormBinding.h"
+#include "NuvLink.h"
 #include "OperationUi.h"
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
@@ -149,8 +150,7 @@ void TestTransfers::init()
 {
     m_device = std::make_unique<SimulatedNuv>();
     m_port = std::make_unique<ComPort>();
-    m_port->afterOpen = ComPortAfterOpen;
-    m_port->beforeClose = ComPortBeforeClose;
+    SetUpNuvLink(*m_port);
     m_port->setPort(m_device->portName());
     m_set = ParameterSet{};
     m_ui = std::make_unique<RecordingUi>(*m_port, m_set);

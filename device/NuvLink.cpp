@@ -1,0 +1,20 @@
+#include "NuvLink.h"
+
+#include "ComPort.h"
+
+void SetUpNuvLink(ComPort& port)
+{
+    port.afterOpen = ComPortAfterOpen;
+    port.beforeClose = ComPortBeforeClose;
+}
+
+void ComPortAfterOpen(ComPort& port)
+{
+    port.purge(true, true);
+}
+
+void ComPortBeforeClose(ComPort& port)
+{
+    port.setRts(false);
+    port.setDtr(false);
+}
