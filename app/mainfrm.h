@@ -104,9 +104,10 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void fitLabels();
+    void fitFieldsToFont();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
     DeviceTransfers transfers();
