@@ -218,6 +218,21 @@ private slots:
         QCOMPARE(m_window->maximumSize(), natural);
         QCOMPARE(natural, m_window->sizeHint());
     }
+
+    // A user changing the desktop font while the window is open gets the same clean layout.
+    void fontChangedWhileOpen()
+    {
+        build(0);
+        const QSize before = m_window->size();
+        const int offsetBefore = child<QWidget>("OffsetX_Edit")->width();
+        QFont large = m_savedFont;
+        large.setPointSize(m_savedFont.pointSize() * 2);
+        QApplication::setFont(large);
+        QTRY_VERIFY(m_window->width() > before.width());
+        QVERIFY(child<QWidget>("OffsetX_Edit")->width() > offsetBefore);
+        const QStringList faults = layoutFaults(m_window.get()) + layoutFaults(m_about.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
 };
 
 QTEST_MAIN(TestLayout)
