@@ -9,19 +9,14 @@
 TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TAboutForm>())
 {
     m_ui->setupUi(this);
-    QFont dialogFont = font();
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
 
-    // The description is disabled so it takes no focus, but must read like normal text.
+    // The description is disabled, as designed, but must read like normal text.
     QFont memoFont = m_ui->Memo1->font();
     memoFont.setBold(true);
     m_ui->Memo1->setFont(memoFont);
     QPalette memoPalette = m_ui->Memo1->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        memoPalette.setColor(group, QPalette::Base, Qt::white);
-        memoPalette.setColor(group, QPalette::Text, Qt::black);
-    }
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        memoPalette.setColor(group, QPalette::WindowText, Qt::black);
     m_ui->Memo1->setPalette(memoPalette);
 
     m_ui->OK_Button->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));

@@ -34,6 +34,17 @@ void LabeledEdit::setTypingLimit(int limit)
     const QValidator* old = validator();
     setValidator(limit > 0 ? new TypingLimitValidator(limit, this) : nullptr);
     delete old;
+    updateGeometry();
+}
+
+QSize LabeledEdit::sizeHint() const
+{
+    const QSize usual = QLineEdit::sizeHint();
+    if (m_typingLimit <= 0)
+        return usual;
+    const QFontMetrics metrics = fontMetrics();
+    const int digits = metrics.horizontalAdvance(QString(m_typingLimit + 1, u'8'));
+    return {usual.width() - 17 * metrics.horizontalAdvance(u'x') + digits, usual.height()};
 }
 
 void LabeledEdit::moveEvent(QMoveEvent* event)

@@ -5,7 +5,8 @@
 #include <QPointer>
 
 // An edit with its caption to its left, 3 pixels away and vertically centred, and an
-// optional length limit that binds typing only.
+// optional length limit that binds typing only. In a layout, the owner adds label() to the
+// layout just left of the edit (3 pixels apart), so the layout reserves its room.
 class LabeledEdit : public QLineEdit
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     void setTypingLimit(int limit);
 
     QLabel* label() const { return m_label; }
+
+    // With a limit, wide enough for that many digits and one more, not the usual 17 letters.
+    QSize sizeHint() const override;
 
 protected:
     void moveEvent(QMoveEvent* event) override;

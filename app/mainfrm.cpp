@@ -7,6 +7,7 @@
 #include "HelpFile.h"
 #include "NuvLink.h"
 #include "ParameterFile.h"
+#include "PictureButton.h"
 #include "Resource.h"
 #include "TransferRunner.h"
 #include "WindowOperationUi.h"
@@ -30,10 +31,6 @@
 
 namespace {
 
-// Pixel size of the window font. The layout is laid out in pixels for a small UI font;
-// Linux fonts are wider, so the sizes in the form leave room for them.
-constexpr int FontPixelSize = 11;
-
 QString helpKeywordOf(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {
@@ -49,17 +46,24 @@ QString helpKeywordOf(const QWidget* widget)
 TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMainForm>())
 {
     m_ui->setupUi(this);
-    QFont windowFont = font();
-    windowFont.setPixelSize(FontPixelSize);
-    setFont(windowFont);
 
     // The port selector is tied to the window's link, so it is built here, not in the form
-    // (its object name would clash with its class name there).
+    // (its object name would clash with its class name there). It reads before the gauge.
     m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
     m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
-    m_comComboBox->setGeometry(8, 16, m_ui->COM_ProgressBar->width(), 21);
     m_comComboBox->setStatusTip(QStringLiteral("Select COM-port where NUV is connected..."));
+    m_ui->GroupBox2Layout->insertWidget(0, m_comComboBox);
+    QWidget::setTabOrder(m_ui->Time_Button, m_comComboBox);
     QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
+
+    // Each K limit's caption takes its place in the layout, just left of its edit.
+    QHBoxLayout* const kRows[KLimitCount] = {
+        m_ui->K0_Layout, m_ui->K1_Layout, m_ui->K2_Layout, m_ui->K3_Layout, m_ui->K4_Layout,
+        m_ui->K5_Layout, m_ui->K6_Layout, m_ui->K7_Layout, m_ui->K8_Layout,
+    };
+    for (std::size_t k = 0; k < KLimitCount; ++k)
+        kRows[k]->insertWidget(0, kEdit(k)->label());
+    fitFieldsToFont();
 
     // Typing into the output format selector leaves no item selected (Qt would keep the
     // last one until the text is committed).
@@ -78,19 +82,13 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
 
-    // Pictures to the right of the captions; QIcon derives the disabled state.
-    const auto decorate = [this](QPushButton* button, QStyle::StandardPixmap picture) {
-        button->setIcon(style()->standardIcon(picture));
-        button->setLayoutDirection(Qt::RightToLeft);
-    };
-    decorate(m_ui->Date_Button, QStyle::SP_ArrowRight);
-    decorate(m_ui->Time_Button, QStyle::SP_ArrowRight);
-    decorate(m_ui->Default_Button, QStyle::SP_BrowserReload);
-    decorate(m_ui->Empfangen_Button, QStyle::SP_ArrowDown);
-    decorate(m_ui->Senden_Button, QStyle::SP_ArrowUp);
-    decorate(m_ui->Quit_Button, QStyle::SP_DialogCloseButton);
-
-    fitLabels();
+    // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
+    m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    m_ui->Time_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    m_ui->Default_Button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_ui->Empfangen_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_ui->Senden_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    m_ui->Quit_Button->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     // Hints go to the status bar only.
     for (QWidget* child : findChildren<QWidget*>())
@@ -117,7 +115,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_transferUi = std::make_unique<ForwardingOperationUi>(*m_operationUi, *this);
     m_transferRunner = new TransferRunner(*this);
 
-    // The window is as large as its panel and menu, no larger.
+    // The window takes the size its layouts ask for at the desktop's font, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
@@ -125,27 +123,22 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
 
 TMain::~TMain() = default;
 
-void TMain::fitLabels()
+void TMain::fitFieldsToFont()
 {
-    // Labels take the width of their text, whatever font the desktop gives them.
-    for (QLabel* label : m_ui->Panel1->findChildren<QLabel*>())
-        label->adjustSize();
-
-    // The sensor heading spaces its three names with runs of blanks; narrow or widen the
-    // blanks so that "Y-Sensor:" starts over the Y column whatever the font.
-    QLabel* heading = m_ui->Label7;
-    const QString firstName = QStringLiteral("X-Sensor:");
-    const int blanks = 9;
-    const int wanted = m_ui->KorrekturY_Edit->x() - m_ui->KorrekturX_Edit->x();
-    QFont headingFont = heading->font();
-    const QFontMetricsF metrics(headingFont);
-    const qreal natural = metrics.horizontalAdvance(firstName + QString(blanks, u' '));
-    const qreal spacing = (wanted - natural) / blanks;
-    if (spacing > -metrics.horizontalAdvance(u' ')) {
-        headingFont.setWordSpacing(spacing);
-        heading->setFont(headingFont);
-        heading->adjustSize();
+    // A plain edit asks for room for 17 characters; an offset needs the longest 32-bit number.
+    for (QLineEdit* edit : {m_ui->OffsetX_Edit, m_ui->OffsetY_Edit, m_ui->OffsetZ_Edit}) {
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int width = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x') +
+                          metrics.horizontalAdvance(QStringLiteral("-2147483648 "));
+        edit->setMaximumWidth(width);
     }
+}
+
+void TMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitFieldsToFont();
 }
 
 void TMain::FormCreate()

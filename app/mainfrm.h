@@ -110,9 +110,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void fitLabels();
+    void fitFieldsToFont();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
     // Runs a device operation on the transfer thread; link errors reach the error display.

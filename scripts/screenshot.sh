@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the main window from a virtual X screen (Xvfb).
-# Usage: scripts/screenshot.sh [picture.png] [about]   (default docs/screenshot.png)
+# Usage: scripts/screenshot.sh [picture.png] [about] [--point-size N]
+#        (default docs/screenshot.png; --point-size sets the desktop font size, e.g. 14)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
@@ -10,6 +11,6 @@ build=${BUILD_DIR:-build-screenshot}
 cmake --build "$build" --parallel "$(nproc)" --target nuv_screenshot
 mkdir -p "$(dirname "$out")"
 # The xcb platform: the picture comes from the X server's screen, not from the widgets.
-QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-    "$build/tests/app/nuv_screenshot" "$out" "${2:-}"
+QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+    "$build/tests/app/nuv_screenshot" "$out" "${@:2}"
 echo "$out"

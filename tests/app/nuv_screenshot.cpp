@@ -5,6 +5,7 @@
 #include "mainfrm.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -14,10 +15,22 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        qWarning("usage: nuv_screenshot <picture.png> [about]");
+        qWarning("usage: nuv_screenshot <picture.png> [about] [--point-size N]");
         return 2;
+    }
+    // A larger desktop font, to show the window as a user with that setting sees it.
+    if (const qsizetype at = args.indexOf(QStringLiteral("--point-size")); at > 1) {
+        const int pointSize = args.value(at + 1).toInt();
+        if (pointSize <= 0) {
+            qWarning("--point-size needs a positive number");
+            return 2;
+        }
+        QFont font = QApplication::font();
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        args.remove(at, 2);
     }
     TMain window;
     window.show();

@@ -6,6 +6,7 @@
 #include "LabeledEdit.h"
 #include "Resource.h"
 #include "SpinEdit.h"
+#include "TextRoom.h"
 #include "mainfrm.h"
 
 #include <QAbstractButton>
@@ -51,57 +52,6 @@ void closeNextModal()
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->accept();
     });
-}
-
-// How much room a control's text needs, measured with the control's own font and style.
-// Returns {needed, available}; available < 0 when the control has no text to check.
-std::pair<int, int> textRoom(QWidget* w)
-{
-    const QFontMetrics fm = w->fontMetrics();
-    if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
-        return {fm.horizontalAdvance(label->text()), label->contentsRect().width()};
-    if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        option.textAlignment = box->alignment();
-        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                         QStyle::SC_GroupBoxLabel, box);
-        return {label.right() + 1, box->width()};
-    }
-    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w))
-        return {w->sizeHint().width(), w->width()};
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        if (combo->lineEdit())
-            return {fm.horizontalAdvance(combo->currentText()) + 4, combo->lineEdit()->width()};
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = false;
-        option.frame = true;
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
-        return {fm.horizontalAdvance(combo->currentText()), field.width()};
-    }
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
-        const QLineEdit* edit = spin->findChild<QLineEdit*>();
-        return {fm.horizontalAdvance(edit->text()) + 4, edit->width()};
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(w);
-        edit && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
-        // Widest text the field should show whole: the longest a user may type, else its own.
-        QString text = edit->text();
-        if (auto* labeled = qobject_cast<LabeledEdit*>(edit); labeled && labeled->typingLimit() > 0)
-            text = QString(labeled->typingLimit(), u'8');
-        const QMargins margins = edit->textMargins();
-        const int frame =
-            edit->hasFrame()
-                ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit)
-                : 0;
-        return {fm.horizontalAdvance(text) + 4 + margins.left() + margins.right() + frame,
-                edit->width()};
-    }
-    return {0, -1};
 }
 
 } // namespace
@@ -172,6 +122,7 @@ private slots:
     void noTextWiderThanItsControl_data();
     void noTextWiderThanItsControl();
     void controlsDoNotOverlap();
+    void tabFollowsReadingOrder();
     void exitButtonClosesTheWindow();
 };
 
@@ -210,8 +161,9 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(child<QPushButton>(w(), "Quit_Button")->text(),
              QStringLiteral("      Exit program      "));
     QCOMPARE(child<QGroupBox>(w(), "GroupBox5")->title(), QStringLiteral("Global parameters "));
-    QCOMPARE(child<QLabel>(w(), "Label7")->text(),
-             QStringLiteral("X-Sensor:         Y-Sensor:           Z-Sensor:"));
+    QCOMPARE(child<QLabel>(w(), "Label7")->text(), QStringLiteral("X-Sensor:"));
+    QCOMPARE(child<QLabel>(w(), "Label7Y")->text(), QStringLiteral("Y-Sensor:"));
+    QCOMPARE(child<QLabel>(w(), "Label7Z")->text(), QStringLiteral("Z-Sensor:"));
     QCOMPARE(child<LabeledEdit>(w(), "K5_Edit")->labelText(), QStringLiteral("K5 <= "));
     QCOMPARE(child<LabeledEdit>(w(), "K2_Edit")->typingLimit(), 3);
     QCOMPARE(child<LabeledEdit>(w(), "K3_Edit")->typingLimit(), 4);
@@ -584,8 +536,7 @@ void TestMainWindow::noTextWiderThanItsControl()
 
 void TestMainWindow::controlsDoNotOverlap()
 {
-    // Siblings must not cover each other; the sensors group is drawn over the parameter group
-    // on purpose.
+    // Siblings must not cover each other.
     QStringList overlaps;
     for (QWidget* parent : m_window->findChildren<QWidget*>()) {
         QList<QWidget*> siblings;
@@ -596,14 +547,60 @@ void TestMainWindow::controlsDoNotOverlap()
         for (int i = 0; i < siblings.size(); ++i)
             for (int j = i + 1; j < siblings.size(); ++j) {
                 const QStringList pair{siblings[i]->objectName(), siblings[j]->objectName()};
-                if (pair.contains(QLatin1String("GroupBox3")) &&
-                    pair.contains(QLatin1String("GroupBox4")))
-                    continue;
                 if (siblings[i]->geometry().intersects(siblings[j]->geometry()))
                     overlaps << pair.join(u'/');
             }
     }
     QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+}
+
+void TestMainWindow::tabFollowsReadingOrder()
+{
+    // The controls Tab visits, as QWidget::focusNextPrevChild picks them from the focus chain;
+    // a field's inner editor stands for the field.
+    const auto named = [this](QWidget* widget) {
+        while (widget && widget != m_window.get() &&
+               (widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_")))
+            widget = widget->parentWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    QWidget* const first = child<QWidget>(w(), "Datum_DateTimePicker");
+    QStringList order;
+    QWidget* widget = first->focusProxy() ? first->focusProxy() : first;
+    const QWidget* const start = widget;
+    do {
+        if (widget->window() == m_window.get() && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isVisible() && widget->isEnabled() && !widget->focusProxy()) {
+            const QString name = named(widget);
+            if (order.isEmpty() || order.back() != name)
+                order << name;
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != start && order.size() < 100);
+
+    // Date and time with their buttons, the port selector, the parameter groups column by
+    // column from the top (global parameters, sensors, K-index; output, alarm), the buttons.
+    QStringList expected{"Datum_DateTimePicker", "Uhrzeit_DateTimePicker",
+                         "Date_Button",          "Time_Button",
+                         "ComComboBox",          "display_light_CheckBox",
+                         "digin_CheckBox",       "print_date_time_CheckBox",
+                         "KorrekturX_Edit",      "KorrekturY_Edit",
+                         "KorrekturZ_Edit",      "OffsetX_Edit",
+                         "OffsetY_Edit",         "OffsetZ_Edit"};
+    for (int k = 0; k <= 8; ++k)
+        expected << QStringLiteral("K%1_Edit").arg(k);
+    expected << QStringList{"data_interval_Edit", "rs232_mode_ComboBox", "Alarm_Edit",
+                            "Default_Button",     "Empfangen_Button",    "Senden_Button",
+                            "Quit_Button"};
+    QCOMPARE(order, expected);
+
+    // And a real Tab from the last button wraps round to the date.
+    QWidget* quit = child<QWidget>(w(), "Quit_Button");
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    quit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(quit, Qt::Key_Tab);
+    QCOMPARE(named(QApplication::focusWidget()), QStringLiteral("Datum_DateTimePicker"));
 }
 
 void TestMainWindow::exitButtonClosesTheWindow()
