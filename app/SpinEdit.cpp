@@ -3,12 +3,15 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
+#include <QWheelEvent>
 #include <algorithm>
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
 {
     // Read-only blocks typing and pasting; arrows, keys and the wheel still step.
     setReadOnly(true);
+    // Not the spin box's usual wheel focus: a wheel turn must not take the focus (and step).
+    setFocusPolicy(Qt::StrongFocus);
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
@@ -63,6 +66,15 @@ void SpinEdit::focusOutEvent(QFocusEvent* event)
     const int number = text().trimmed().toInt(&ok);
     if (ok && (number < m_minimum || number > m_maximum))
         setText(QString::number(std::clamp(number, m_minimum, m_maximum)));
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore(); // on to the parent, which may scroll
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
 }
 
 QSize SpinEdit::sizeHint() const

@@ -2,9 +2,11 @@
 
 #include <QAbstractSpinBox>
 
-// A number field changed only by its arrows, the Up/Down keys or the wheel, one step at a
-// time. Its text may hold any number the program put there, even outside the limits; the
-// nearest limit replaces such a number when the focus leaves. Nothing can be typed or pasted.
+// A number field changed only by its arrows, the Up/Down keys or, while it has the focus, the
+// wheel, one step at a time. A wheel turned over it without the focus passes on to the window
+// around it, so scrolling past a field never changes it. Its text may hold any number the program
+// put there, even outside the limits; the nearest limit replaces such a number when the focus
+// leaves. Nothing can be typed or pasted.
 class SpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
 protected:
     StepEnabled stepEnabled() const override;
     void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int m_minimum = 0;

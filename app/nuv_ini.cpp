@@ -1,4 +1,5 @@
 #include "About.h"
+#include "FileSizeSignal.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuv-ini"));
     // Lets the desktop match the window to the installed desktop entry and its icon.

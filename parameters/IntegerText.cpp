@@ -61,11 +61,8 @@ std::int32_t toInt(const QString& text)
         magnitude = next;
     }
 
-    if (i == len)
-        return pattern(magnitude, negative);
-    if (i == len - 1 && text[i] == u'-')
-        return pattern(magnitude, !negative);
-    return pattern(magnitude, false);
+    // The sign survives only when nothing but digits followed it.
+    return pattern(magnitude, negative && i == len);
 }
 
 QString fromInt(std::int64_t value)

@@ -13,9 +13,10 @@ namespace IntegerText {
 //  - a "-" or "+" may follow; after a sign only decimal digits count;
 //  - without a sign, "$", "x", "X", "0x" or "0X" starts a hexadecimal number, and up to
 //    eight hex digits give the full 32-bit pattern ("$FFFFFFFF" gives -1);
-//  - a "-" as the very last character negates the value ("-5-" gives 5);
-//  - conversion stops at the first character that is not an acceptable digit, and the
-//    result is the value read so far WITHOUT any sign ("-5x" gives 5, "12abc" gives 12).
+//  - the leading "-" counts only when the digits run to the end of the text;
+//  - conversion stops at the first character that is not an acceptable digit, a "-"
+//    included, and the result is the value read so far WITHOUT any sign ("-5x" gives 5,
+//    "12abc" gives 12, "82000-" gives 82000, "-5-" gives 5).
 // Over-long numbers: a digit that would make the magnitude exceed 32 bits (above
 // 0xFFFFFFFF) stops the conversion like any unacceptable character, so the result is the
 // value of the digits before it, unsigned and without sign ("99999999999" gives 999999999,

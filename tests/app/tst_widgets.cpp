@@ -14,6 +14,8 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +32,40 @@ public:
         return false;
     }
 };
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// One wheel notch over the middle of a widget, delivered as the window system does: to the
+// innermost widget under the mouse, on to its parents while nobody takes it.
+void wheelNotch(QWidget* widget, int notches)
+{
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, widget->rect().center());
+    QWidget* under = window->childAt(inWindow);
+    QVERIFY(under);
+    const QPointF local = under->mapFrom(window, inWindow);
+    QWheelEvent wheel(local, window->mapToGlobal(inWindow), {}, QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As QTest does for keys: sendEvent() would mark the event synthetic, and Qt passes only
+    // events from the window system on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(under, &wheel);
+}
 
 // A shown, active window holding a widget and a second focus target.
 struct Host
@@ -67,6 +103,7 @@ private slots:
     void spinCorrectedWhenFocusLeaves();
     void spinKeptWhileFocusIsLentOut_data();
     void spinKeptWhileFocusIsLentOut();
+    void spinWheelStepsOnlyWithFocus();
 
     void typingLimit_data();
     void typingLimit();
@@ -263,6 +300,40 @@ void TestWidgets::spinKeptWhileFocusIsLentOut()
     QFocusEvent focusOut(QEvent::FocusOut, Qt::FocusReason(reason));
     QApplication::sendEvent(&spin, &focusOut);
     QCOMPARE(spin.text(), QStringLiteral("0"));
+}
+
+void TestWidgets::spinWheelStepsOnlyWithFocus()
+{
+    // Scrolling past a field must not change the device's output interval or alarm level.
+    auto* spin = new SpinEdit;
+    spin->setMinimum(1);
+    spin->setMaximum(120);
+    spin->setText(QStringLiteral("10"));
+    Host host(spin);
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    EventCounter windowWheels(QEvent::Wheel);
+    host.window.installEventFilter(&windowWheels);
+
+    host.other.setFocus();
+    QTRY_VERIFY(host.other.hasFocus());
+    wheelNotch(spin, 1);
+    wheelNotch(spin, -1);
+    wheelNotch(spin, -1);
+    QCOMPARE(spin->text(), QStringLiteral("10"));
+    QVERIFY(!spin->hasFocus());      // the wheel takes no focus either
+    QCOMPARE(windowWheels.count, 3); // passed on to the window
+
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    wheelNotch(spin, 1);
+    QCOMPARE(spin->text(), QStringLiteral("11"));
+    wheelNotch(spin, -1);
+    wheelNotch(spin, -1);
+    QCOMPARE(spin->text(), QStringLiteral("9"));
+    QCOMPARE(windowWheels.count, 3); // taken by the field
+    // Keys still step as before.
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->text(), QStringLiteral("10"));
 }
 
 void TestWidgets::typingLimit_data()

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "FileSizeSignal.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
 // Makes every write past a few bytes fail, the way a full disk does, even for root; the old
-// limit comes back when the guard goes.
+// limit comes back when the guard goes. A write past the limit raises SIGXFSZ, which kills
+// a process that has not ignored it: the guard runs the program's own start-up set-up for it,
+// so a set-up that stopped ignoring the signal kills the test too. The process's earlier
+// handling comes back with the old limit.
 class FileSizeLimit
 {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        sigaction(SIGXFSZ, nullptr, &m_savedAction);
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &byDefault, nullptr);
+        ignoreFileSizeSignal();
         rlimit limit = m_saved;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -19,7 +28,7 @@ public:
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
+        sigaction(SIGXFSZ, &m_savedAction, nullptr);
     }
 
     FileSizeLimit(const FileSizeLimit&) = delete;
@@ -27,5 +36,5 @@ public:
 
 private:
     rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
+    struct sigaction m_savedAction = {};
 };

@@ -1,11 +1,22 @@
 #include "FileSizeLimit.h"
+#include "FileSizeSignal.h"
 #include "ParameterFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +47,82 @@ QByteArray readRaw(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+ino_t inode(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// How a child process ended.
+struct ChildEnd
+{
+    bool hung = false;
+    bool exited = false;
+    int code = -1;  // when exited
+    int signal = 0; // when killed by a signal
+};
+
+// Runs body in a forked child and reports how it ended; its result is the exit code. A child
+// still running after 15 seconds is killed and reported as hung, so a call that blocks for
+// good fails the test instead of stalling the run.
+ChildEnd runInChild(const std::function<int()>& body)
+{
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    ChildEnd end;
+    if (pid < 0)
+        return end;
+    const QDeadlineTimer deadline(15000);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            end.hung = true;
+            return end;
+        }
+        ::usleep(2000);
+    }
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
+
+// Root may create files in any folder, so a child that must meet a folder it cannot write
+// gives up root for the unprivileged "nobody" first. Others stay who they are.
+bool becomeUnprivileged()
+{
+    if (::geteuid() != 0)
+        return true;
+    constexpr uid_t nobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+void limitFileSize(rlim_t bytes)
+{
+    rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void defaultFileSizeSignal()
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGXFSZ, &byDefault, nullptr);
+}
+
+constexpr int setUpFailed = 200; // exit code of a child that could not prepare its case
+
 } // namespace
 
 class TestParameterFile : public QObject
@@ -47,12 +134,17 @@ private slots:
     void saveWritesExactlyTheSet();
     void saveReplacesLongerFile();
     void failedSaveLeavesExistingFileIntact();
+    void saveInFolderThatRefusesNewFiles_data();
+    void saveInFolderThatRefusesNewFiles();
+    void fileSizeLimitFailsTheSaveInsteadOfKilling_data();
+    void fileSizeLimitFailsTheSaveInsteadOfKilling();
     void saveToUnusablePathReportsNothingWritten_data();
     void saveToUnusablePathReportsNothingWritten();
     void loadTakesFirst51Bytes();
     void loadOfShortFileReplacesOnlyItsBytes();
     void loadOfUnreadablePathLeavesSetUnchanged_data();
     void loadOfUnreadablePathLeavesSetUnchanged();
+    void loadNeverWaitsWhileFileAndPipeSwap();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -69,9 +161,12 @@ void TestParameterFile::saveWritesExactlyTheSet()
 void TestParameterFile::saveReplacesLongerFile()
 {
     writeRaw(path("b.NUI"), QByteArray(500, 'x'));
+    const ino_t before = inode(path("b.NUI"));
     const ParameterSet set = numbered(1);
     QCOMPARE(ParameterFile::save(path("b.NUI"), set), 51);
     QCOMPARE(readRaw(path("b.NUI")), toBytes(set));
+    // Where the folder allows it, a new file took the old one's place as a whole.
+    QVERIFY(inode(path("b.NUI")) != before);
 }
 
 void TestParameterFile::failedSaveLeavesExistingFileIntact()
@@ -87,6 +182,92 @@ void TestParameterFile::failedSaveLeavesExistingFileIntact()
     QCOMPARE(readRaw(keep), before);
     // No temporary file is left lying around either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.NUI"});
+}
+
+void TestParameterFile::saveInFolderThatRefusesNewFiles_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<int>("sizeLimit"); // 0: none
+    QTest::addColumn<int>("written");
+    const QByteArray good = toBytes(numbered(7));
+
+    QTest::newRow("same length") << good << false << 0 << 51;
+    QTest::newRow("longer file is cut to 51") << QByteArray(500, 'x') << false << 0 << 51;
+    QTest::newRow("shorter file grows to 51") << QByteArray(20, 'x') << false << 0 << 51;
+    QTest::newRow("someone else's file in a sticky folder") << good << true << 0 << 51;
+    // A failing write must not cost the good file it was meant to replace.
+    QTest::newRow("size limit keeps the old file") << good << false << 20 << 0;
+    QTest::newRow("size limit keeps a short file") << QByteArray(20, 'x') << false << 30 << 0;
+    QTest::newRow("size limit keeps a long file") << QByteArray(500, 'x') << false << 40 << 0;
+}
+
+void TestParameterFile::saveInFolderThatRefusesNewFiles()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, sticky);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, written);
+    if (sticky && ::geteuid() != 0)
+        QSKIP("needs root to hand the file to another user");
+
+    // A folder the saving user may not create files in (or, when sticky, not replace a file
+    // of someone else's in), holding a file that user may write.
+    QTemporaryDir top;
+    setMode(top.path(), 0755);
+    const QString folder = top.filePath("folder");
+    QVERIFY(QDir(top.path()).mkdir("folder"));
+    const QString file = top.filePath("folder/p.NUI");
+    writeRaw(file, old);
+    setMode(file, 0666);
+    setMode(folder, sticky ? 01777 : 0555);
+    const ino_t before = inode(file);
+
+    const ParameterSet set = numbered(99);
+    const ChildEnd end = runInChild([&] {
+        if (!becomeUnprivileged())
+            return setUpFailed;
+        if (sizeLimit > 0) {
+            ignoreFileSizeSignal();
+            limitFileSize(rlim_t(sizeLimit));
+        }
+        return int(ParameterFile::save(file, set));
+    });
+    setMode(folder, 0755);
+
+    QVERIFY(end.exited);
+    QCOMPARE(end.code, written);
+    QCOMPARE(readRaw(file), written ? toBytes(set) : old);
+    QCOMPARE(inode(file), before); // written where it was
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"p.NUI"});
+}
+
+void TestParameterFile::fileSizeLimitFailsTheSaveInsteadOfKilling_data()
+{
+    QTest::addColumn<bool>("programSetUp");
+    QTest::newRow("with the program's set-up") << true;
+    // Shows the case can see the fault: the same save without the set-up dies.
+    QTest::newRow("without it") << false;
+}
+
+void TestParameterFile::fileSizeLimitFailsTheSaveInsteadOfKilling()
+{
+    QFETCH(bool, programSetUp);
+    const QString file = path("limited.NUI");
+    const ChildEnd end = runInChild([&] {
+        defaultFileSizeSignal();
+        if (programSetUp)
+            ignoreFileSizeSignal();
+        limitFileSize(20);
+        return int(ParameterFile::save(file, numbered(1)));
+    });
+    if (programSetUp) {
+        QVERIFY2(end.exited, "the save was killed by the file-size limit");
+        QCOMPARE(end.code, 0);
+    } else {
+        QCOMPARE(end.signal, SIGXFSZ);
+    }
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestParameterFile::saveToUnusablePathReportsNothingWritten_data()
@@ -150,6 +331,69 @@ void TestParameterFile::loadOfUnreadablePathLeavesSetUnchanged()
     const ParameterSet before = set;
     QCOMPARE(ParameterFile::load(name.isEmpty() ? name : path(name), set), 0);
     QCOMPARE(toBytes(set), toBytes(before));
+}
+
+void TestParameterFile::loadNeverWaitsWhileFileAndPipeSwap()
+{
+    // Another program swaps a parameter file and a named pipe at the chosen path while we
+    // load it again and again. Each load must give the file or nothing, and never wait.
+    const QString target = path("swap.NUI");
+    const QByteArray content = toBytes(numbered(5));
+    writeRaw(target, content);
+
+    const QString other = path("swap.other");
+    QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+
+    const ChildEnd end = runInChild([&] {
+        const QByteArray at = QFile::encodeName(target);
+        const QByteArray elsewhere = QFile::encodeName(other);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            // Exchanging the two names keeps the path a file and a pipe for equal shares of
+            // the time. Where the file system cannot exchange, rename a new pipe and file in.
+            while (!stop) {
+                if (::renameat2(AT_FDCWD, at.constData(), AT_FDCWD, elsewhere.constData(),
+                                RENAME_EXCHANGE) == 0)
+                    continue;
+                const QByteArray file = QFile::encodeName(path("swap.file"));
+                const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd >= 0) {
+                    (void)!::write(fd, content.constData(), size_t(content.size()));
+                    ::close(fd);
+                }
+                ::rename(file.constData(), at.constData());
+                ::mkfifo(elsewhere.constData(), 0600);
+                ::rename(elsewhere.constData(), at.constData());
+            }
+        });
+        int files = 0;
+        int pipes = 0;
+        int wrong = 0;
+        const ParameterSet untouched = numbered(42);
+        QElapsedTimer loading;
+        loading.start();
+        while (!loading.hasExpired(2000)) {
+            ParameterSet set = untouched;
+            const qint64 count = ParameterFile::load(target, set);
+            if (count == 51 && toBytes(set) == content)
+                ++files;
+            else if (count == 0 && set == untouched)
+                ++pipes;
+            else
+                ++wrong;
+        }
+        stop = true;
+        swapper.join();
+        if (wrong > 0)
+            return 1;
+        return files > 0 && pipes > 0 ? 0 : 2;
+    });
+    QVERIFY2(!end.hung, "a load waited for a writer on the pipe");
+    QVERIFY(end.exited);
+    QVERIFY2(end.code != 1, "a load gave something other than the file or nothing");
+    if (end.code == 2)
+        qWarning("the swap never showed both kinds to a load; the race was not exercised");
+    QCOMPARE(end.code == 2 ? 0 : end.code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestParameterFile)

@@ -99,6 +99,19 @@ void TestFormBinding::collectsFieldText_data()
     QTest::newRow("offset with trailing space")
         << "OffsetZ_Edit"
         << "-82000 " << 46 << QByteArray::fromHex("00014050");
+    QTest::newRow("offset with trailing minus")
+        << "OffsetX_Edit"
+        << "82000-" << 11 << QByteArray::fromHex("00014050");
+    QTest::newRow("offset with both minus signs")
+        << "OffsetY_Edit"
+        << "-82000-" << 39 << QByteArray::fromHex("00014050");
+    QTest::newRow("offset hex with trailing minus")
+        << "OffsetZ_Edit"
+        << "$10-" << 46 << QByteArray::fromHex("00000010");
+    QTest::newRow("alarm with trailing minus") << "Alarm_Edit"
+                                               << "5-" << 4 << QByteArray::fromHex("05");
+    QTest::newRow("K with trailing minus") << "K2_Edit"
+                                           << "25-" << 24 << QByteArray::fromHex("0019");
     QTest::newRow("offset $10") << "OffsetX_Edit"
                                 << "$10" << 11 << QByteArray::fromHex("00000010");
     QTest::newRow("K 9999") << "K3_Edit"

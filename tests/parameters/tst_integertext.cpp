@@ -46,10 +46,18 @@ void TestIntegerText::toInt_data()
     QTest::newRow("hex stops at non-digit") << "$1G" << 1;
     QTest::newRow("eight hex digits give the pattern") << "$FFFFFFFF" << -1;
     QTest::newRow("hex pattern of min") << "$80000000" << min;
-    QTest::newRow("trailing minus negates") << "82000-" << -82000;
-    QTest::newRow("trailing minus on hex") << "$10-" << -16;
-    QTest::newRow("trailing minus after leading minus") << "-5-" << 5;
+    // A "-" after the digits is a stop like any other character; only the leading sign counts.
+    QTest::newRow("trailing minus stops") << "82000-" << 82000;
+    QTest::newRow("trailing minus on short number") << "5-" << 5;
+    QTest::newRow("trailing minus on hex") << "$10-" << 16;
+    QTest::newRow("trailing minus drops leading minus") << "-5-" << 5;
+    QTest::newRow("trailing minus after plus") << "+5-" << 5;
+    QTest::newRow("minus after space") << "5 -" << 5;
     QTest::newRow("minus then more is a stop") << "5-1" << 5;
+    QTest::newRow("lone minus") << "-" << 0;
+    QTest::newRow("minus zero") << "-0" << 0;
+    QTest::newRow("double minus") << "--5" << 0;
+    QTest::newRow("0x without digits") << "0x" << 0;
     QTest::newRow("int min") << "-2147483648" << min;
     QTest::newRow("int max") << "2147483647" << 2147483647;
     QTest::newRow("decimal wraps like hex") << "4294967295" << -1;
@@ -84,10 +92,13 @@ void TestIntegerText::matchesRenderingsOfRandomNumbers()
             u'$' + QString::number(bits, 16).toUpper(),
             QStringLiteral("0x") + QString::number(bits, 16),
             u'X' + QString::number(bits, 16),
-            QString::number(value < 0 ? -qint64(value) : qint64(value)) + (value < 0 ? "-" : ""),
         };
         for (const QString& text : renderings)
             QCOMPARE(IntegerText::toInt(spaces + text), value);
+        // A trailing "-" stops the conversion and leaves the magnitude as it was read.
+        const qint64 magnitude = value < 0 ? -qint64(value) : qint64(value);
+        QCOMPARE(IntegerText::toInt(spaces + QString::number(magnitude) + u'-'),
+                 static_cast<qint32>(static_cast<quint32>(magnitude)));
     }
 }
 
