@@ -150,7 +150,7 @@ void TMain::FormCreate()
     setWindowTitle(Resource::Title);
 
     // A port list failure must not stop the program: it is reported and the list stays empty.
-    runGuarded([this] { m_comComboBox->fill(ComPort::portList()); });
+    runGuarded([this] { m_comComboBox->fill(); });
 
     const QDateTime now = QDateTime::currentDateTime();
     m_ui->Datum_DateTimePicker->setDate(now.date());
