@@ -23,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -118,6 +119,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     // The window takes the size its layouts ask for at the desktop's font, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    acceptFileDrops();
+
     FormCreate();
 }
 
@@ -148,7 +151,7 @@ void TMain::FormCreate()
     setWindowTitle(Resource::Title);
 
     // A port list failure must not stop the program: it is reported and the list stays empty.
-    runGuarded([this] { m_comComboBox->fill(ComPort::portList()); });
+    runGuarded([this] { m_comComboBox->fill(); });
 
     const QDateTime now = QDateTime::currentDateTime();
     m_ui->Datum_DateTimePicker->setDate(now.date());
@@ -253,9 +256,102 @@ void TMain::ParametersatzladenClick()
     const QString path = fileDialogHook(FileDialog::Open);
     if (path.isEmpty())
         return;
+    loadParameterFile(path);
+}
+
+void TMain::loadParameterFile(const QString& path)
+{
     if (ParameterFile::load(path, m_parameterSet) < qint64(m_parameterSet.size()))
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();
+}
+
+void TMain::showAndLoad(const QString& path)
+{
+    // The first show runs the first activation (the defaults); the load comes after it, from
+    // the event loop, so its message box stands over the shown window.
+    show();
+    if (!path.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, path] { loadParameterFile(path); }, Qt::QueuedConnection);
+}
+
+namespace {
+// The one local file a drag carries; empty for anything else (text, several files, remote).
+QString draggedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+} // namespace
+
+void TMain::acceptFileDrops()
+{
+    // A parameter file dropped anywhere on the window is loaded. The edits take drops of
+    // text themselves, so a file dropped on one of them must be caught before it becomes
+    // the edit's text.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->acceptDrops())
+            child->installEventFilter(this);
+    }
+}
+
+bool TMain::handleFileDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (draggedFile(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = draggedFile(drop->mimeData());
+        if (path.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        // Loaded after the drop has finished, so the file manager is not kept waiting while
+        // a message box is open.
+        QMetaObject::invokeMethod(
+            this, [this, path] { loadParameterFile(path); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (handleFileDrag(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!handleFileDrag(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void TMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!handleFileDrag(event))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void TMain::dropEvent(QDropEvent* event)
+{
+    if (!handleFileDrag(event))
+        QMainWindow::dropEvent(event);
 }
 
 QString TMain::runFileDialog(FileDialog kind)

@@ -54,6 +54,14 @@ public:
     // Opens the help at a keyword's section; an empty keyword opens the program contents.
     void showHelp(const QString& keyword);
 
+    // Loads a parameter file into the set and the fields, as "Load parameter set" does
+    // once its dialog is confirmed: a short or unreadable file is reported, and the set is
+    // shown in every case.
+    void loadParameterFile(const QString& path);
+    // Shows the window and, once the first activation has put the defaults in, loads the
+    // given parameter file (none when empty): the program's start with a file argument.
+    void showAndLoad(const QString& path);
+
     // --- Services for the device and file handlers ---
 
     // Sets COM_ProgressBar (clamped to 0..100); painted at once.
@@ -108,6 +116,10 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -119,6 +131,8 @@ private:
     // Runs a device operation on the transfer thread; link errors reach the error display.
     void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
     QString runFileDialog(FileDialog kind);
+    void acceptFileDrops();
+    bool handleFileDrag(QEvent* event);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};

@@ -1,9 +1,11 @@
 #include "About.h"
+#include "CommandLine.h"
 #include "FileSizeSignal.h"
 #include "mainfrm.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +14,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("nuv-ini"));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
+    QApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
+
+    const CommandLine command(QApplication::arguments());
+    if (!command.runsWindow()) {
+        std::fputs(command.output().toLocal8Bit().constData(), stdout);
+        std::fputs(command.error().toLocal8Bit().constData(), stderr);
+        return command.exitCode();
+    }
+
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
 
     TMain Main;
@@ -20,6 +31,6 @@ int main(int argc, char* argv[])
     AboutDlg->hide();
     Main.setAboutDialog(AboutDlg);
 
-    Main.show();
+    Main.showAndLoad(command.file());
     return QApplication::exec();
 }

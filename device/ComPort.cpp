@@ -1,5 +1,6 @@
 #include "ComPort.h"
 
+#include "OpenFailureAdvice.h"
 #include "SerialPortList.h"
 
 #include <QDeadlineTimer>
@@ -68,8 +69,11 @@ void ComPort::open()
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(m_port);
     // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.
-    if (!serial->open(QIODevice::ReadWrite))
-        throw EComPort(EComPort::OpenFailed, serial->errorString());
+    if (!serial->open(QIODevice::ReadWrite)) {
+        const OpenFailureAdvice advice;
+        const auto cause = OpenFailureAdvice::causeOf(serial->error(), serial->errorString());
+        throw EComPort(EComPort::OpenFailed, serial->errorString(), advice.remedy(cause, m_port));
+    }
     m_serial = std::move(serial);
 
     try {

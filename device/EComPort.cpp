@@ -1,15 +1,19 @@
 #include "EComPort.h"
 
 namespace {
-QString fullText(const QString& reason, const QString& systemReason)
+QString fullText(const QString& reason, const QString& systemReason, const QString& remedy)
 {
-    if (systemReason.isEmpty())
-        return reason;
-    return reason + QStringLiteral(" (") + systemReason + QStringLiteral(")");
+    QString text = reason;
+    if (!systemReason.isEmpty())
+        text += QStringLiteral(" (") + systemReason + QStringLiteral(")");
+    if (!remedy.isEmpty())
+        text += u'\n' + remedy;
+    return text;
 }
 } // namespace
 
-EComPort::EComPort(const QString& reason, const QString& systemReason)
-    : std::runtime_error(fullText(reason, systemReason).toStdString()), m_reason(reason)
+EComPort::EComPort(const QString& reason, const QString& systemReason, const QString& remedy)
+    : std::runtime_error(fullText(reason, systemReason, remedy).toStdString()), m_reason(reason),
+      m_remedy(remedy)
 {
 }

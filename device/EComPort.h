@@ -5,12 +5,13 @@
 
 // A failing operation of the serial link. what() is the whole text shown to the user:
 // the fixed reason ("Unable to open com port", ...) followed by the system's own reason in
-// parentheses.
+// parentheses, and on a second line what to do about it where that is known.
 class EComPort : public std::runtime_error
 {
 public:
-    EComPort(const QString& reason, const QString& systemReason);
+    EComPort(const QString& reason, const QString& systemReason, const QString& remedy = {});
     QString reason() const { return m_reason; }
+    QString remedy() const { return m_remedy; }
     QString text() const { return QString::fromUtf8(what()); }
 
     static inline const QString OpenFailed = QStringLiteral("Unable to open com port");
@@ -25,4 +26,5 @@ public:
 
 private:
     QString m_reason;
+    QString m_remedy;
 };

@@ -38,3 +38,18 @@ QList<SerialPortEntry> SerialPortList::sorted(QList<SerialPortEntry> entries)
                      });
     return entries;
 }
+
+int SerialPortList::unambiguousChoice(const QList<SerialPortEntry>& entries)
+{
+    if (entries.size() == 1)
+        return 0;
+    int adapter = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!entries.at(i).usbAdapter)
+            continue;
+        if (adapter >= 0)
+            return -1;
+        adapter = i;
+    }
+    return adapter;
+}

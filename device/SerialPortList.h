@@ -17,4 +17,8 @@ public:
 
     // Sorts entries the way ports() returns them.
     static QList<SerialPortEntry> sorted(QList<SerialPortEntry> entries);
+
+    // The port to take when the user named none: the only port, or else the only USB
+    // adapter among the ports; -1 when that is not clear (no port, or several of each kind).
+    static int unambiguousChoice(const QList<SerialPortEntry>& entries);
 };

@@ -257,9 +257,12 @@ void TestHandlers::absentPortForEveryButton()
     m_window->comPort().setPort(path("absent-port"));
     const QByteArray before = toBytes(m_window->parameterSet());
     click(qPrintable(button));
-    QCOMPARE(m_messages, QList<Message>({{Resource::Title,
-                                          "Unable to open com port (No such file or directory)",
-                                          true, false, "-82000"}}));
+    // The old text stays the first line; the second says what to do.
+    const QString shown = "Unable to open com port (No such file or directory)\n" +
+                          path("absent-port") +
+                          " is not there: the adapter was unplugged, or the port does not "
+                          "exist. Plug it in or choose another port.";
+    QCOMPARE(m_messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
     QCOMPARE(toBytes(m_window->parameterSet()), before);
 }
 

@@ -345,6 +345,11 @@ void TestMainWindow::errorDisplayText_data()
                                  << "Done.";
     QTest::newRow("ends in parenthesis") << "Unable to open com port (Permission denied)"
                                          << "Unable to open com port (Permission denied)";
+    QTest::newRow("remedy on a second line")
+        << "Unable to open com port (Permission denied)\nRun this, then log out and in again."
+        << "Unable to open com port (Permission denied)\nRun this, then log out and in again.";
+    QTest::newRow("second line without dot") << "Unable to open com port (x)\nDo this"
+                                             << "Unable to open com port (x)\nDo this.";
     QTest::newRow("ends in exclamation mark") << "Failed!"
                                               << "Failed!";
     QTest::newRow("ends in dash") << "a -"

@@ -1,56 +1,129 @@
 #include "ComComboBox.h"
 #include "ComPort.h"
+#include "SerialPortList.h"
 
+#include <QAbstractItemView>
 #include <QTest>
+
+namespace {
+
+// Ports that come and go at the test's word.
+class FakePortList : public SerialPortList
+{
+public:
+    QList<SerialPortEntry> entries;
+    QList<SerialPortEntry> ports() const override { return sorted(entries); }
+};
+
+// "ttyS0 usb:ttyUSB0": a name per port, "usb:" marking a USB adapter.
+QList<SerialPortEntry> entriesOf(const QString& spec)
+{
+    QList<SerialPortEntry> entries;
+    for (QString name : spec.split(u' ', Qt::SkipEmptyParts)) {
+        SerialPortEntry entry;
+        entry.usbAdapter = name.startsWith(QLatin1String("usb:"));
+        entry.name = entry.usbAdapter ? name.mid(4) : name;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+SerialPortEntry adapter(const QString& name)
+{
+    SerialPortEntry entry;
+    entry.name = name;
+    entry.description = QStringLiteral("USB-Serial Controller");
+    entry.manufacturer = QStringLiteral("Prolific Technology Inc.");
+    entry.serialNumber = QStringLiteral("A1B2C3");
+    entry.usbAdapter = true;
+    return entry;
+}
+
+QStringList shownNames(const QComboBox& box)
+{
+    QStringList names;
+    for (int i = 0; i < box.count(); ++i)
+        names.append(box.itemText(i));
+    return names;
+}
+
+} // namespace
 
 class TestComComboBox : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void fillSelectsThePort_data();
-    void fillSelectsThePort();
+    void startSelection_data();
+    void startSelection();
     void choiceAppliesAtOnce();
-    void fillsFromThePortList();
+    void listFollowsThePortsBetweenOpenings();
+    void openListShowsDetailsClosedShowsName();
+    void systemListNeverRenamesWithoutChoice();
 };
 
-void TestComComboBox::fillSelectsThePort_data()
+void TestComComboBox::startSelection_data()
 {
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("linkPort");
     QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("portAfter");
 
-    const QStringList com{"COM1", "COM10", "COM2"};
-    QTest::newRow("present") << com << QStringLiteral("COM2") << 2;
-    QTest::newRow("ignoring case") << com << QStringLiteral("com10") << 1;
-    QTest::newRow("absent") << QStringList{"ttyPTY0", "ttyVIRT0"} << QStringLiteral("COM1") << -1;
-    QTest::newRow("no ports at all") << QStringList{} << QStringLiteral("COM1") << -1;
+    // The link's own port wins whatever else is present.
+    QTest::newRow("link's port present") << "COM1 COM10 COM2"
+                                         << "COM2" << 2 << "COM2";
+    QTest::newRow("ignoring case, spelling kept") << "COM1 COM10 COM2"
+                                                  << "com10" << 1 << "com10";
+    QTest::newRow("link's port beside an adapter") << "ttyS0 ttyS1 usb:ttyUSB0"
+                                                   << "ttyS1" << 1 << "ttyS1";
+    // Otherwise only a clear choice is preselected, and becomes the link's port.
+    QTest::newRow("no ports") << ""
+                              << "COM1" << -1 << "COM1";
+    QTest::newRow("exactly one port") << "ttyS0"
+                                      << "COM1" << 0 << "ttyS0";
+    QTest::newRow("exactly one adapter") << "ttyS0 ttyS1 usb:ttyUSB0"
+                                         << "COM1" << 2 << "ttyUSB0";
+    QTest::newRow("exactly one ACM port") << "usb:ttyACM0 ttyS0"
+                                          << "COM1" << 0 << "ttyACM0";
+    QTest::newRow("two adapters") << "ttyS0 usb:ttyUSB0 usb:ttyUSB1"
+                                  << "COM1" << -1 << "COM1";
+    QTest::newRow("built-in ports only") << "ttyS0 ttyS1"
+                                         << "COM1" << -1 << "COM1";
 }
 
-void TestComComboBox::fillSelectsThePort()
+void TestComComboBox::startSelection()
 {
-    QFETCH(QStringList, names);
-    QFETCH(QString, port);
+    QFETCH(QString, ports);
+    QFETCH(QString, linkPort);
     QFETCH(int, selected);
+    QFETCH(QString, portAfter);
 
+    FakePortList list;
+    list.entries = entriesOf(ports);
     ComPort link;
-    link.setPort(port);
+    link.setPort(linkPort);
     ComComboBox box(link);
-    box.fill(names);
+    box.setPortList(list);
+    box.fill();
 
-    QCOMPARE(box.count(), names.size());
-    for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(box.itemText(i), names.at(i));
+    QStringList expectedNames;
+    for (const SerialPortEntry& entry : SerialPortList::sorted(list.entries))
+        expectedNames.append(entry.name);
+    QCOMPARE(shownNames(box), expectedNames);
     QCOMPARE(box.currentIndex(), selected);
-    QCOMPARE(link.port(), port); // selecting is not choosing: the name keeps its spelling
+    QCOMPARE(link.port(), portAfter);
     QVERIFY(!box.isEditable());
+    QVERIFY(!link.connected());
 }
 
 void TestComComboBox::choiceAppliesAtOnce()
 {
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyVIRT0 ttyVIRT1"));
     ComPort link;
     ComComboBox box(link);
-    box.fill({"ttyVIRT0", "ttyVIRT1"});
+    box.setPortList(list);
+    box.fill();
     QCOMPARE(box.currentIndex(), -1);
 
     box.show();
@@ -62,18 +135,107 @@ void TestComComboBox::choiceAppliesAtOnce()
     QVERIFY(!link.connected()); // choosing opens nothing
 }
 
-void TestComComboBox::fillsFromThePortList()
+void TestComComboBox::listFollowsThePortsBetweenOpenings()
 {
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyS1 ttyS0"));
     ComPort link;
-    ComComboBox box;
-    box.setComPort(link);
+    ComComboBox box(link);
+    box.setPortList(list);
     box.fill();
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.currentIndex(), -1);
 
-    QStringList shown;
-    for (int i = 0; i < box.count(); ++i)
-        shown.append(box.itemText(i));
-    QCOMPARE(shown, ComPort::portList());
-    QCOMPARE(box.currentIndex(), shown.indexOf(QStringLiteral("COM1"), 0));
+    // An adapter plugged in while the program runs shows up at the next opening, in order.
+    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
+    list.entries.append(adapter(QStringLiteral("ttyACM0")));
+    box.showPopup();
+    QCOMPARE(shownNames(box), QStringList({"ttyACM0", "ttyS0", "ttyS1", "ttyUSB0"}));
+    QCOMPARE(box.currentIndex(), -1); // showing the list chooses nothing
+    QCOMPARE(link.port(), QStringLiteral("COM1"));
+
+    // The user picks the adapter in the open list.
+    QAbstractItemView* view = box.view();
+    view->setCurrentIndex(box.model()->index(3, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(link.port(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(box.currentIndex(), 3);
+
+    // Another port coming and going does not move the choice.
+    list.entries.append(entriesOf(QStringLiteral("ttyS2")));
+    box.showPopup();
+    box.hidePopup();
+    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(box.currentIndex(), 4); // ttyS2 sorts before it
+
+    // Unplugged: gone from the list, nothing selected, the name kept for when it is back.
+    list.entries.removeIf([](const SerialPortEntry& e) { return e.name == "ttyUSB0"; });
+    box.showPopup();
+    box.hidePopup();
+    QCOMPARE(shownNames(box), QStringList({"ttyACM0", "ttyS0", "ttyS1", "ttyS2"}));
+    QCOMPARE(box.currentIndex(), -1);
+    QCOMPARE(link.port(), QStringLiteral("ttyUSB0"));
+
+    // Plugged in again: chosen again.
+    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
+    box.showPopup();
+    box.hidePopup();
+    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0"));
+    QVERIFY(!link.connected());
+}
+
+void TestComComboBox::openListShowsDetailsClosedShowsName()
+{
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyS0"));
+    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
+    ComPort link;
+    link.setPort(QStringLiteral("ttyUSB0"));
+    ComComboBox box(link);
+    box.setPortList(list);
+    box.fill();
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0")); // the closed selector: name only
+    box.showPopup();
+    QAbstractItemView* view = box.view();
+    QVERIFY(view->isVisible());
+
+    // The adapter's entry is laid out for its name and everything the system said about it;
+    // the built-in port, about which it said nothing, for its name alone.
+    const QFontMetrics metrics(view->font());
+    const QString details =
+        QStringLiteral("USB-Serial Controller, Prolific Technology Inc., A1B2C3");
+    const int adapterWidth = view->sizeHintForIndex(box.model()->index(1, 0)).width();
+    const int builtInWidth = view->sizeHintForIndex(box.model()->index(0, 0)).width();
+    QVERIFY2(adapterWidth >= metrics.horizontalAdvance(QStringLiteral("ttyUSB0") + details),
+             qPrintable(QString::number(adapterWidth)));
+    QVERIFY(builtInWidth < metrics.horizontalAdvance(details));
+    // ... and the open list is wide enough to show it whole.
+    QVERIFY2(
+        view->viewport()->width() >= adapterWidth,
+        qPrintable(QStringLiteral("%1 < %2").arg(view->viewport()->width()).arg(adapterWidth)));
+    box.hidePopup();
+}
+
+void TestComComboBox::systemListNeverRenamesWithoutChoice()
+{
+    // The machine's real list: whatever it holds, reading it opens nothing, and opening the
+    // list keeps the start-up selection rule.
+    ComPort link;
+    ComComboBox box(link);
+    box.fill();
+    const QString port = link.port();
+    const int selected = box.currentIndex();
+    QStringList names;
+    for (const SerialPortEntry& entry : SerialPortList().ports())
+        names.append(entry.name);
+    QCOMPARE(shownNames(box), names);
+    box.refresh();
+    QCOMPARE(box.currentIndex(), selected);
+    QCOMPARE(link.port(), port);
     QVERIFY(!link.connected());
 }
 

@@ -108,9 +108,13 @@ void TestComPort::openFailure()
         QFAIL("opening an absent port succeeded");
     } catch (const EComPort& e) {
         QCOMPARE(e.reason(), QStringLiteral("Unable to open com port"));
-        QVERIFY2(e.text().startsWith(QStringLiteral("Unable to open com port (")), e.what());
-        QVERIFY2(e.text().endsWith(QLatin1Char(')')), e.what());
-        QVERIFY2(e.text().size() > 27, e.what()); // the system's reason is there
+        // The first line is the reason with the system's reason; the second says what to do.
+        const QStringList lines = e.text().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Unable to open com port (")), e.what());
+        QVERIFY2(lines[0].endsWith(QLatin1Char(')')), e.what());
+        QVERIFY2(lines[0].size() > 27, e.what()); // the system's reason is there
+        QVERIFY2(lines[1].contains(QStringLiteral("unplugged")), e.what());
     }
     QVERIFY(!port.connected());
     port.setConnected(false); // closing the closed link is harmless

@@ -1,0 +1,168 @@
+#include "OpenFailureAdvice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// QSerialPort's text when another program holds the lock file.
+const QString LockedText = QStringLiteral("Permission error while locking the device");
+
+QString describe(const QString& name, qint64 pid)
+{
+    if (name.isEmpty())
+        return QStringLiteral("process %1").arg(pid);
+    return QStringLiteral("%1 (process %2)").arg(name).arg(pid);
+}
+} // namespace
+
+OpenFailureAdvice::Cause OpenFailureAdvice::causeOf(QSerialPort::SerialPortError error,
+                                                    const QString& errorString)
+{
+    // QSerialPort keeps no errno; its text is the system's own for the errno it saw.
+    if (error == QSerialPort::DeviceNotFoundError || errorString == qt_error_string(ENOENT) ||
+        errorString == qt_error_string(ENODEV))
+        return Cause::NotFound;
+    if (errorString == LockedText || errorString == qt_error_string(EBUSY))
+        return Cause::InUse;
+    if (errorString == qt_error_string(EACCES))
+        return Cause::PermissionDenied;
+    return Cause::Unknown;
+}
+
+QString OpenFailureAdvice::devicePath(const QString& portName)
+{
+    // The same rule QSerialPort follows on Unix.
+    if (portName.startsWith(u'/'))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
+QString OpenFailureAdvice::lockFileName(const QString& path)
+{
+    const QString devices = QStringLiteral("/dev/");
+    QString name = path.startsWith(devices) ? path.mid(devices.size()) : path;
+    name.replace(u'/', u'_');
+    return QStringLiteral("LCK..") + name;
+}
+
+QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
+{
+    const QString path = devicePath(portName);
+    switch (cause) {
+    case Cause::PermissionDenied: {
+        const QString group = accessGroup(path);
+        if (group.isEmpty())
+            return QStringLiteral("Ask the administrator for read and write access to %1.")
+                .arg(path);
+        return QStringLiteral("Only members of the group \"%1\" may use %2: run \"sudo adduser "
+                              "%3 %1\", then log out and in again.")
+            .arg(group, path, userName());
+    }
+    case Cause::InUse: {
+        const QString holder = holderOf(path);
+        if (holder.isEmpty())
+            return QStringLiteral("Another program is using %1: close it there first.").arg(path);
+        return QStringLiteral("%1 is in use by %2: close it there first.").arg(path, holder);
+    }
+    case Cause::NotFound:
+        return QStringLiteral("%1 is not there: the adapter was unplugged, or the port does not "
+                              "exist. Plug it in or choose another port.")
+            .arg(path);
+    case Cause::Unknown:
+        break;
+    }
+    return {};
+}
+
+QString OpenFailureAdvice::accessGroup(const QString& path) const
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    // Joining a group helps only if the group may read and write; nobody is told to join
+    // root's group.
+    if (info.st_gid == 0 || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return {};
+    const struct group* entry = ::getgrgid(info.st_gid);
+    if (!entry)
+        return {};
+    return QString::fromLocal8Bit(entry->gr_name);
+}
+
+QString OpenFailureAdvice::userName() const
+{
+    if (const struct passwd* entry = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QStringLiteral("$USER");
+}
+
+QString OpenFailureAdvice::holderOf(const QString& path) const
+{
+    const QString fromLock = lockHolder(path);
+    return fromLock.isEmpty() ? openHolder(path) : fromLock;
+}
+
+QString OpenFailureAdvice::lockHolder(const QString& path) const
+{
+    const QString lockName = lockFileName(path);
+    for (const QString& folder : m_places.lockFolders) {
+        QFile lock(QDir(folder).filePath(lockName));
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        // Qt writes the process id on the first line; the uucp convention pads it with
+        // blanks and may add more words after it.
+        const QString first =
+            QString::fromLatin1(lock.readLine(64)).simplified().section(u' ', 0, 0);
+        bool ok = false;
+        const qint64 pid = first.toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        const QString name = processName(pid);
+        if (!name.isEmpty()) // a lock left by a process that has ended says nothing
+            return describe(name, pid);
+    }
+    return {};
+}
+
+QString OpenFailureAdvice::openHolder(const QString& path) const
+{
+    // A program that keeps no lock file shows up among the open files of the processes we
+    // may look at (all of them as root, our own otherwise).
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return {};
+    const QDir processes(m_places.processFolder);
+    const auto entries = processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QDir fds(processes.filePath(entry + QStringLiteral("/fd")));
+        const auto links =
+            fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& link : links) {
+            if (!link.isSymLink())
+                continue;
+            const QString opened = link.symLinkTarget();
+            if (opened == target || opened == path)
+                return describe(processName(pid), pid);
+        }
+    }
+    return {};
+}
+
+QString OpenFailureAdvice::processName(qint64 pid) const
+{
+    QFile comm(
+        QDir(m_places.processFolder).filePath(QString::number(pid) + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+// Tells the user what to do when a port cannot be opened, where the system shows the cause:
+// no access (the group that owns the device and how to join it), in use (the program
+// that holds it), or gone (unplugged). Reads only files: the device's owner, the lock
+// folders and the process table.
+class OpenFailureAdvice
+{
+public:
+    enum class Cause
+    {
+        Unknown,
+        PermissionDenied,
+        InUse,
+        NotFound
+    };
+
+    // Where the system keeps what the advice reads.
+    struct Places
+    {
+        // Where serial programs put their LCK..<name> files (Qt takes the first writable).
+        QStringList lockFolders{QStringLiteral("/var/lock"), QStringLiteral("/run/lock")};
+        QString processFolder = QStringLiteral("/proc");
+    };
+
+    OpenFailureAdvice() = default;
+    explicit OpenFailureAdvice(Places places) : m_places(std::move(places)) {}
+    virtual ~OpenFailureAdvice() = default;
+
+    // The cause behind a failed QSerialPort::open(), from its error and the system's text.
+    static Cause causeOf(QSerialPort::SerialPortError error, const QString& errorString);
+
+    // The device file a port name stands for ("ttyUSB0" is /dev/ttyUSB0).
+    static QString devicePath(const QString& portName);
+
+    // The lock file's name for a device: Qt's and the uucp convention, LCK..<name below
+    // /dev with "/" as "_">.
+    static QString lockFileName(const QString& path);
+
+    // One line saying what to do; empty when the cause is unknown.
+    QString remedy(Cause cause, const QString& portName) const;
+
+    // The group owning a file, when members of that group may read and write it; empty when
+    // the file cannot be read or the group grants no access.
+    virtual QString accessGroup(const QString& path) const;
+    // The name to put in the command that adds the user to a group.
+    virtual QString userName() const;
+    // The program holding a device: "name (process 123)", empty when nothing says so.
+    QString holderOf(const QString& path) const;
+
+private:
+    QString lockHolder(const QString& path) const;
+    QString openHolder(const QString& path) const;
+    QString processName(qint64 pid) const;
+
+    Places m_places;
+};
