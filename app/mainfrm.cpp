@@ -1,6 +1,7 @@
 #include "mainfrm.h"
 
 #include "About.h"
+#include "AfterFirstFrame.h"
 #include "ComComboBox.h"
 #include "FormBinding.h"
 #include "HelpFile.h"
@@ -150,7 +151,9 @@ void TMain::FormCreate()
     setWindowTitle(Resource::Title);
 
     // A port list failure must not stop the program: it is reported and the list stays empty.
-    runGuarded([this] { m_comComboBox->fill(ComPort::portList()); });
+    // Reading the ports takes a while, so it waits until the window is up.
+    AfterFirstFrame::schedule(
+        *this, [this] { runGuarded([this] { m_comComboBox->fill(ComPort::portList()); }); });
 
     const QDateTime now = QDateTime::currentDateTime();
     m_ui->Datum_DateTimePicker->setDate(now.date());

@@ -1,4 +1,5 @@
 #include "About.h"
+#include "AfterFirstFrame.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -10,13 +11,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("nuv-ini"));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
 
     TMain Main;
-    // Owned by the window only for stacking; it lives until exit like the window.
-    auto* AboutDlg = new TAboutDlg(&Main);
-    AboutDlg->hide();
-    Main.setAboutDialog(AboutDlg);
+    // Neither the window icon nor the About box is in the first frame; they follow it.
+    AfterFirstFrame::schedule(Main, [&Main] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
+        // Owned by the window only for stacking; it lives until exit like the window.
+        auto* AboutDlg = new TAboutDlg(&Main);
+        AboutDlg->hide();
+        Main.setAboutDialog(AboutDlg);
+    });
 
     Main.show();
     return QApplication::exec();
