@@ -1,6 +1,7 @@
 #include "mainfrm.h"
 
 #include "About.h"
+#include "AfterFirstFrame.h"
 #include "ComComboBox.h"
 #include "FormBinding.h"
 #include "ForwardingOperationUi.h"
@@ -151,7 +152,18 @@ void TMain::FormCreate()
     setWindowTitle(Resource::Title);
 
     // A port list failure must not stop the program: it is reported and the list stays empty.
-    runGuarded([this] { m_comComboBox->fill(); });
+    // Reading the ports takes a while, so it waits until the window is up. A port named
+    // meanwhile (by the operator, or by whoever drives the window) is kept, not replaced by a
+    // preselection.
+    const QString startPort = m_comPort.port();
+    AfterFirstFrame::schedule(*this, [this, startPort] {
+        runGuarded([this, startPort] {
+            if (m_comPort.port() == startPort)
+                m_comComboBox->fill();
+            else
+                m_comComboBox->refresh();
+        });
+    });
 
     const QDateTime now = QDateTime::currentDateTime();
     m_ui->Datum_DateTimePicker->setDate(now.date());
@@ -261,6 +273,9 @@ void TMain::ParametersatzladenClick()
 
 void TMain::loadParameterFile(const QString& path)
 {
+    // A load queued by a drop just before a transfer began must not change the set under it.
+    if (transferRunning())
+        return;
     if (ParameterFile::load(path, m_parameterSet) < qint64(m_parameterSet.size()))
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();

@@ -1,4 +1,5 @@
 #include "About.h"
+#include "AfterFirstFrame.h"
 #include "CommandLine.h"
 #include "FileSizeSignal.h"
 #include "mainfrm.h"
@@ -23,13 +24,15 @@ int main(int argc, char* argv[])
         return command.exitCode();
     }
 
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
-
     TMain Main;
-    // Owned by the window only for stacking; it lives until exit like the window.
-    auto* AboutDlg = new TAboutDlg(&Main);
-    AboutDlg->hide();
-    Main.setAboutDialog(AboutDlg);
+    // Neither the window icon nor the About box is in the first frame; they follow it.
+    AfterFirstFrame::schedule(Main, [&Main] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
+        // Owned by the window only for stacking; it lives until exit like the window.
+        auto* AboutDlg = new TAboutDlg(&Main);
+        AboutDlg->hide();
+        Main.setAboutDialog(AboutDlg);
+    });
 
     Main.showAndLoad(command.file());
     return QApplication::exec();

@@ -1,23 +1,77 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that everything lands where the
-# desktop and the program look for it, then starts the installed program briefly.
+# desktop and the program look for it, that the desktop opens parameter files with the
+# program, then starts the installed program briefly.
+#
+#   check-install.sh BUILD-DIR PREFIX MIME-TYPE-OF
+#
+# MIME-TYPE-OF prints the MIME type the shared database gives a file name (mime_type_of.cpp).
 set -euo pipefail
 build=$1
 prefix=$2
+mime_type_of=$3
+mime_type=application/x-nuv-parameters
+desktop_id=org.nuvini.NuvIni.desktop
+
+fail() {
+    echo "$*"
+    exit 1
+}
+
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/nuv_ini \
-         share/applications/org.nuvini.NuvIni.desktop \
+         share/applications/$desktop_id \
          share/icons/hicolor/scalable/apps/org.nuvini.NuvIni.svg \
+         share/icons/hicolor/scalable/mimetypes/${mime_type/\//-}.svg \
          share/metainfo/org.nuvini.NuvIni.metainfo.xml \
+         share/mime/packages/nuv-ini.xml \
+         share/man/man1/nuv_ini.1 \
+         share/doc/nuv-ini/copyright \
          share/nuv-ini/help/nuv_ini_help.html; do
-    [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+    [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 
-# The desktop entry's command must be the installed program's name.
-exec_line=$(grep '^Exec=' "$prefix/share/applications/org.nuvini.NuvIni.desktop")
-[ "$exec_line" = "Exec=nuv_ini" ] || { echo "unexpected $exec_line"; exit 1; }
+# The installed desktop entry: valid, runs the installed program's name with the file the
+# desktop hands it, and declares the parameter file type.
+desktop=$prefix/share/applications/$desktop_id
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+exec_line=$(grep '^Exec=' "$desktop")
+[ "$exec_line" = "Exec=nuv_ini %f" ] || fail "unexpected $exec_line"
+grep -qE "^MimeType=(.*;)?$mime_type;" "$desktop" || fail "$desktop_id does not declare $mime_type"
+
+# The MIME database built from the installed type, as the system's trigger builds it, and
+# searched with the system's own types beside ours; an empty XDG_DATA_HOME keeps the user's
+# own types out. Names alone decide, in either case.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_DATA_HOME=$scratch XDG_DATA_DIRS=$prefix/share:/usr/share
+out=$(update-mime-database "$prefix/share/mime" 2>&1) || fail "update-mime-database: $out"
+[ -z "$out" ] || fail "update-mime-database: $out"
+for name in x.NUI x.nui "with space.Nui"; do
+    IFS=$'\t' read -r _ type icon comment < <("$mime_type_of" "$name")
+    [ "$type" = "$mime_type" ] || fail "'$name' resolves to '$type', not $mime_type"
+    [ -n "$comment" ] || fail "$mime_type has no comment"
+    compgen -G "$prefix/share/icons/hicolor/*/mimetypes/$icon.*" >/dev/null ||
+        fail "no icon '$icon' for $mime_type in hicolor"
+done
+for name in x.nuix x.NUI.bak nui; do
+    type=$("$mime_type_of" "$name" | cut -f2)
+    [ "$type" != "$mime_type" ] || fail "'$name' should not be a parameter file"
+done
+
+# The desktop's file associations: double-clicking a parameter file starts the program.
+out=$(update-desktop-database "$prefix/share/applications" 2>&1) || fail "update-desktop-database: $out"
+[ -z "$out" ] || fail "update-desktop-database: $out"
+grep -qxE "$mime_type=(.*;)?$desktop_id;" "$prefix/share/applications/mimeinfo.cache" ||
+    fail "no association $mime_type -> $desktop_id"
+
+# The manual page renders without a warning.
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$prefix/share/man/man1/nuv_ini.1" 2>&1 >/dev/null) || fail "man: $out"
+[ -z "$out" ] || fail "manual page warnings: $out"
 
 # Started from the install, the program must stay up (no crash at start).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/nuv_ini" &
@@ -25,8 +79,7 @@ pid=$!
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid" || true
-    echo "installed program exited at start"
-    exit 1
+    fail "installed program exited at start"
 fi
 kill "$pid"
 wait "$pid" 2>/dev/null || true

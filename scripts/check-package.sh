@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian package into a clean Debian 12 system and starts the program from its
-# desktop entry, headless. Slow, needs root and the network: run by hand, not with the tests.
+# Checks the Debian package with lintian (no errors, no warnings), then installs it into a
+# clean Debian 12 system and starts the program from its desktop entry, headless. Slow, needs
+# root and the network: run by hand, not with the tests. Installs lintian and debootstrap
+# when they are missing.
 #
 #   scripts/check-package.sh [base-root]
 #
@@ -40,6 +42,23 @@ fi
 deb=${debs[0]}
 echo "package: $deb"
 dpkg-deb -f "$deb" Depends Recommends
+
+# Debian's own checks. Information tags are shown but pass; overrides are listed in the package.
+if ! command -v lintian >/dev/null; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian
+fi
+# lintian warns when run as root; an ordinary account reads a copy of the package.
+lintian_dir=$(mktemp -d)
+cp "$deb" "$lintian_dir/"
+chmod -R a+rX "$lintian_dir"
+if ! (cd "$lintian_dir" && runuser -u nobody -- env HOME="$lintian_dir" \
+    lintian --display-info --fail-on error,warning "$(basename "$deb")"); then
+    rm -rf "$lintian_dir"
+    fail "lintian found errors or warnings (above)"
+fi
+rm -rf "$lintian_dir"
+echo "lintian: no errors, no warnings"
 
 # The base system, made once.
 if [ ! -x "$base/usr/bin/apt-get" ] || [ -d "$base/debootstrap" ]; then

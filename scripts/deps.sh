@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config dpkg-dev file
     qt6-base-dev qt6-serialport-dev libgl-dev libxcb1-dev
     qt6-qpa-plugins fonts-dejavu-core
-    desktop-file-utils appstream xvfb xauth
+    desktop-file-utils shared-mime-info man-db appstream xvfb xauth
     clang-format clang-tidy shellcheck git
 )
 
