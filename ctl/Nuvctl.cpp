@@ -149,6 +149,17 @@ bool loadFile(const QString& path, ParameterSet& set, bool exactSize, QString& p
     return true;
 }
 
+// The device knows no time zones: the text is taken as it stands, so an hour that the PC's
+// own zone skips at a daylight-saving change is still accepted.
+QDateTime parseAt(const QString& text)
+{
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (text.size() != 19 || text[10] != u' ' || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
 ParameterSet defaultSet()
 {
     ParameterFields fields;
@@ -384,7 +395,7 @@ int Nuvctl::clock(const QCommandLineParser& parser)
         return usage(QStringLiteral("clock takes one of --utc, --local and --at"));
     QDateTime at;
     if (parser.isSet(AtOption)) {
-        at = QDateTime::fromString(parser.value(AtOption), AtFormat);
+        at = parseAt(parser.value(AtOption));
         if (!at.isValid())
             return usage(QStringLiteral("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
                              .arg(shortened(parser.value(AtOption))));

@@ -321,6 +321,9 @@ void TestNuvctl::clockAtSendsDateThenTime_data()
     QTest::newRow("midnight") << "2027-01-01 00:00:00"
                               << QByteArray::fromHex("0201011BFF1B"
                                                      "01000000FF1B");
+    QTest::newRow("an hour the PC's zone skips") << "2026-03-29 02:30:00"
+                                                 << QByteArray::fromHex("021D031AFF1B"
+                                                                        "01021E00FF1B");
     QTest::newRow("last second of 1999") << "1999-12-31 23:59:59"
                                          << QByteArray::fromHex("021F0CFFFF1B"
                                                                 "01173B3BFF1B");
@@ -330,7 +333,10 @@ void TestNuvctl::clockAtSendsDateThenTime()
 {
     QFETCH(QString, at);
     QFETCH(QByteArray, frames);
-    const Result r = runNuvctl({"clock", "-p", m_device->portName(), "--at", at});
+    // A zone with daylight saving, whose change must not matter.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const Result r = runNuvctl({"clock", "-p", m_device->portName(), "--at", at}, env);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(m_device->waitForReceived(12, 2000));
     QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), frames.toHex());
@@ -601,8 +607,11 @@ void TestNuvctl::everyJsonKeyIsDocumented()
         QVERIFY2(documented(QLatin1String(field.name)), field.name);
         QVERIFY(keys.contains(QLatin1String(field.name)));
     }
-    QCOMPARE(json.value("reserved").toArray().size(),
-             qsizetype(ParameterFieldTable::reservedPositions().size()));
+    // The positions no field covers, as the layout of the parameter set has them.
+    QList<int> reserved;
+    for (const QJsonValue& entry : json.value("reserved").toArray())
+        reserved << entry.toObject().value("position").toInt();
+    QCOMPARE(reserved, (QList<int>{0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50}));
 }
 
 QTEST_GUILESS_MAIN(TestNuvctl)
