@@ -375,9 +375,7 @@ void TestNuvctl::clockInStepWithTheSecond()
     QCOMPARE(received.size(), std::size_t(12));
 
     // Date first, then time; both frames whole.
-    std::vector<std::uint8_t> bytes;
-    for (const auto& rec : received)
-        bytes.push_back(rec.byte);
+    const std::vector<std::uint8_t> bytes = m_device->receivedBytes();
     QCOMPARE(int(bytes[0]), 0x02);
     QCOMPARE(int(bytes[6]), 0x01);
     QCOMPARE(toBytes(bytes).mid(4, 2).toHex(), QByteArray("ff1b"));
@@ -595,7 +593,8 @@ void TestNuvctl::everyJsonKeyIsDocumented()
     QCOMPARE(r.exitCode, 0);
     const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QStringList keys = json.keys();
-    for (const QJsonValue& reserved : json.value("reserved").toArray())
+    const QJsonArray reservedEntries = json.value("reserved").toArray();
+    for (const auto& reserved : reservedEntries)
         for (const QString& key : reserved.toObject().keys())
             if (!keys.contains(key))
                 keys << key;
@@ -609,7 +608,7 @@ void TestNuvctl::everyJsonKeyIsDocumented()
     }
     // The positions no field covers, as the layout of the parameter set has them.
     QList<int> reserved;
-    for (const QJsonValue& entry : json.value("reserved").toArray())
+    for (const auto& entry : reservedEntries)
         reserved << entry.toObject().value("position").toInt();
     QCOMPARE(reserved, (QList<int>{0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50}));
 }
