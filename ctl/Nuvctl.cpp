@@ -137,13 +137,13 @@ bool loadFile(const QString& path, ParameterSet& set, bool exactSize, QString& p
         problem = loadProblem(path, -1);
         return false;
     }
-    if (exactSize && info.size() != qint64(ParameterSetSize)) {
+    const auto size = qint64(ParameterSetSize);
+    if (info.size() < size || (exactSize && info.size() != size)) {
         problem = loadProblem(path, info.size());
         return false;
     }
-    const qint64 count = ParameterFile::load(path, set);
-    if (count != qint64(ParameterSetSize)) {
-        problem = loadProblem(path, count);
+    if (ParameterFile::load(path, set) != size) {
+        problem = loadProblem(path, -1); // no permission, or it changed meanwhile
         return false;
     }
     return true;
