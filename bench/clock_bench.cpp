@@ -29,11 +29,15 @@ double oneRun()
         return -1;
     }
     const auto received = device.received();
-    const QDateTime moment(QDate(2000 + received[3].byte, received[2].byte, received[1].byte),
-                           QTime(received[7].byte, received[8].byte, received[9].byte), Qt::UTC);
+    // The last frame is the time; a date frame that overran its second is sent again.
+    const std::size_t t = received.size() - 6;
+    const std::size_t d = t - 6;
+    const QDateTime moment(
+        QDate(2000 + received[d + 3].byte, received[d + 2].byte, received[d + 1].byte),
+        QTime(received[t + 1].byte, received[t + 2].byte, received[t + 3].byte), Qt::UTC);
     // The simulator stamps in whole ms from its creation, which lies between the two readings.
     const double deviceStart = double(wallBefore + wallAfter) / 2.0;
-    const double arrived = deviceStart + double(received[6].elapsedMs) + 0.5;
+    const double arrived = deviceStart + double(received[t].elapsedMs) + 0.5;
     return arrived - double(moment.toMSecsSinceEpoch());
 }
 

@@ -372,18 +372,23 @@ void TestNuvctl::clockInStepWithTheSecond()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(m_device->waitForReceived(12, 2000));
     const auto received = m_device->received();
-    QCOMPARE(received.size(), std::size_t(12));
-
-    // Date first, then time; both frames whole.
     const std::vector<std::uint8_t> bytes = m_device->receivedBytes();
-    QCOMPARE(int(bytes[0]), 0x02);
-    QCOMPARE(int(bytes[6]), 0x01);
-    QCOMPARE(toBytes(bytes).mid(4, 2).toHex(), QByteArray("ff1b"));
-    QCOMPARE(toBytes(bytes).mid(10, 2).toHex(), QByteArray("ff1b"));
+
+    // Date first, then time, both frames whole. On a machine so busy that the date frame
+    // overran its second, the program sends a date again for the next one: the last date
+    // frame counts.
+    QVERIFY(bytes.size() >= 12 && bytes.size() % 6 == 0);
+    const std::size_t t = bytes.size() - 6; // the time frame
+    const std::size_t d = t - 6;            // the date frame that goes with it
+    for (std::size_t frame = 0; frame < t; frame += 6)
+        QCOMPARE(int(bytes[frame]), 0x02);
+    QCOMPARE(int(bytes[t]), 0x01);
+    QCOMPARE(toBytes(bytes).mid(qsizetype(d) + 4, 2).toHex(), QByteArray("ff1b"));
+    QCOMPARE(toBytes(bytes).mid(qsizetype(t) + 4, 2).toHex(), QByteArray("ff1b"));
 
     // The moment the frames carry, as the device's clock (UTC plus the offset).
-    const QDate date(2000 + bytes[3], bytes[2], bytes[1]);
-    const QTime time(bytes[7], bytes[8], bytes[9]);
+    const QDate date(2000 + bytes[d + 3], bytes[d + 2], bytes[d + 1]);
+    const QTime time(bytes[t + 1], bytes[t + 2], bytes[t + 3]);
     QVERIFY(date.isValid() && time.isValid());
     const qint64 momentMs =
         QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - qint64(offsetSecs) * 1000;
@@ -395,13 +400,13 @@ void TestNuvctl::clockInStepWithTheSecond()
     QVERIFY(momentMs > startedMs);
     // The time frame must not leave before its second begins. The simulator stamps arrivals
     // in whole milliseconds from its start, which the test saw a little earlier: allow 2 ms.
-    const qint64 timeFrameArrivedMs = m_wallAtDeviceStart + received[6].elapsedMs;
+    const qint64 timeFrameArrivedMs = m_wallAtDeviceStart + received[t].elapsedMs;
     QVERIFY2(timeFrameArrivedMs >= momentMs - 2,
              qPrintable(QStringLiteral("time frame %1 ms before its second")
                             .arg(momentMs - timeFrameArrivedMs)));
     // The date went out before the second began, so the device never holds yesterday's date
     // with today's time at midnight.
-    QVERIFY(m_wallAtDeviceStart + received[5].elapsedMs <= momentMs);
+    QVERIFY(m_wallAtDeviceStart + received[d + 5].elapsedMs <= momentMs);
 }
 
 void TestNuvctl::show_data()
