@@ -1,23 +1,13 @@
 #pragma once
 
+#include "ResourceTexts.h"
+
 #include <QString>
 
-// Every text the program shows on its own: the title and the captions and messages of the
-// device and file operations. Used everywhere instead of literals.
+// Every text the program shows on its own, used everywhere instead of literals. The title and
+// the messages of the device and file operations come from ResourceTexts.h (shared with the
+// command line); the window's own texts follow.
 namespace Resource {
-
-inline const QString Title = QStringLiteral("NUV_Ini V2.0 (02/2010)");
-
-inline const QString CaptionError = QStringLiteral("Error!");
-inline const QString CaptionNuv = QStringLiteral("NUV");
-
-inline const QString NuvDoesNotRespond = QStringLiteral("NUV does not respond!");
-inline const QString ReadSuccessful = QStringLiteral("Parameter read successful...");
-inline const QString ReadFailed = QStringLiteral("Error while reading parameter set!");
-inline const QString WriteSuccessful = QStringLiteral("Parameter write successful...");
-inline const QString WriteFailed = QStringLiteral("Error while writing parameter set!");
-inline const QString SaveFailed = QStringLiteral("Error while saving parameter set!");
-inline const QString LoadFailed = QStringLiteral("Error while loading parameter set!");
 
 // The title of the save dialog (the trailing blank belongs to it).
 inline const QString SaveDialogTitle = QStringLiteral("Save NUV parameter set ");

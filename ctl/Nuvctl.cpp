@@ -1,0 +1,514 @@
+#include "Nuvctl.h"
+
+#include "NuvLink.h"
+
+#include "ClockSetter.h"
+#include "ComPort.h"
+#include "ConsoleUi.h"
+#include "DeviceTransfers.h"
+#include "EComPort.h"
+#include "FormBinding.h"
+#include "NuvLink.h"
+#include "ParameterFieldTable.h"
+#include "ParameterFile.h"
+#include "ParameterReport.h"
+#include "ResourceTexts.h"
+#include "SerialPortList.h"
+#include "TransferStopped.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTextStream>
+
+namespace {
+
+const QString PortOption = QStringLiteral("port");
+const QString OutputOption = QStringLiteral("output");
+const QString JsonOption = QStringLiteral("json");
+const QString UtcOption = QStringLiteral("utc");
+const QString LocalOption = QStringLiteral("local");
+const QString AtOption = QStringLiteral("at");
+const QString AtFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+struct Command
+{
+    const char* name;
+    const char* synopsis;
+    const char* does;
+    int minArguments;
+    int maxArguments; // -1: no limit
+    QStringList options;
+};
+
+const QList<Command>& commands()
+{
+    static const QList<Command> list = {
+        {"ports",
+         "ports",
+         "list the serial ports, one a line, with what the system says each is",
+         0,
+         0,
+         {}},
+        {"read",
+         "read -p PORT [-o FILE.NUI] [--json]",
+         "read the device's parameter set; print its fields, save its 51 bytes, or both",
+         0,
+         0,
+         {PortOption, OutputOption, JsonOption}},
+        {"write",
+         "write -p PORT FILE.NUI",
+         "write a 51-byte parameter file to the device and check the echo",
+         1,
+         1,
+         {PortOption}},
+        {"clock",
+         "clock -p PORT [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
+         "set the device's date, then its time (default: the PC's UTC clock, in step with the "
+         "second)",
+         0,
+         0,
+         {PortOption, UtcOption, LocalOption, AtOption}},
+        {"show", "show FILE.NUI [--json]", "decode a parameter file", 1, 1, {JsonOption}},
+        {"diff",
+         "diff A.NUI B.NUI",
+         "list the fields that differ; exit status 1 when any do",
+         2,
+         2,
+         {}},
+        {"set",
+         "set FILE.NUI NAME=VALUE ...",
+         "change fields in a parameter file (made from the defaults when it does not exist)",
+         2,
+         -1,
+         {}},
+    };
+    return list;
+}
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& c : commands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+void addOptions(QCommandLineParser& parser)
+{
+    parser.addOptions({
+        {{QStringLiteral("p"), PortOption},
+         QStringLiteral("Serial port (ttyUSB0 or a path)."),
+         QStringLiteral("PORT")},
+        {{QStringLiteral("o"), OutputOption},
+         QStringLiteral("read: save the set to FILE."),
+         QStringLiteral("FILE")},
+        {JsonOption, QStringLiteral("read, show: print the fields as JSON.")},
+        {UtcOption, QStringLiteral("clock: the PC's clock in UTC (the default).")},
+        {LocalOption, QStringLiteral("clock: the PC's clock in local time.")},
+        {AtOption, QStringLiteral("clock: this date and time."),
+         QStringLiteral("YYYY-MM-DD HH:MM:SS")},
+    });
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+// Keeps messages readable when an argument is huge.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype Max = 40;
+    return text.size() <= Max ? text : text.left(Max) + QStringLiteral("...");
+}
+
+QString loadProblem(const QString& path, qint64 count)
+{
+    return QStringLiteral("%1 (%2: %3)")
+        .arg(Resource::LoadFailed, path,
+             count < 0 ? QStringLiteral("not a readable file")
+                       : QStringLiteral("%1 bytes, a parameter set has %2")
+                             .arg(count)
+                             .arg(ParameterSetSize));
+}
+
+// A parameter file as show and diff take it: the first 51 bytes, like the window's load.
+// exactSize: write and set want nothing but a parameter file.
+bool loadFile(const QString& path, ParameterSet& set, bool exactSize, QString& problem)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        problem = loadProblem(path, -1);
+        return false;
+    }
+    const auto size = qint64(ParameterSetSize);
+    if (info.size() < size || (exactSize && info.size() != size)) {
+        problem = loadProblem(path, info.size());
+        return false;
+    }
+    if (ParameterFile::load(path, set) != size) {
+        problem = loadProblem(path, -1); // no permission, or it changed meanwhile
+        return false;
+    }
+    return true;
+}
+
+// The device knows no time zones: the text is taken as it stands, so an hour that the PC's
+// own zone skips at a daylight-saving change is still accepted.
+QDateTime parseAt(const QString& text)
+{
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (text.size() != 19 || text[10] != u' ' || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+ParameterSet defaultSet()
+{
+    ParameterFields fields;
+    SetDefaultFields(fields);
+    ParameterSet set{};
+    FormToParameterSet(fields, set);
+    return set;
+}
+
+class TransferRunning
+{
+public:
+    explicit TransferRunning(std::atomic_bool* flag) : m_flag(flag)
+    {
+        if (m_flag)
+            *m_flag = true;
+    }
+    ~TransferRunning()
+    {
+        if (m_flag)
+            *m_flag = false;
+    }
+    TransferRunning(const TransferRunning&) = delete;
+    TransferRunning& operator=(const TransferRunning&) = delete;
+
+private:
+    std::atomic_bool* m_flag;
+};
+
+} // namespace
+
+Nuvctl::Nuvctl(QTextStream& out, QTextStream& err, Pacer& pacer, const SerialPortList& ports)
+    : m_out(out), m_err(err), m_pacer(pacer), m_ports(ports)
+{
+}
+
+void Nuvctl::setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning)
+{
+    m_stop = stop;
+    m_transferRunning = transferRunning;
+}
+
+QString Nuvctl::helpText()
+{
+    QString text = QStringLiteral("Usage: nuvctl COMMAND [options] [arguments]\n\n"
+                                  "Configures a NUV geomagnetic monitoring station over a serial "
+                                  "cable, from scripts.\n\nCommands:\n");
+    for (const Command& c : commands())
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(QLatin1String(c.synopsis), QLatin1String(c.does));
+    text += QStringLiteral("\nExit status: 0 done; 1 the device or the link failed, or diff found "
+                           "differences;\n2 usage or file error; 130 stopped by Ctrl+C.\n"
+                           "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
+    QCommandLineParser parser;
+    addOptions(parser);
+    const QString options = parser.helpText();
+    const qsizetype at = options.indexOf(QLatin1String("Options:"));
+    text += at >= 0 ? options.mid(at) : options;
+    return text;
+}
+
+int Nuvctl::usage(const QString& problem)
+{
+    m_err << "nuvctl: " << problem << "\nTry 'nuvctl --help'.\n" << Qt::flush;
+    return UsageError;
+}
+
+int Nuvctl::linkError(const QString& text)
+{
+    m_err << text << '\n' << Qt::flush;
+    return Failure;
+}
+
+int Nuvctl::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        m_out << helpText() << Qt::flush;
+        return Ok;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        m_out << "nuvctl " << QCoreApplication::applicationVersion() << '\n' << Qt::flush;
+        return Ok;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usage(QStringLiteral("no command given"));
+    const QString name = positional.takeFirst();
+    const Command* command = findCommand(name);
+    if (!command)
+        return usage(QStringLiteral("unknown command '%1'").arg(shortened(name)));
+    for (const QString& option : parser.optionNames()) {
+        const QString longName = option == u"p"   ? PortOption
+                                 : option == u"o" ? OutputOption
+                                                  : option;
+        if (!command->options.contains(longName))
+            return usage(QStringLiteral("%1 takes no option '%2'").arg(name, shortened(option)));
+    }
+    if (positional.size() < command->minArguments ||
+        (command->maxArguments >= 0 && positional.size() > command->maxArguments))
+        return usage(QStringLiteral("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
+    if (command->options.contains(PortOption) && parser.value(PortOption).isEmpty())
+        return usage(QStringLiteral("%1 needs a port: -p PORT").arg(name));
+
+    if (name == u"ports")
+        return ports();
+    if (name == u"read")
+        return read(parser);
+    if (name == u"write")
+        return write(parser, positional[0]);
+    if (name == u"clock")
+        return clock(parser);
+    if (name == u"show")
+        return show(parser, positional[0]);
+    if (name == u"diff")
+        return diff(positional[0], positional[1]);
+    return set(positional[0], positional.mid(1));
+}
+
+int Nuvctl::ports()
+{
+    try {
+        for (const SerialPortEntry& entry : m_ports.ports()) {
+            const QString details = entry.details();
+            m_out << entry.name;
+            if (!details.isEmpty())
+                m_out << '\t' << details;
+            m_out << '\n';
+        }
+    } catch (const EComPort& e) {
+        return linkError(e.text());
+    }
+    m_out << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::read(const QCommandLineParser& parser)
+{
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(parser.value(PortOption));
+    ParameterSet set{};
+    ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
+    ui.setProgressLabel(QStringLiteral("Receiving parameters"));
+    DeviceTransfers transfers(port, set, ui, m_pacer);
+    try {
+        TransferRunning running(m_transferRunning);
+        transfers.readParameters();
+    } catch (const EComPort& e) {
+        ui.finishProgress();
+        return linkError(e.text());
+    } catch (const TransferStopped&) {
+        ui.finishProgress();
+        m_err << "Read stopped; nothing was changed.\n" << Qt::flush;
+        return Stopped;
+    }
+    ui.finishProgress();
+
+    const auto message = ui.message();
+    if (message != TransferMessage::ReadSuccessful) {
+        m_err << ConsoleUi::text(message.value_or(TransferMessage::NoResponse)) << '\n'
+              << Qt::flush;
+        return Failure;
+    }
+
+    const bool toFile = parser.isSet(OutputOption);
+    const bool json = parser.isSet(JsonOption);
+    if (toFile && ParameterFile::save(parser.value(OutputOption), set) != qint64(set.size())) {
+        m_err << Resource::SaveFailed << " (" << parser.value(OutputOption) << ")\n" << Qt::flush;
+        return UsageError;
+    }
+    // Standard output carries the decoded set when there is one, so the message steps aside.
+    QTextStream& messageStream = toFile && !json ? m_out : m_err;
+    messageStream << Resource::ReadSuccessful << '\n' << Qt::flush;
+    if (json)
+        m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
+    else if (!toFile)
+        m_out << ParameterReport::text(set);
+    m_out << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
+{
+    ParameterSet set{};
+    QString problem;
+    if (!loadFile(path, set, true, problem)) {
+        m_err << problem << '\n' << Qt::flush;
+        return UsageError;
+    }
+
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(parser.value(PortOption));
+    ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
+    ui.setProgressLabel(QStringLiteral("Sending parameters"));
+    DeviceTransfers transfers(port, set, ui, m_pacer);
+    try {
+        TransferRunning running(m_transferRunning);
+        transfers.writeParameters();
+    } catch (const EComPort& e) {
+        ui.finishProgress();
+        return linkError(e.text());
+    } catch (const TransferStopped&) {
+        ui.finishProgress();
+        m_err << "Write stopped: the NUV now holds a partial parameter set. Write the whole set "
+                 "again.\n"
+              << Qt::flush;
+        return Stopped;
+    }
+    ui.finishProgress();
+
+    const auto message = ui.message().value_or(TransferMessage::NoResponse);
+    if (message != TransferMessage::WriteSuccessful) {
+        m_err << ConsoleUi::text(message) << '\n' << Qt::flush;
+        return Failure;
+    }
+    m_out << Resource::WriteSuccessful << '\n' << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::clock(const QCommandLineParser& parser)
+{
+    const int modes =
+        int(parser.isSet(UtcOption)) + int(parser.isSet(LocalOption)) + int(parser.isSet(AtOption));
+    if (modes > 1)
+        return usage(QStringLiteral("clock takes one of --utc, --local and --at"));
+    QDateTime at;
+    if (parser.isSet(AtOption)) {
+        at = parseAt(parser.value(AtOption));
+        if (!at.isValid())
+            return usage(QStringLiteral("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
+                             .arg(shortened(parser.value(AtOption))));
+    }
+
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(parser.value(PortOption));
+    ParameterSet set{};
+    ConsoleUi ui(nullptr, nullptr);
+    DeviceTransfers transfers(port, set, ui, m_pacer);
+    ClockSetter setter(port, transfers);
+    if (m_clockSeam)
+        m_clockSeam(setter);
+    QString zone;
+    try {
+        if (at.isValid()) {
+            setter.sendNow(at);
+        } else if (parser.isSet(LocalOption)) {
+            at = setter.sendInStep(Qt::LocalTime);
+            zone = QStringLiteral(" local time");
+        } else {
+            at = setter.sendInStep(Qt::UTC);
+            zone = QStringLiteral(" UTC");
+        }
+    } catch (const EComPort& e) {
+        return linkError(e.text());
+    }
+    m_out << "Date and time set to " << at.toString(AtFormat) << zone << '\n' << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::show(const QCommandLineParser& parser, const QString& path)
+{
+    ParameterSet set{};
+    QString problem;
+    if (!loadFile(path, set, false, problem)) {
+        m_err << problem << '\n' << Qt::flush;
+        return UsageError;
+    }
+    if (parser.isSet(JsonOption))
+        m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
+    else
+        m_out << ParameterReport::text(set);
+    m_out << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::diff(const QString& pathA, const QString& pathB)
+{
+    ParameterSet a{};
+    ParameterSet b{};
+    QString problem;
+    if (!loadFile(pathA, a, false, problem) || !loadFile(pathB, b, false, problem)) {
+        m_err << problem << '\n' << Qt::flush;
+        return UsageError;
+    }
+    const QStringList lines = ParameterReport::differences(a, b);
+    for (const QString& line : lines)
+        m_out << line << '\n';
+    m_out << Qt::flush;
+    return lines.isEmpty() ? Ok : Failure;
+}
+
+int Nuvctl::set(const QString& path, const QStringList& assignments)
+{
+    ParameterSet set = defaultSet();
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        QString problem;
+        if (!loadFile(path, set, true, problem)) {
+            m_err << problem << '\n' << Qt::flush;
+            return UsageError;
+        }
+    }
+
+    // Every assignment is checked before anything is saved: one bad one changes nothing.
+    QStringList notes;
+    for (const QString& assignment : assignments) {
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return usage(
+                QStringLiteral("set wants NAME=VALUE, not '%1'").arg(shortened(assignment)));
+        const QString name = assignment.left(eq);
+        const QString value = assignment.mid(eq + 1);
+        const ParameterFieldEntry* field = ParameterFieldTable::find(name);
+        if (!field)
+            return usage(QStringLiteral("no field is called '%1' (nuvctl show FILE.NUI lists them)")
+                             .arg(shortened(name)));
+        switch (ParameterFieldTable::setFromText(*field, set, value)) {
+        case ParameterFieldTable::SetResult::Ok:
+            break;
+        case ParameterFieldTable::SetResult::NotAFlag:
+            return usage(QStringLiteral("%1 is on or off, not '%2'").arg(name, shortened(value)));
+        case ParameterFieldTable::SetResult::NotAChoice:
+            return usage(QStringLiteral("%1 is an output format 0 to 3, not '%2'")
+                             .arg(name, shortened(value)));
+        }
+        if (field->kind == ParameterFieldEntry::Kind::Number) {
+            const QString stored = ParameterFieldTable::valueText(*field, set);
+            if (stored != value)
+                notes << QStringLiteral("nuvctl: %1: '%2' is stored as %3")
+                             .arg(name, shortened(value), stored);
+        }
+    }
+
+    if (ParameterFile::save(path, set) != qint64(set.size())) {
+        m_err << Resource::SaveFailed << " (" << path << ")\n" << Qt::flush;
+        return UsageError;
+    }
+    for (const QString& note : notes)
+        m_err << note << '\n';
+    m_err << Qt::flush;
+    return Ok;
+}

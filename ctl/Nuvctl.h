@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+class ClockSetter;
+class Pacer;
+class QCommandLineParser;
+class QTextStream;
+class SerialPortList;
+
+// The command-line front end: parses the arguments, runs one command over the same libraries
+// the window uses, prints results on `out` and messages and errors on `err`, and returns the
+// exit status. Everything the process provides (streams, pauses, port list, Ctrl+C) is handed
+// in, so the commands can be driven in a test.
+class Nuvctl
+{
+public:
+    enum ExitStatus
+    {
+        Ok = 0,
+        Failure = 1, // the device or the link failed, or diff found differences
+        UsageError = 2,
+        Stopped = 130, // Ctrl+C, as a shell reports a SIGINT
+    };
+
+    Nuvctl(QTextStream& out, QTextStream& err, Pacer& pacer, const SerialPortList& ports);
+
+    // Progress of transfers goes to err (when it is a terminal).
+    void setShowProgress(bool on) { m_showProgress = on; }
+    // stop: set by Ctrl+C; transfers end between two bytes when it is. transferRunning: true
+    // while a stop can end a transfer cleanly, so the handler may end the process otherwise.
+    void setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning);
+    // Lets a test choose the clock of the clock command.
+    void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+
+    // arguments[0] is the program name.
+    int run(const QStringList& arguments);
+
+    static QString helpText();
+
+private:
+    int ports();
+    int read(const QCommandLineParser& parser);
+    int write(const QCommandLineParser& parser, const QString& path);
+    int clock(const QCommandLineParser& parser);
+    int show(const QCommandLineParser& parser, const QString& path);
+    int diff(const QString& pathA, const QString& pathB);
+    int set(const QString& path, const QStringList& assignments);
+
+    int usage(const QString& problem);
+    int linkError(const QString& text);
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    Pacer& m_pacer;
+    const SerialPortList& m_ports;
+    bool m_showProgress = false;
+    const std::atomic_bool* m_stop = nullptr;
+    std::atomic_bool* m_transferRunning = nullptr;
+    std::function<void(ClockSetter&)> m_clockSeam;
+};

@@ -1,0 +1,622 @@
+#include "ParameterFieldTable.h"
+#include "ParameterSet.h"
+#include "SimulatedNuv.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runNuvctl(const QStringList& arguments,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("nuvctl did not finish");
+    Result r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+QByteArray toBytes(const ParameterSet& set)
+{
+    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
+}
+
+QByteArray toBytes(const std::vector<std::uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
+
+// Reserved bytes, a flag byte of 2 and an output format without an item: all must travel
+// exactly as they are.
+ParameterSet unusualSet()
+{
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = static_cast<std::uint8_t>(0xA0 + i);
+    set[ParameterPos::DigitalInput] = 2;
+    set[ParameterPos::Rs232Mode] = 9;
+    return set;
+}
+
+// The parameter file of the factory defaults, as the window saves it on a fresh start.
+const QByteArray DefaultFile =
+    QByteArray::fromHex("0000000004000001000164FFFEBFB00000000A00000A000F00190032005A009800E1"
+                        "0172025864FFFEBFB0000064FFFEBFB000");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QByteArray withByte(QByteArray bytes, int pos, int value)
+{
+    bytes[pos] = char(value);
+    return bytes;
+}
+
+} // namespace
+
+class TestNuvctl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void helpListsEveryCommandAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+    void portsListsWithoutError();
+
+    void readSavesAndPrintsTheDeviceSet();
+    void readFromSilentDevice();
+    void absentPortEndsWithOpenFailure_data();
+    void absentPortEndsWithOpenFailure();
+
+    void writeLeavesTheFileOnTheDevice();
+    void writeRefusesAnythingButAParameterFile_data();
+    void writeRefusesAnythingButAParameterFile();
+    void ctrlCStopsWriteBetweenBytes();
+
+    void clockAtSendsDateThenTime_data();
+    void clockAtSendsDateThenTime();
+    void clockInStepWithTheSecond_data();
+    void clockInStepWithTheSecond();
+
+    void show_data();
+    void show();
+    void diff_data();
+    void diff();
+    void set_data();
+    void set();
+    void everyJsonKeyIsDocumented();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<SimulatedNuv> m_device;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    qint64 m_wallAtDeviceStart = 0;
+};
+
+void TestNuvctl::init()
+{
+    // Taken before the simulator's own start, so wall times derived from its records are
+    // never later than the truth.
+    m_wallAtDeviceStart = QDateTime::currentMSecsSinceEpoch();
+    m_device = std::make_unique<SimulatedNuv>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestNuvctl::cleanup()
+{
+    m_device.reset();
+    m_dir.reset();
+}
+
+void TestNuvctl::helpListsEveryCommandAndVersion()
+{
+    const Result help = runNuvctl({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    for (const char* command : {"ports", "read", "write", "clock", "show", "diff", "set"})
+        QVERIFY2(help.out.contains(QRegularExpression(QStringLiteral("^  %1( |$)").arg(command),
+                                                      QRegularExpression::MultilineOption)),
+                 command);
+    QVERIFY(help.err.isEmpty());
+
+    const Result version = runNuvctl({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out.trimmed(), QStringLiteral("nuvctl " NUV_VERSION));
+}
+
+void TestNuvctl::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"format"};
+    QTest::newRow("unknown option") << QStringList{"show", "--verbose", "x.NUI"};
+    QTest::newRow("option of another command") << QStringList{"show", "-p", "ttyUSB0", "x.NUI"};
+    QTest::newRow("read without port") << QStringList{"read"};
+    QTest::newRow("read with empty port") << QStringList{"read", "-p", ""};
+    QTest::newRow("write without file") << QStringList{"write", "-p", "ttyUSB0"};
+    QTest::newRow("diff with one file") << QStringList{"diff", "a.NUI"};
+    QTest::newRow("set without assignment") << QStringList{"set", "a.NUI"};
+    QTest::newRow("clock with two modes") << QStringList{"clock", "-p", "x", "--utc", "--local"};
+    QTest::newRow("clock --at malformed")
+        << QStringList{"clock", "-p", "x", "--at", "2026-13-01 00:00:00"};
+    QTest::newRow("clock --at without time")
+        << QStringList{"clock", "-p", "x", "--at", "2026-01-01"};
+}
+
+void TestNuvctl::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    const Result r = runNuvctl(arguments);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.startsWith("nuvctl: "));
+}
+
+void TestNuvctl::portsListsWithoutError()
+{
+    // Pseudo-terminals are never listed, so only the form can be checked: a name first.
+    const Result r = runNuvctl({"ports"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(!line.startsWith('\t') && !line.startsWith(' '), qPrintable(line));
+}
+
+void TestNuvctl::readSavesAndPrintsTheDeviceSet()
+{
+    const ParameterSet deviceSet = unusualSet();
+    m_device->setParameterSet(deviceSet);
+    const QString file = path("station.NUI");
+    const Result r = runNuvctl({"read", "-p", m_device->portName(), "-o", file, "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(file), toBytes(deviceSet));
+    // Standard output carries only the JSON; the message goes beside it.
+    QCOMPARE(r.err, QStringLiteral("Parameter read successful...\n"));
+    QJsonParseError error{};
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.value("offset_x").toInteger(), qint64(0xABACADAE - 0x100000000));
+    QCOMPARE(json.value("digital_input").toBool(true), false);
+    QCOMPARE(json.value("rs232_mode").toInt(), 9);
+
+    // Only to a file: the message is the result.
+    const Result toFile = runNuvctl({"read", "-p", m_device->portName(), "-o", file});
+    QCOMPARE(toFile.exitCode, 0);
+    QCOMPARE(toFile.out, QStringLiteral("Parameter read successful...\n"));
+    QVERIFY(toFile.err.isEmpty());
+}
+
+void TestNuvctl::readFromSilentDevice()
+{
+    m_device->setFault(SimulatedNuv::Fault::Silent);
+    const QString file = path("never.NUI");
+    const Result r = runNuvctl({"read", "-p", m_device->portName(), "-o", file});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("NUV does not respond!\n"));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestNuvctl::absentPortEndsWithOpenFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("read") << "read";
+    QTest::newRow("write") << "write";
+    QTest::newRow("clock") << "clock";
+}
+
+void TestNuvctl::absentPortEndsWithOpenFailure()
+{
+    QFETCH(QString, command);
+    writeFile(path("ok.NUI"), DefaultFile);
+    QStringList arguments{command, "-p", path("no-such-port")};
+    if (command == "write")
+        arguments << path("ok.NUI");
+    const Result r = runNuvctl(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("Unable to open com port (") && r.err.endsWith(")\n"),
+             qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestNuvctl::writeLeavesTheFileOnTheDevice()
+{
+    // The real pace: about 11.5 s.
+    const ParameterSet fileSet = unusualSet();
+    writeFile(path("new.NUI"), toBytes(fileSet));
+    const Result r = runNuvctl({"write", "-p", m_device->portName(), path("new.NUI")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Parameter write successful...\n"));
+    QVERIFY2(r.err.isEmpty(), "no progress when standard error is not a terminal");
+    QCOMPARE(m_device->writesCompleted(), 1);
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(fileSet));
+}
+
+void TestNuvctl::writeRefusesAnythingButAParameterFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: do not create
+    QTest::newRow("50 bytes") << "short.NUI" << DefaultFile.left(50);
+    QTest::newRow("52 bytes") << "long.NUI" << DefaultFile + '\0';
+    QTest::newRow("empty") << "empty.NUI" << QByteArray("");
+    QTest::newRow("missing") << "missing.NUI" << QByteArray();
+    QTest::newRow("a folder") << "" << QByteArray();
+}
+
+void TestNuvctl::writeRefusesAnythingButAParameterFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    if (!content.isNull())
+        writeFile(path(name), content);
+    const Result r = runNuvctl({"write", "-p", m_device->portName(), path(name)});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith("Error while loading parameter set! ("), qPrintable(r.err));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestNuvctl::ctrlCStopsWriteBetweenBytes()
+{
+    writeFile(path("new.NUI"), DefaultFile);
+    QProcess process;
+    process.start(QStringLiteral(NUVCTL_PATH),
+                  {"write", "-p", m_device->portName(), path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(m_device->waitForReceived(3 + 5, 5000)); // the command and a few bytes
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("partial parameter set"));
+    QCOMPARE(m_device->writesCompleted(), 0);
+    QTest::qWait(400);
+    QVERIFY(m_device->receivedBytes().size() < 3 + 51);
+}
+
+void TestNuvctl::clockAtSendsDateThenTime_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QByteArray>("frames");
+    QTest::newRow("24 May 2002") << "2002-05-24 13:05:09"
+                                 << QByteArray::fromHex("02180502FF1B"
+                                                        "010D0509FF1B");
+    QTest::newRow("midnight") << "2027-01-01 00:00:00"
+                              << QByteArray::fromHex("0201011BFF1B"
+                                                     "01000000FF1B");
+    QTest::newRow("an hour the PC's zone skips") << "2026-03-29 02:30:00"
+                                                 << QByteArray::fromHex("021D031AFF1B"
+                                                                        "01021E00FF1B");
+    QTest::newRow("last second of 1999") << "1999-12-31 23:59:59"
+                                         << QByteArray::fromHex("021F0CFFFF1B"
+                                                                "01173B3BFF1B");
+}
+
+void TestNuvctl::clockAtSendsDateThenTime()
+{
+    QFETCH(QString, at);
+    QFETCH(QByteArray, frames);
+    // A zone with daylight saving, whose change must not matter.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const Result r = runNuvctl({"clock", "-p", m_device->portName(), "--at", at}, env);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(m_device->waitForReceived(12, 2000));
+    QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), frames.toHex());
+    QCOMPARE(r.out, "Date and time set to " + at + "\n");
+}
+
+void TestNuvctl::clockInStepWithTheSecond_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("timeZone"); // POSIX TZ of the program
+    QTest::addColumn<int>("offsetSecs");   // what the device must be ahead of UTC
+    QTest::newRow("default is UTC") << ""
+                                    << "UTC0" << 0;
+    QTest::newRow("--utc, whatever the zone") << "--utc"
+                                              << "IST-5:30" << 0;
+    QTest::newRow("--local") << "--local"
+                             << "IST-5:30" << 5 * 3600 + 1800;
+}
+
+void TestNuvctl::clockInStepWithTheSecond()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, timeZone);
+    QFETCH(int, offsetSecs);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", timeZone);
+    QStringList arguments{"clock", "-p", m_device->portName()};
+    if (!option.isEmpty())
+        arguments << option;
+
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    const Result r = runNuvctl(arguments, env);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(m_device->waitForReceived(12, 2000));
+    const auto received = m_device->received();
+    const std::vector<std::uint8_t> bytes = m_device->receivedBytes();
+
+    // Date first, then time, both frames whole. On a machine so busy that the date frame
+    // overran its second, the program sends a date again for the next one: the last date
+    // frame counts.
+    QVERIFY(bytes.size() >= 12 && bytes.size() % 6 == 0);
+    const std::size_t t = bytes.size() - 6; // the time frame
+    const std::size_t d = t - 6;            // the date frame that goes with it
+    for (std::size_t frame = 0; frame < t; frame += 6)
+        QCOMPARE(int(bytes[frame]), 0x02);
+    QCOMPARE(int(bytes[t]), 0x01);
+    QCOMPARE(toBytes(bytes).mid(qsizetype(d) + 4, 2).toHex(), QByteArray("ff1b"));
+    QCOMPARE(toBytes(bytes).mid(qsizetype(t) + 4, 2).toHex(), QByteArray("ff1b"));
+
+    // The moment the frames carry, as the device's clock (UTC plus the offset).
+    const QDate date(2000 + bytes[d + 3], bytes[d + 2], bytes[d + 1]);
+    const QTime time(bytes[t + 1], bytes[t + 2], bytes[t + 3]);
+    QVERIFY(date.isValid() && time.isValid());
+    const qint64 momentMs =
+        QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - qint64(offsetSecs) * 1000;
+    QCOMPARE(r.out, QStringLiteral("Date and time set to %1%2\n")
+                        .arg(QDateTime(date, time, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss"),
+                             option == "--local" ? " local time" : " UTC"));
+
+    // A whole second after the start: never a second that had begun before it.
+    QVERIFY(momentMs > startedMs);
+    // The time frame must not leave before its second begins. The simulator stamps arrivals
+    // in whole milliseconds from its start, which the test saw a little earlier: allow 2 ms.
+    const qint64 timeFrameArrivedMs = m_wallAtDeviceStart + received[t].elapsedMs;
+    QVERIFY2(timeFrameArrivedMs >= momentMs - 2,
+             qPrintable(QStringLiteral("time frame %1 ms before its second")
+                            .arg(momentMs - timeFrameArrivedMs)));
+    // The date went out before the second began, so the device never holds yesterday's date
+    // with today's time at midnight.
+    QVERIFY(m_wallAtDeviceStart + received[d + 5].elapsedMs <= momentMs);
+}
+
+void TestNuvctl::show_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("arguments"); // the file comes last
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // expected among the output lines
+
+    QTest::newRow("defaults") << DefaultFile << QStringList{"show"} << 0
+                              << QStringList{"reserved 0-3     00 00 00 00",
+                                             "alarm_k          4",
+                                             "digital_input    off",
+                                             "display_light    on",
+                                             "rs232_mode       0 (Absolute value)",
+                                             "correction_x     100 %",
+                                             "offset_x         -82000 nT",
+                                             "output_interval  10 s",
+                                             "k8               600 nT",
+                                             "reserved 50      00"};
+    QTest::newRow("unusual bytes")
+        << toBytes(unusualSet()) << QStringList{"show"} << 0
+        << QStringList{"digital_input    off (byte 02)", "rs232_mode       9 (no such format)",
+                       "reserved 15-17   AF B0 B1", "k0               46261 nT"};
+    QTest::newRow("longer file: first 51 bytes") << DefaultFile + "trailing" << QStringList{"show"}
+                                                 << 0 << QStringList{"k0               10 nT"};
+    QTest::newRow("20 bytes") << DefaultFile.left(20) << QStringList{"show"} << 2 << QStringList{};
+    QTest::newRow("json") << DefaultFile << QStringList{"show", "--json"} << 0
+                          << QStringList{"    \"offset_y\": -82000,",
+                                         "    \"display_light\": true,"};
+}
+
+void TestNuvctl::show()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    writeFile(path("f.NUI"), content);
+    const Result r = runNuvctl(arguments << path("f.NUI"));
+    QCOMPARE(r.exitCode, exitCode);
+    const QStringList outLines = r.out.split('\n');
+    for (const QString& line : lines)
+        QVERIFY2(outLines.contains(line), qPrintable(line + "\n--- in ---\n" + r.out));
+    if (exitCode == 0)
+        QVERIFY(r.err.isEmpty());
+    else
+        QVERIFY(r.err.startsWith("Error while loading parameter set!"));
+}
+
+void TestNuvctl::diff_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("equal") << DefaultFile << DefaultFile << 0 << "";
+    QTest::newRow("equal, one longer") << DefaultFile << DefaultFile + "x" << 0 << "";
+    QTest::newRow("offset and a flag")
+        << DefaultFile << withByte(withByte(DefaultFile, 14, 0xB1), 9, 0) << 1
+        << "print_date_time: on -> off\noffset_x: -82000 nT -> -81999 nT\n";
+    QTest::newRow("flag byte 2 differs from 0") << DefaultFile << withByte(DefaultFile, 5, 2) << 1
+                                                << "digital_input: off -> off (byte 02)\n";
+    QTest::newRow("reserved byte")
+        << DefaultFile << withByte(DefaultFile, 6, 0x7F) << 1 << "reserved 6: 00 -> 7F\n";
+    QTest::newRow("short file") << DefaultFile << DefaultFile.left(50) << 2 << "";
+}
+
+void TestNuvctl::diff()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    writeFile(path("a.NUI"), a);
+    writeFile(path("b.NUI"), b);
+    const Result r = runNuvctl({"diff", path("a.NUI"), path("b.NUI")});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.err.isEmpty(), exitCode != 2);
+}
+
+void TestNuvctl::set_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QStringList>("assignments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("after"); // null: as before
+    QTest::addColumn<QString>("err");      // expected within standard error
+
+    const QByteArray none;
+    const QByteArray unusual = toBytes(unusualSet());
+    QTest::newRow("new file from defaults")
+        << none << QStringList{"alarm_k=4"} << 0 << DefaultFile << "";
+    QTest::newRow("new file, one field")
+        << none << QStringList{"k8=601"} << 0 << withByte(DefaultFile, 37, 0x59) << "";
+    QTest::newRow("only the field's bytes change")
+        << unusual << QStringList{"offset_z=-82000", "display_light=on"} << 0
+        << withByte(
+               withByte(withByte(withByte(withByte(unusual, 7, 1), 46, 0xFF), 47, 0xFE), 48, 0xBF),
+               49, 0xB0)
+        << "";
+    QTest::newRow("hex like the window")
+        << DefaultFile << QStringList{"offset_x=$10"} << 0
+        << DefaultFile.left(11) + QByteArray::fromHex("00000010") + DefaultFile.mid(15)
+        << "nuvctl: offset_x: '$10' is stored as 16";
+    QTest::newRow("junk after digits")
+        << DefaultFile << QStringList{"output_interval=12abc"} << 0 << withByte(DefaultFile, 18, 12)
+        << "'12abc' is stored as 12";
+    QTest::newRow("not a number at all") << DefaultFile << QStringList{"alarm_k=abc"} << 0
+                                         << withByte(DefaultFile, 4, 0) << "'abc' is stored as 0";
+    QTest::newRow("K limit wraps")
+        << DefaultFile << QStringList{"k0=70000"} << 0
+        << withByte(withByte(DefaultFile, 20, 0x11), 21, 0x70) << "'70000' is stored as 4464";
+    QTest::newRow("correction modulo 256") << DefaultFile << QStringList{"correction_y=300"} << 0
+                                           << withByte(DefaultFile, 38, 44) << "stored as 44";
+    QTest::newRow("empty value") << DefaultFile << QStringList{"correction_x="} << 0
+                                 << withByte(DefaultFile, 10, 0) << "'' is stored as 0";
+    QTest::newRow("second '=' is part of the value")
+        << DefaultFile << QStringList{"alarm_k=5=6"} << 0 << withByte(DefaultFile, 4, 5)
+        << "'5=6' is stored as 5";
+    QTest::newRow("100000 digits")
+        << DefaultFile << QStringList{"offset_y=" + QString(100000, '9')} << 0
+        << DefaultFile.left(39) + QByteArray::fromHex("3B9AC9FF") + DefaultFile.mid(43)
+        << "is stored as 999999999";
+    QTest::newRow("non-ASCII digits")
+        << DefaultFile << QStringList{"k1=\u0663"} << 0
+        << withByte(withByte(DefaultFile, 22, 0), 23, 0) << "is stored as 0";
+    QTest::newRow("flag words") << DefaultFile
+                                << QStringList{"digital_input=YES", "display_light=0"} << 0
+                                << withByte(withByte(DefaultFile, 5, 1), 7, 0) << "";
+    QTest::newRow("output format")
+        << DefaultFile << QStringList{"rs232_mode=3"} << 0 << withByte(DefaultFile, 8, 3) << "";
+
+    QTest::newRow("missing '='") << DefaultFile << QStringList{"offset_x"} << 2 << none
+                                 << "set wants NAME=VALUE";
+    QTest::newRow("empty name") << DefaultFile << QStringList{"=5"} << 2 << none
+                                << "no field is called ''";
+    QTest::newRow("path as name") << DefaultFile << QStringList{"../../etc/passwd=1"} << 2 << none
+                                  << "no field is called '../../etc/passwd'";
+    QTest::newRow("name in capitals")
+        << DefaultFile << QStringList{"OFFSET_X=1"} << 2 << none << "no field is called 'OFFSET_X'";
+    QTest::newRow("control window name")
+        << DefaultFile << QStringList{"OffsetX_Edit=1"} << 2 << none << "no field is called";
+    QTest::newRow("huge name") << DefaultFile << QStringList{QString(100000, 'k') + "=1"} << 2
+                               << none << "no field is called 'kkkk";
+    QTest::newRow("flag takes no number") << DefaultFile << QStringList{"digital_input=2"} << 2
+                                          << none << "digital_input is on or off";
+    QTest::newRow("no such output format")
+        << DefaultFile << QStringList{"rs232_mode=4"} << 2 << none << "output format 0 to 3";
+    QTest::newRow("one bad assignment changes nothing")
+        << DefaultFile << QStringList{"k0=11", "k1"} << 2 << none << "set wants NAME=VALUE";
+    QTest::newRow("50-byte file untouched") << DefaultFile.left(50) << QStringList{"k0=11"} << 2
+                                            << none << "Error while loading parameter set!";
+}
+
+void TestNuvctl::set()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, assignments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, err);
+    const QString file = path("set.NUI");
+    if (!before.isNull())
+        writeFile(file, before);
+    const Result r = runNuvctl(QStringList{"set", file} + assignments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err.left(500)));
+    QVERIFY(r.err.size() < 1000); // huge arguments are shortened in messages
+    QVERIFY(r.out.isEmpty());
+    const QByteArray expected = after.isNull() ? before : after;
+    QCOMPARE(readFile(file).toHex(), expected.toHex());
+    if (exitCode == 0)
+        QCOMPARE(r.err.count('\n'), err.isEmpty() ? 0 : 1);
+}
+
+void TestNuvctl::everyJsonKeyIsDocumented()
+{
+    QFile page(QStringLiteral(NUVCTL_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const auto documented = [&](const QString& key) {
+        return manual.contains(QRegularExpression("\\b" + QRegularExpression::escape(key) + "\\b"));
+    };
+
+    writeFile(path("f.NUI"), DefaultFile);
+    const Result r = runNuvctl({"show", "--json", path("f.NUI")});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QStringList keys = json.keys();
+    const QJsonArray reservedEntries = json.value("reserved").toArray();
+    for (const auto& reserved : reservedEntries)
+        for (const QString& key : reserved.toObject().keys())
+            if (!keys.contains(key))
+                keys << key;
+    QVERIFY(keys.size() > 20);
+    for (const QString& key : keys)
+        QVERIFY2(documented(key), qPrintable(key));
+    // And every name of the table, whether or not the JSON shows it.
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        QVERIFY2(documented(QLatin1String(field.name)), field.name);
+        QVERIFY(keys.contains(QLatin1String(field.name)));
+    }
+    // The positions no field covers, as the layout of the parameter set has them.
+    QList<int> reserved;
+    for (const auto& entry : reservedEntries)
+        reserved << entry.toObject().value("position").toInt();
+    QCOMPARE(reserved, (QList<int>{0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50}));
+}
+
+QTEST_GUILESS_MAIN(TestNuvctl)
+#include "tst_nuvctl.moc"
