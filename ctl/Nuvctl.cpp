@@ -1,7 +1,5 @@
 #include "Nuvctl.h"
 
-#include "NuvLink.h"
-
 #include "ClockSetter.h"
 #include "ComPort.h"
 #include "ConsoleUi.h"

@@ -251,8 +251,11 @@ void TestNuvctl::absentPortEndsWithOpenFailure()
         arguments << path("ok.NUI");
     const Result r = runNuvctl(arguments);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith("Unable to open com port (") && r.err.endsWith(")\n"),
-             qPrintable(r.err));
+    // The link's text first, then what to do about it.
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("Unable to open com port (No such file or directory)"));
+    QVERIFY2(lines.last().contains(QStringLiteral("unplugged")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
 }
 
