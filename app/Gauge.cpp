@@ -16,8 +16,9 @@ void Gauge::setProgress(int value)
     if (clamped == m_progress)
         return;
     m_progress = clamped;
-    // repaint(), not update(): the event loop may not run until the transfer ends.
-    repaint();
+    // Transfers run beside the event loop, so the change is painted with the next frame;
+    // several changes within one frame cost one paint.
+    update();
 }
 
 QString Gauge::percentText() const

@@ -3,8 +3,8 @@
 #include <QWidget>
 
 // A horizontal progress gauge, 0 to 100: blue bar on white, the percentage in the middle.
-// A new value that changes the percentage is painted at once, so the gauge moves while the
-// window's thread is blocked in a transfer.
+// A new value that changes the percentage is painted with the next frame; the same value
+// again costs nothing.
 class Gauge : public QWidget
 {
     Q_OBJECT

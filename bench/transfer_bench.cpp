@@ -1,7 +1,7 @@
 // Times a parameter read and a parameter write through the window, as the operator starts
 // them, against the simulated device over a pseudo-terminal with the real pauses. Prints how
-// close each comes to the minimum the protocol's pacing allows, and the CPU time the whole
-// program (window thread and transfer thread) used meanwhile.
+// close each comes to the minimum the protocol's pacing allows, and the CPU time the program
+// (window thread and transfer thread, not the simulated device) used meanwhile.
 //
 // Runs without a display: QT_QPA_PLATFORM=offscreen is set unless a platform is given.
 #include "ComPort.h"
@@ -10,6 +10,7 @@
 #include "mainfrm.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <chrono>
 #include <cstdio>
@@ -28,16 +29,18 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The program's CPU time: the whole process less the simulated device's thread.
 template <typename Operation>
-bool measure(const char* name, double minimumSeconds, Operation operation)
+bool measure(SimulatedNuv& device, const char* name, double minimumSeconds, Operation operation)
 {
-    const double cpuBefore = processCpuSeconds();
+    const auto programCpu = [&device] { return processCpuSeconds() - device.cpuSeconds(); };
+    const double cpuBefore = programCpu();
     const auto wallBefore = std::chrono::steady_clock::now();
     const bool ok = operation();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    const double cpu = processCpuSeconds() - cpuBefore;
-    std::printf("%-6s wall %7.3f s  minimum %7.3f s  ratio %.4f (%+.2f %%)  cpu %.3f s (%.2f %% "
+    const double cpu = programCpu() - cpuBefore;
+    std::printf("%-7s wall %7.3f s  minimum %7.3f s  ratio %.4f (%+.2f %%)  cpu %.3f s (%.2f %% "
                 "of wall)  %s\n",
                 name, wall, minimumSeconds, wall / minimumSeconds,
                 (wall / minimumSeconds - 1.0) * 100.0, cpu, cpu / wall * 100.0,
@@ -63,18 +66,25 @@ int main(int argc, char* argv[])
     QString last;
     window.messageBoxHook = [&last](const QString&, const QString& text, bool) { last = text; };
     window.show();
-    QCoreApplication::processEvents();
+    // Let the start-up work that follows the first frame (the port list) finish first, as it
+    // has long before an operator can click.
+    QDeadlineTimer settled(500);
+    while (!settled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(settled.remainingTime()));
 
     const auto click = [&window](const char* name) {
         window.findChild<QPushButton*>(QLatin1String(name))->click();
     };
     const double readMinimum = 102 * 0.020;
     const double writeMinimum = 0.200 + 51 * 0.200 + 51 * 0.020;
-    bool ok = measure("read", readMinimum, [&] {
+    // The first transfer after start also loads what the link and the cursor need once.
+    const auto read = [&] {
         click("Empfangen_Button");
         return last == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
-    });
-    ok &= measure("write", writeMinimum, [&] {
+    };
+    bool ok = measure(device, "read 1", readMinimum, read);
+    ok &= measure(device, "read 2", readMinimum, read);
+    ok &= measure(device, "write", writeMinimum, [&] {
         click("Senden_Button");
         return last == Resource::WriteSuccessful && device.lastWritten() == window.parameterSet();
     });

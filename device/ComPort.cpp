@@ -220,6 +220,15 @@ int ComPort::read(std::uint8_t* data, int count)
     return got;
 }
 
+bool ComPort::inputWaiting()
+{
+    QSerialPort& serial = openPort(EComPort::ReadFailed);
+    if (serial.bytesAvailable() > 0)
+        return true;
+    int queued = 0;
+    return ::ioctl(int(serial.handle()), TIOCINQ, &queued) == 0 && queued > 0;
+}
+
 void ComPort::purge(bool input, bool output)
 {
     QSerialPort& serial = openPort(EComPort::PurgeFailed);

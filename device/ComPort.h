@@ -47,6 +47,9 @@ public:
     // Bytes that arrived earlier are returned at once.
     int read(std::uint8_t* data, int count);
 
+    // True when received bytes wait to be read (a read would return at once).
+    bool inputWaiting();
+
     void purge(bool input, bool output);
 
     // Names of the serial ports present, sorted as text ignoring case. Empty when none.

@@ -30,22 +30,26 @@ void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndAr
         m_port.write(&byte, 1);
     for (std::uint8_t byte : EndMark)
         m_port.write(&byte, 1);
-    m_pacer.mark();
+    m_pacer.mark(Pacer::Clock::now());
 }
 
 void DeviceTransfers::writeByte(std::uint8_t byte)
 {
     checkStop();
     m_port.write(&byte, 1);
-    m_pacer.mark();
+    m_pacer.mark(Pacer::Clock::now());
 }
 
 bool DeviceTransfers::readByte(std::uint8_t& byte)
 {
     checkStop();
+    // A byte that was already waiting arrived before this read began: its pause counts from
+    // then, so the time spent between bytes (gauge, window) does not add up over the set.
+    const Pacer::Clock::time_point start = Pacer::Clock::now();
+    const bool waiting = m_port.inputWaiting();
     if (m_port.read(&byte, 1) < 1)
         return false;
-    m_pacer.mark();
+    m_pacer.mark(waiting ? start : Pacer::Clock::now());
     return true;
 }
 

@@ -92,7 +92,7 @@ class TestWidgets : public QObject
 private slots:
     void gaugeText_data();
     void gaugeText();
-    void gaugePaintsAtOnceOnlyWhenTheValueChanges();
+    void gaugePaintsOnlyWhenTheValueChanges();
     void gaugeFillsBlueOnWhite();
 
     void spinStep_data();
@@ -142,7 +142,7 @@ void TestWidgets::gaugeText()
     QCOMPARE(gauge.progress(), progress);
 }
 
-void TestWidgets::gaugePaintsAtOnceOnlyWhenTheValueChanges()
+void TestWidgets::gaugePaintsOnlyWhenTheValueChanges()
 {
     Gauge gauge;
     gauge.resize(121, 25);
@@ -151,13 +151,15 @@ void TestWidgets::gaugePaintsAtOnceOnlyWhenTheValueChanges()
     PaintCounter counter;
     gauge.installEventFilter(&counter);
 
-    // No event loop turn between the calls: a blocked transfer looks like this.
+    // Transfers run beside the event loop, so a change is painted with the next frame.
     gauge.setProgress(30);
+    QTRY_COMPARE(counter.count, 1);
+    gauge.setProgress(30); // no change, no paint
+    QTest::qWait(50);
     QCOMPARE(counter.count, 1);
-    gauge.setProgress(30);
     gauge.setProgress(-1);
-    gauge.setProgress(0);
-    QCOMPARE(counter.count, 2);
+    gauge.setProgress(0); // clamped to the same 0: one paint at most
+    QTRY_COMPARE(counter.count, 2);
 }
 
 void TestWidgets::gaugeFillsBlueOnWhite()

@@ -1,13 +1,18 @@
 #include "SimulatedNuv.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +202,16 @@ void SimulatedNuv::closeMaster()
     m_master = -1;
     m_out.clear();
     m_changed.notify_all();
+}
+
+double SimulatedNuv::cpuSeconds()
+{
+    clockid_t clock{};
+    timespec ts{};
+    if (pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return 0.0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void SimulatedNuv::run()

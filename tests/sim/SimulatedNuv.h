@@ -79,6 +79,9 @@ public:
     void hangUp(); // closes the far end now; the port then reports a hang-up to the program
     bool hungUp() const;
 
+    // CPU time the simulator's own thread has used, so a benchmark can leave it out.
+    double cpuSeconds();
+
 private:
     enum class State
     {
