@@ -22,6 +22,8 @@ rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/nuv_ini \
+         bin/nuvctl \
+         share/man/man1/nuvctl.1 \
          share/applications/$desktop_id \
          share/icons/hicolor/scalable/apps/org.nuvini.NuvIni.svg \
          share/icons/hicolor/scalable/mimetypes/${mime_type/\//-}.svg \
@@ -68,10 +70,17 @@ out=$(update-desktop-database "$prefix/share/applications" 2>&1) || fail "update
 grep -qxE "$mime_type=(.*;)?$desktop_id;" "$prefix/share/applications/mimeinfo.cache" ||
     fail "no association $mime_type -> $desktop_id"
 
-# The manual page renders without a warning.
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
-    "$prefix/share/man/man1/nuv_ini.1" 2>&1 >/dev/null) || fail "man: $out"
-[ -z "$out" ] || fail "manual page warnings: $out"
+# The manual pages render without a warning.
+for page in nuv_ini nuvctl; do
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+        "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page: $out"
+    [ -z "$out" ] || fail "manual page $page warnings: $out"
+done
+
+# The installed command line answers without a display.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/nuvctl" --version) ||
+    fail "installed nuvctl --version failed"
+[[ "$version" == *2.* ]] || fail "unexpected nuvctl version: $version"
 
 # Started from the install, the program must stay up (no crash at start).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/nuv_ini" &
