@@ -24,6 +24,11 @@ public:
 
     static constexpr int UsageError = 2;
 
+    // The arguments less the options QApplication takes for itself (-platform NAME,
+    // -style=NAME, -reverse, ...), so they can be checked before there is a QApplication,
+    // which cannot be made without a display.
+    static QStringList withoutToolkitOptions(const QStringList& arguments);
+
 private:
     bool m_runsWindow = true;
     int m_exitCode = 0;

@@ -6,20 +6,32 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     ignoreFileSizeSignal();
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuv-ini"));
-    // Lets the desktop match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
     QApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
 
+    // --help, --version and wrong arguments are answered before the window system is
+    // reached, so they work in a terminal without a display too.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine early(CommandLine::withoutToolkitOptions(arguments));
+    if (!early.runsWindow()) {
+        std::fputs(early.output().toLocal8Bit().constData(), stdout);
+        std::fputs(early.error().toLocal8Bit().constData(), stderr);
+        return early.exitCode();
+    }
+
+    QApplication app(argc, argv);
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
     const CommandLine command(QApplication::arguments());
     if (!command.runsWindow()) {
-        std::fputs(command.output().toLocal8Bit().constData(), stdout);
         std::fputs(command.error().toLocal8Bit().constData(), stderr);
         return command.exitCode();
     }
