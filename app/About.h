@@ -18,10 +18,13 @@ public:
     ~TAboutDlg() override;
 
 public slots:
-    void FormCreate();
-    void OK_ButtonClick();
     void reject() override; // Esc and the frame's close button act as OK
 
+private slots:
+    void OK_ButtonClick();
+
 private:
+    void FormCreate();
+
     std::unique_ptr<Ui::TAboutForm> m_ui;
 };

@@ -16,14 +16,11 @@
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -109,8 +106,6 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
 
     m_helpFile = HelpFile::locate(Resource::HelpFileName);
-    openUrlHook = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    fileDialogHook = [this](FileDialog kind) { return runFileDialog(kind); };
 
     SetUpNuvLink(m_comPort);
     m_operationUi = std::make_unique<WindowOperationUi>(*this);
@@ -255,7 +250,7 @@ bool TMain::transferRunning() const
 
 void TMain::Menu_SpeichernClick()
 {
-    const QString path = fileDialogHook(FileDialog::Save);
+    const QString path = m_dialogs->askFile(WindowDialogs::FileDialog::Save);
     if (path.isEmpty())
         return;
     FormToParameterSet();
@@ -265,7 +260,7 @@ void TMain::Menu_SpeichernClick()
 
 void TMain::ParametersatzladenClick()
 {
-    const QString path = fileDialogHook(FileDialog::Open);
+    const QString path = m_dialogs->askFile(WindowDialogs::FileDialog::Open);
     if (path.isEmpty())
         return;
     loadParameterFile(path);
@@ -369,29 +364,6 @@ void TMain::dropEvent(QDropEvent* event)
         QMainWindow::dropEvent(event);
 }
 
-QString TMain::runFileDialog(FileDialog kind)
-{
-    // Qt's filter form of "NUV parameter files [*.nui]|*.NUI|all files [*.*]|*.*".
-    if (kind == FileDialog::Save) {
-        QFileDialog dialog(this, Resource::SaveDialogTitle);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
-                               QStringLiteral("all files [*.*] (*)")});
-        // Parameter files are .NUI files; a name typed without an extension gets that one,
-        // so the file shows up under the open dialog's preselected filter.
-        dialog.setDefaultSuffix(QStringLiteral("NUI"));
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    }
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
-                           QStringLiteral("all Files [*.*] (*)")});
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
 LabeledEdit* TMain::kEdit(std::size_t k) const
 {
     LabeledEdit* const edits[KLimitCount] = {
@@ -466,13 +438,7 @@ int TMain::gauge() const
 
 void TMain::showMessage(const QString& caption, const QString& text, bool errorIcon)
 {
-    if (messageBoxHook) {
-        messageBoxHook(caption, text, errorIcon);
-        return;
-    }
-    QMessageBox box(errorIcon ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::Ok, this);
-    box.exec();
+    m_dialogs->message(caption, text, errorIcon);
 }
 
 QString TMain::errorDisplayText(const QString& text)
@@ -513,7 +479,7 @@ void TMain::showHelp(const QString& keyword)
     }
     const QString section = keyword.isEmpty() ? Resource::HelpProgramContents : keyword;
     const QUrl url = HelpFile::urlFor(m_helpFile, section);
-    if (!openUrlHook || !openUrlHook(url))
+    if (!m_dialogs->openUrl(url))
         showError(Resource::HelpViewerFailed.arg(m_helpFile));
 }
 

@@ -5,9 +5,9 @@
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 #include "SleepPacer.h"
+#include "SystemDialogs.h"
 
 #include <QMainWindow>
-#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -78,25 +78,18 @@ public:
     // exception unwinds through Qt. Clean-up belongs in the body's scope guards.
     void runGuarded(const std::function<void()>& body);
 
+    // True while a device transfer runs; the window then takes no input and refuses to close.
+    bool transferRunning() const;
+
     // --- Seams for tests ---
 
-    // When set, replaces every modal message box (caption, text, error icon).
-    std::function<void(const QString&, const QString&, bool)> messageBoxHook;
-    // Opens a help address; QDesktopServices::openUrl unless replaced.
-    std::function<bool(const QUrl&)> openUrlHook;
-    // Asks for a parameter file to save or load; returns the path, empty when cancelled.
-    enum class FileDialog
-    {
-        Save,
-        Open
-    };
-    std::function<QString(FileDialog)> fileDialogHook;
+    // The message boxes, file dialogs and help viewer; the desktop's own unless replaced.
+    // The window does not own them.
+    void setDialogs(WindowDialogs& dialogs) { m_dialogs = &dialogs; }
     // The pauses between bytes of a transfer; real sleeps unless replaced.
     void setPacer(Pacer& pacer) { m_pacer = &pacer; }
 
-public slots:
-    void FormCreate();
-    void FormActivate();
+private slots:
     void Default_ButtonClick();
     void Quit_ButtonClick();
     void HILFEMENU_UeberClick();
@@ -110,9 +103,6 @@ public slots:
     void Menu_SpeichernClick();
     void ParametersatzladenClick();
 
-    // True while a device transfer runs; the window then takes no input and refuses to close.
-    bool transferRunning() const;
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -125,12 +115,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FormCreate();
+    void FormActivate();
     void fitFieldsToFont();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
     // Runs a device operation on the transfer thread; link errors reach the error display.
     void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
-    QString runFileDialog(FileDialog kind);
     void acceptFileDrops();
     bool handleFileDrag(QEvent* event);
 
@@ -139,6 +130,8 @@ private:
     ComPort m_comPort;
     SleepPacer m_sleepPacer;
     Pacer* m_pacer = &m_sleepPacer;
+    SystemDialogs m_systemDialogs{*this};
+    WindowDialogs* m_dialogs = &m_systemDialogs;
     std::unique_ptr<WindowOperationUi> m_operationUi;
     std::unique_ptr<ForwardingOperationUi> m_transferUi;
     TransferRunner* m_transferRunner = nullptr;

@@ -4,6 +4,7 @@
 // force-quit a window that stays silent for about 5 s.
 //
 // Needs an X server: bench/ping_bench.sh runs it under Xvfb.
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SimulatedNuv.h"
 #include "mainfrm.h"
@@ -100,8 +101,11 @@ int main(int argc, char* argv[])
 
     TMain window;
     window.comPort().setPort(device.portName());
-    QString last;
-    window.messageBoxHook = [&last](const QString&, const QString& text, bool) { last = text; };
+    RecordingDialogs dialogs;
+    window.setDialogs(dialogs);
+    const auto last = [&dialogs] {
+        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last().text;
+    };
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 2;
@@ -122,7 +126,7 @@ int main(int argc, char* argv[])
     const auto late =
         std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 250; });
     std::printf("write %s; %zu pings: median %.1f ms, worst %.1f ms, %ld over 250 ms\n",
-                last == Resource::WriteSuccessful ? "ok" : "FAILED", sorted.size(),
+                last() == Resource::WriteSuccessful ? "ok" : "FAILED", sorted.size(),
                 sorted[sorted.size() / 2], worst, long(late));
-    return last == Resource::WriteSuccessful && late == 0 ? 0 : 1;
+    return last() == Resource::WriteSuccessful && late == 0 ? 0 : 1;
 }

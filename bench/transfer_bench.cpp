@@ -5,6 +5,7 @@
 //
 // Runs without a display: QT_QPA_PLATFORM=offscreen is set unless a platform is given.
 #include "ComPort.h"
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SimulatedNuv.h"
 #include "mainfrm.h"
@@ -63,8 +64,11 @@ int main(int argc, char* argv[])
 
     TMain window;
     window.comPort().setPort(device.portName());
-    QString last;
-    window.messageBoxHook = [&last](const QString&, const QString& text, bool) { last = text; };
+    RecordingDialogs dialogs;
+    window.setDialogs(dialogs);
+    const auto last = [&dialogs] {
+        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last().text;
+    };
     window.show();
     // Let the start-up work that follows the first frame (the port list) finish first, as it
     // has long before an operator can click.
@@ -80,13 +84,13 @@ int main(int argc, char* argv[])
     // The first transfer after start also loads what the link and the cursor need once.
     const auto read = [&] {
         click("Empfangen_Button");
-        return last == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
+        return last() == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
     };
     bool ok = measure(device, "read 1", readMinimum, read);
     ok &= measure(device, "read 2", readMinimum, read);
     ok &= measure(device, "write", writeMinimum, [&] {
         click("Senden_Button");
-        return last == Resource::WriteSuccessful && device.lastWritten() == window.parameterSet();
+        return last() == Resource::WriteSuccessful && device.lastWritten() == window.parameterSet();
     });
     return ok ? 0 : 1;
 }

@@ -12,5 +12,5 @@ cmake --build "$build" --parallel "$(nproc)" --target nuv_screenshot
 mkdir -p "$(dirname "$out")"
 # The xcb platform: the picture comes from the X server's screen, not from the widgets.
 QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
-    "$build/tests/app/nuv_screenshot" "$out" "${@:2}"
+    "$build/tools/nuv_screenshot" "$out" "${@:2}"
 echo "$out"

@@ -4,15 +4,18 @@
 #include "FileSizeLimit.h"
 #include "FormBinding.h"
 #include "Pacer.h"
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SimulatedNuv.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
+#include "WidgetLookup.h"
 #include "mainfrm.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,39 +25,11 @@
 
 namespace {
 
-struct Message
-{
-    QString caption;
-    QString text;
-    bool errorIcon;
-    bool busyCursor;     // hour-glass still showing when the message came
-    QString fieldAtShow; // OffsetX_Edit at that moment
-    bool operator==(const Message&) const = default;
-};
-
 class NoPauses : public Pacer
 {
 public:
     void pause(int) override {}
 };
-
-QByteArray toBytes(const ParameterSet& set)
-{
-    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(content), content.size());
-}
 
 ParameterSet deviceSet()
 {
@@ -70,17 +45,6 @@ ParameterSet deviceSet()
 
 } // namespace
 
-namespace QTest {
-template <> char* toString(const Message& m)
-{
-    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | icon %3 | busy %4 | %5}")
-                                  .arg(m.caption, m.text)
-                                  .arg(m.errorIcon)
-                                  .arg(m.busyCursor)
-                                  .arg(m.fieldAtShow)));
-}
-} // namespace QTest
-
 class TestHandlers : public QObject
 {
     Q_OBJECT
@@ -89,18 +53,10 @@ private:
     std::unique_ptr<SimulatedNuv> m_device;
     std::unique_ptr<TMain> m_window;
     NoPauses m_noPauses;
-    QList<Message> m_messages;
-    QStringList m_dialogAnswers; // what the "operator" picks in the next file dialogs
-    QList<TMain::FileDialog> m_dialogs;
+    RecordingDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    template <typename W> W* child(const char* name)
-    {
-        W* widget = m_window->findChild<W*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
     QString offsetX() { return child<QLineEdit>("OffsetX_Edit")->text(); }
     void click(const char* button) { child<QPushButton>(button)->click(); }
     void trigger(const char* action) { child<QAction>(action)->trigger(); }
@@ -122,18 +78,9 @@ private slots:
         m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
         m_window->comPort().setPort(m_device->portName());
         m_window->setPacer(m_noPauses);
-        m_messages.clear();
-        m_dialogs.clear();
-        m_dialogAnswers.clear();
-        m_window->messageBoxHook = [this](const QString& caption, const QString& text,
-                                          bool errorIcon) {
-            m_messages.append({caption, text, errorIcon,
-                               QGuiApplication::overrideCursor() != nullptr, offsetX()});
-        };
-        m_window->fileDialogHook = [this](TMain::FileDialog kind) {
-            m_dialogs.append(kind);
-            return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
-        };
+        m_dialogs = RecordingDialogs();
+        m_dialogs.noteAtMessage = [this] { return offsetX(); }; // OffsetX_Edit at that moment
+        m_window->setDialogs(m_dialogs);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(offsetX(), QStringLiteral("-82000")); // defaults are in
@@ -176,7 +123,7 @@ void TestHandlers::dateAndTimeButtonsSendThePickers()
     QCOMPARE(m_device->receivedBytes(),
              std::vector<std::uint8_t>(
                  {0x02, 0x18, 0x05, 0x02, 0xFF, 0x1B, 0x01, 0x0D, 0x05, 0x09, 0xFF, 0x1B}));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 void TestHandlers::receiveShowsDeviceParameters()
@@ -189,8 +136,9 @@ void TestHandlers::receiveShowsDeviceParameters()
     ParameterSetToForm(set, expected);
     QVERIFY(m_window->fields() == expected);
     QVERIFY(m_window->parameterSet() == set);
-    QCOMPARE(m_messages, QList<Message>({{Resource::CaptionNuv, "Parameter read successful...",
-                                          false, false, expected.OffsetX_Edit}}));
+    QCOMPARE(m_dialogs.messages,
+             QList<Message>({{Resource::CaptionNuv, "Parameter read successful...", false, false,
+                              expected.OffsetX_Edit}}));
     QCOMPARE(m_window->gauge(), 0);
     QCOMPARE(child<QComboBox>("rs232_mode_ComboBox")->currentText(),
              QStringLiteral("Absolute + relative values + K-index"));
@@ -200,7 +148,7 @@ void TestHandlers::receiveFromSilentDevice()
 {
     m_device->setFault(SimulatedNuv::Fault::Silent);
     click("Empfangen_Button");
-    QCOMPARE(m_messages,
+    QCOMPARE(m_dialogs.messages,
              QList<Message>({{"Error!", "NUV does not respond!", true, false, "-82000"}}));
     QCOMPARE(m_window->gauge(), 0);
 }
@@ -210,8 +158,8 @@ void TestHandlers::receiveWithDifferingCopies()
     m_device->setParameterSet(deviceSet());
     m_device->setFault(SimulatedNuv::Fault::SecondCopyDiffers, 12);
     click("Empfangen_Button");
-    QCOMPARE(m_messages, QList<Message>({{"Error!", "Error while reading parameter set!", true,
-                                          false, "-82000"}}));
+    QCOMPARE(m_dialogs.messages, QList<Message>({{"Error!", "Error while reading parameter set!",
+                                                  true, false, "-82000"}}));
     QVERIFY(m_window->parameterSet() == deviceSet()); // the first copy, not shown
 }
 
@@ -237,7 +185,7 @@ void TestHandlers::sendWritesFieldsAndReportsEcho()
 
     click("Senden_Button");
 
-    QCOMPARE(m_messages, QList<Message>({{caption, text, echoDiffers, true, "-12"}}));
+    QCOMPARE(m_dialogs.messages, QList<Message>({{caption, text, echoDiffers, true, "-12"}}));
     QCOMPARE(m_device->lastWritten()[14], 0xF4); // -12, collected before sending
     QCOMPARE(m_window->gauge(), 0);
 }
@@ -262,7 +210,7 @@ void TestHandlers::absentPortForEveryButton()
                           path("absent-port") +
                           " is not there: the adapter was unplugged, or the port does not "
                           "exist. Plug it in or choose another port.";
-    QCOMPARE(m_messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
+    QCOMPARE(m_dialogs.messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
     QCOMPARE(toBytes(m_window->parameterSet()), before);
 }
 
@@ -270,12 +218,12 @@ void TestHandlers::hangUpDuringSendLeavesProgramUsable()
 {
     m_device->setFault(SimulatedNuv::Fault::HangUpAfterN, 20);
     click("Senden_Button");
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].caption, Resource::Title);
-    QVERIFY2(m_messages[0].text.startsWith("WriteFile function failed (") ||
-                 m_messages[0].text.startsWith("ReadFile function failed ("),
-             qPrintable(m_messages[0].text));
-    QVERIFY(m_messages[0].errorIcon);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages[0].caption, Resource::Title);
+    QVERIFY2(m_dialogs.messages[0].text.startsWith("WriteFile function failed (") ||
+                 m_dialogs.messages[0].text.startsWith("ReadFile function failed ("),
+             qPrintable(m_dialogs.messages[0].text));
+    QVERIFY(m_dialogs.messages[0].errorIcon);
     checkIdle();
 
     // Another device on another port: the window works on.
@@ -283,28 +231,28 @@ void TestHandlers::hangUpDuringSendLeavesProgramUsable()
     m_device->setParameterSet(deviceSet());
     m_window->comPort().setPort(m_device->portName());
     click("Empfangen_Button");
-    QCOMPARE(m_messages.last().text, QStringLiteral("Parameter read successful..."));
+    QCOMPARE(m_dialogs.messages.last().text, QStringLiteral("Parameter read successful..."));
 }
 
 void TestHandlers::saveAfterDefaultsWritesFactoryBytes()
 {
-    m_dialogAnswers << path("station.NUI");
+    m_dialogs.fileAnswers << path("station.NUI");
     trigger("Menu_Speichern");
-    QCOMPARE(m_dialogs, QList{TMain::FileDialog::Save});
+    QCOMPARE(m_dialogs.fileDialogs, QList{WindowDialogs::FileDialog::Save});
     QCOMPARE(readFile(path("station.NUI")).toHex(' ').toUpper(),
              QByteArray("00 00 00 00 04 00 00 01 00 01 64 FF FE BF B0 00 00 00 0A 00 00 0A 00 0F "
                         "00 19 00 32 00 5A 00 98 00 E1 01 72 02 58 64 FF FE BF B0 00 00 64 FF FE "
                         "BF B0 00"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 void TestHandlers::loadLongFileTakesFirst51Bytes()
 {
     const QByteArray content = toBytes(deviceSet()) + QByteArray(9, '\x77');
-    writeFile(path("long.NUI"), content);
-    m_dialogAnswers << path("long.NUI");
+    QVERIFY(writeFile(path("long.NUI"), content));
+    m_dialogs.fileAnswers << path("long.NUI");
     trigger("Parametersatzladen");
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
     QCOMPARE(toBytes(m_window->parameterSet()), content.left(51));
     ParameterFields expected;
     ParameterSetToForm(deviceSet(), expected);
@@ -314,13 +262,13 @@ void TestHandlers::loadLongFileTakesFirst51Bytes()
 void TestHandlers::loadShortFileReportsThenShows()
 {
     const ParameterSet before = m_window->parameterSet();
-    writeFile(path("short.NUI"), toBytes(deviceSet()).left(20));
-    m_dialogAnswers << path("short.NUI");
+    QVERIFY(writeFile(path("short.NUI"), toBytes(deviceSet()).left(20)));
+    m_dialogs.fileAnswers << path("short.NUI");
     trigger("Parametersatzladen");
 
     // The message comes while the fields still show the old set; then the set is shown.
-    QCOMPARE(m_messages, QList<Message>({{"Error!", "Error while loading parameter set!", true,
-                                          false, "-82000"}}));
+    QCOMPARE(m_dialogs.messages, QList<Message>({{"Error!", "Error while loading parameter set!",
+                                                  true, false, "-82000"}}));
     ParameterSet expected = before;
     std::copy_n(deviceSet().begin(), 20, expected.begin());
     QCOMPARE(toBytes(m_window->parameterSet()), toBytes(expected));
@@ -334,8 +282,8 @@ void TestHandlers::loadUnknownOutputFormatSelectsNothing()
 {
     QByteArray content = toBytes(deviceSet());
     content[8] = 9;
-    writeFile(path("nine.NUI"), content);
-    m_dialogAnswers << path("nine.NUI");
+    QVERIFY(writeFile(path("nine.NUI"), content));
+    m_dialogs.fileAnswers << path("nine.NUI");
     trigger("Parametersatzladen");
     auto* mode = child<QComboBox>("rs232_mode_ComboBox");
     QCOMPARE(mode->currentIndex(), -1);
@@ -349,10 +297,11 @@ void TestHandlers::cancelledDialogsChangeNothing()
     const ParameterFields fieldsBefore = m_window->fields();
     trigger("Menu_Speichern");
     trigger("Parametersatzladen");
-    QCOMPARE(m_dialogs, QList({TMain::FileDialog::Save, TMain::FileDialog::Open}));
+    QCOMPARE(m_dialogs.fileDialogs,
+             QList({WindowDialogs::FileDialog::Save, WindowDialogs::FileDialog::Open}));
     QCOMPARE(toBytes(m_window->parameterSet()), before); // not even collected
     QVERIFY(m_window->fields() == fieldsBefore);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
     QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
@@ -369,19 +318,19 @@ void TestHandlers::failedSaveKeepsExistingFile()
     const QString target = diskFull ? path("old.NUI") : path("folder");
     const QByteArray old = toBytes(deviceSet());
     if (diskFull)
-        writeFile(target, old);
+        QVERIFY(writeFile(target, old));
     else
         QVERIFY(QDir(m_dir->path()).mkpath("folder"));
 
     child<QLineEdit>("OffsetX_Edit")->setText("7");
-    m_dialogAnswers << target;
+    m_dialogs.fileAnswers << target;
     {
         std::optional<FileSizeLimit> diskFullLimit;
         if (diskFull)
             diskFullLimit.emplace(20);
         trigger("Menu_Speichern");
     }
-    QCOMPARE(m_messages,
+    QCOMPARE(m_dialogs.messages,
              QList<Message>({{"Error!", "Error while saving parameter set!", true, false, "7"}}));
     if (diskFull)
         QCOMPARE(readFile(target), old);
@@ -394,8 +343,8 @@ void TestHandlers::failedSaveKeepsExistingFile()
 void TestHandlers::reservedBytesOfLoadedFileComeBackInSave()
 {
     const QByteArray content = toBytes(deviceSet());
-    writeFile(path("in.NUI"), content);
-    m_dialogAnswers << path("in.NUI") << path("out.NUI");
+    QVERIFY(writeFile(path("in.NUI"), content));
+    m_dialogs.fileAnswers << path("in.NUI") << path("out.NUI");
     trigger("Parametersatzladen");
     trigger("Menu_Speichern");
     QCOMPARE(readFile(path("out.NUI")), content);

@@ -6,6 +6,7 @@
 #include "LabeledEdit.h"
 #include "PictureButton.h"
 #include "TextRoom.h"
+#include "WidgetLookup.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -116,13 +117,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
     }
 
-    template <typename W> W* child(const char* name)
-    {
-        W* widget = m_window->findChild<W*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
 
 private slots:
     void initTestCase() { m_savedFont = QApplication::font(); }

@@ -4,12 +4,16 @@
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SpinEdit.h"
+#include "SystemDialogs.h"
 #include "TextRoom.h"
+#include "WidgetLookup.h"
 #include "mainfrm.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -28,21 +32,6 @@
 #include <QTimer>
 
 namespace {
-
-struct Message
-{
-    QString caption;
-    QString text;
-    bool errorIcon;
-};
-
-template <typename W> W* child(QWidget& window, const char* name)
-{
-    W* widget = window.findChild<W*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
 
 // Closes the modal window that appears next, as a user pressing its OK button would.
 void closeNextModal()
@@ -63,8 +52,7 @@ class TestMainWindow : public QObject
 private:
     std::unique_ptr<TMain> m_window;
     std::unique_ptr<TAboutDlg> m_about;
-    QList<Message> m_messages;
-    QList<QUrl> m_helpRequests;
+    RecordingDialogs m_dialogs;
 
     void makeWindow()
     {
@@ -76,16 +64,8 @@ private:
         // real device, and that the selector offers no real port to pick.
         m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
         m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
-        m_messages.clear();
-        m_helpRequests.clear();
-        m_window->messageBoxHook = [this](const QString& caption, const QString& text,
-                                          bool errorIcon) {
-            m_messages.append({caption, text, errorIcon});
-        };
-        m_window->openUrlHook = [this](const QUrl& url) {
-            m_helpRequests.append(url);
-            return true;
-        };
+        m_dialogs = RecordingDialogs();
+        m_window->setDialogs(m_dialogs);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -206,19 +186,21 @@ void TestMainWindow::editedFieldSurvivesModalWindows()
     switch (modal) {
     case 0:
         closeNextModal();
-        m_window->HILFEMENU_UeberClick();
+        child<QAction>(w(), "HILFEMENU_Ueber")->trigger();
         break;
-    case 1:
-        m_window->messageBoxHook = nullptr; // the real modal box this time
+    case 1: {
+        SystemDialogs real(w()); // the real modal box this time
+        m_window->setDialogs(real);
         closeNextModal();
         m_window->showMessage(Resource::CaptionNuv, Resource::ReadSuccessful, false);
+        m_window->setDialogs(m_dialogs);
         break;
+    }
     default: {
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(m_window.get(), &deactivate);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(m_window.get(), &activate);
-        m_window->FormActivate();
         break;
     }
     }
@@ -374,16 +356,16 @@ void TestMainWindow::errorDisplayText()
 void TestMainWindow::errorDisplayUsesTitleAndErrorSign()
 {
     m_window->showError(QStringLiteral("Unable to open com port"));
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].caption, Resource::Title);
-    QCOMPARE(m_messages[0].text, QStringLiteral("Unable to open com port."));
-    QVERIFY(m_messages[0].errorIcon);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages[0].caption, Resource::Title);
+    QCOMPARE(m_dialogs.messages[0].text, QStringLiteral("Unable to open com port."));
+    QVERIFY(m_dialogs.messages[0].errorIcon);
 
     m_window->showMessage(Resource::CaptionNuv, Resource::WriteSuccessful, false);
-    QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages[1].caption, QStringLiteral("NUV"));
-    QCOMPARE(m_messages[1].text, QStringLiteral("Parameter write successful..."));
-    QVERIFY(!m_messages[1].errorIcon);
+    QCOMPARE(m_dialogs.messages.size(), 2);
+    QCOMPARE(m_dialogs.messages[1].caption, QStringLiteral("NUV"));
+    QCOMPARE(m_dialogs.messages[1].text, QStringLiteral("Parameter write successful..."));
+    QVERIFY(!m_dialogs.messages[1].errorIcon);
 }
 
 void TestMainWindow::guardedHandlerShowsEscapedError()
@@ -398,10 +380,10 @@ void TestMainWindow::guardedHandlerShowsEscapedError()
         throw EComPort(EComPort::OpenFailed, QStringLiteral("No such file or directory"));
     });
     QVERIFY(cleanedUp);
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].caption, Resource::Title);
-    QVERIFY(m_messages[0].text.startsWith(EComPort::OpenFailed));
-    QVERIFY(m_messages[0].errorIcon);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages[0].caption, Resource::Title);
+    QVERIFY(m_dialogs.messages[0].text.startsWith(EComPort::OpenFailed));
+    QVERIFY(m_dialogs.messages[0].errorIcon);
 }
 
 void TestMainWindow::f1AsksHelpForFieldKeyword_data()
@@ -436,9 +418,9 @@ void TestMainWindow::f1AsksHelpForFieldKeyword()
     QTRY_VERIFY(target->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
 
-    QCOMPARE(m_messages.size(), 0);
-    QCOMPARE(m_helpRequests.size(), 1);
-    const QUrl url = m_helpRequests[0];
+    QCOMPARE(m_dialogs.messages.size(), 0);
+    QCOMPARE(m_dialogs.openedUrls.size(), 1);
+    const QUrl url = m_dialogs.openedUrls[0];
     QCOMPARE(url.toLocalFile(), QFileInfo(QStringLiteral(NUV_HELP_FILE)).absoluteFilePath());
     QCOMPARE(url.fragment(), HelpFile::anchorFor(keyword));
 }
@@ -446,11 +428,11 @@ void TestMainWindow::f1AsksHelpForFieldKeyword()
 void TestMainWindow::helpMenuOpensContents()
 {
     child<QMenuBar>(w(), "MainMenu");
-    m_window->findChild<QAction*>(QStringLiteral("HilfeMenu_Hilfe"))->trigger();
-    m_window->findChild<QAction*>(QStringLiteral("HilfeMenu_NUVHilfe"))->trigger();
-    QCOMPARE(m_helpRequests.size(), 2);
-    QCOMPARE(m_helpRequests[0].fragment(), QStringLiteral("nuv-ini"));
-    QCOMPARE(m_helpRequests[1].fragment(), QStringLiteral("nuv"));
+    child<QAction>(w(), "HilfeMenu_Hilfe")->trigger();
+    child<QAction>(w(), "HilfeMenu_NUVHilfe")->trigger();
+    QCOMPARE(m_dialogs.openedUrls.size(), 2);
+    QCOMPARE(m_dialogs.openedUrls[0].fragment(), QStringLiteral("nuv-ini"));
+    QCOMPARE(m_dialogs.openedUrls[1].fragment(), QStringLiteral("nuv"));
 }
 
 void TestMainWindow::missingHelpFileIsReported()
@@ -459,18 +441,18 @@ void TestMainWindow::missingHelpFileIsReported()
     m_window->showHelp(QStringLiteral("NUV_Ini: Sensoren"));
     m_window->setHelpFile(QString());
     m_window->showHelp(QString());
-    QCOMPARE(m_helpRequests.size(), 0);
-    QCOMPARE(m_messages.size(), 2);
-    for (const Message& message : m_messages) {
+    QCOMPARE(m_dialogs.openedUrls.size(), 0);
+    QCOMPARE(m_dialogs.messages.size(), 2);
+    for (const Message& message : m_dialogs.messages) {
         QVERIFY(message.errorIcon);
         QVERIFY(message.text.contains(Resource::HelpFileName));
     }
 
     // The browser refusing is reported too.
     m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
-    m_window->openUrlHook = [](const QUrl&) { return false; };
+    m_dialogs.viewerOpens = false;
     m_window->showHelp(QStringLiteral("NUV_Ini: Sensoren"));
-    QCOMPARE(m_messages.size(), 3);
+    QCOMPARE(m_dialogs.messages.size(), 3);
 }
 
 void TestMainWindow::aboutBoxCaptionEqualsWindowCaption()
@@ -481,7 +463,7 @@ void TestMainWindow::aboutBoxCaptionEqualsWindowCaption()
 
     // Esc closes it with the result OK, like the OK button.
     QTimer::singleShot(0, [this] { QTest::keyClick(m_about.get(), Qt::Key_Escape); });
-    m_window->HILFEMENU_UeberClick();
+    child<QAction>(w(), "HILFEMENU_Ueber")->trigger();
     QCOMPARE(m_about->result(), int(QDialog::Accepted));
     QVERIFY(!m_about->isVisible());
     const auto* picture = m_about->findChild<QLabel*>(QStringLiteral("Image1"));

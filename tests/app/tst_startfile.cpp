@@ -1,11 +1,15 @@
 #include "ComComboBox.h"
 #include "CommandLine.h"
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SerialPortList.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
+#include "WidgetLookup.h"
 #include "mainfrm.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -17,13 +21,8 @@
 
 namespace {
 
-struct Shown
-{
-    QString caption;
-    QString text;
-    bool windowVisible; // the message stood over the shown window
-    bool operator==(const Shown&) const = default;
-};
+// Noted with each message: whether it stood over the shown window.
+const QString OverShownWindow = QStringLiteral("over the shown window");
 
 // No port of this machine must be offered to a window under test.
 class NoPorts : public SerialPortList
@@ -44,11 +43,6 @@ QByteArray stationFile()
     return bytes;
 }
 
-QByteArray toBytes(const ParameterSet& set)
-{
-    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-}
-
 } // namespace
 
 class TestStartFile : public QObject
@@ -58,31 +52,27 @@ class TestStartFile : public QObject
 private:
     QTemporaryDir m_dir;
     NoPorts m_noPorts;
-    QList<Shown> m_shown;
 
-    std::unique_ptr<TMain> makeWindow(QList<Shown>& shown)
+    std::unique_ptr<TMain> makeWindow(RecordingDialogs& dialogs)
     {
         auto window = std::make_unique<TMain>();
         window->comComboBox()->setPortList(m_noPorts);
         window->comComboBox()->fill();
         window->comPort().setPort(m_dir.filePath(QStringLiteral("no-nuv-port-here")));
         TMain* w = window.get();
-        window->messageBoxHook = [&shown, w](const QString& caption, const QString& text, bool) {
-            shown.append({caption, text, w->isVisible()});
-        };
-        window->fileDialogHook = [](TMain::FileDialog) { return QString(); };
+        dialogs.noteAtMessage = [w] { return w->isVisible() ? OverShownWindow : QString(); };
+        window->setDialogs(dialogs);
         return window;
     }
-    QString writeFile(const QString& name, const QByteArray& bytes)
+    // A file in the scratch folder; its path, or empty when it could not be written.
+    QString scratchFile(const QString& name, const QByteArray& bytes)
     {
-        QFile file(m_dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return {};
-        return file.fileName();
+        const QString path = m_dir.filePath(name);
+        return writeFile(path, bytes) ? path : QString();
     }
     static QString text(TMain& window, const char* name)
     {
-        return window.findChild<QWidget*>(QLatin1String(name))->property("text").toString();
+        return child<QWidget>(window, name)->property("text").toString();
     }
 
 private slots:
@@ -213,33 +203,35 @@ void TestStartFile::startWithFileLoadsLikeTheMenu()
     QFETCH(QString, interval);
 
     const QString path = content.isNull() ? m_dir.filePath(QStringLiteral("absent.NUI"))
-                                          : writeFile(QStringLiteral("start.NUI"), content);
+                                          : scratchFile(QStringLiteral("start.NUI"), content);
     QVERIFY(!path.isEmpty());
 
-    QList<Shown> shown;
-    const auto window = makeWindow(shown);
+    RecordingDialogs dialogs;
+    const auto window = makeWindow(dialogs);
     QCOMPARE(stationFile().size(), 51);
     window->showAndLoad(path);
     QVERIFY(window->isVisible());
-    QVERIFY(shown.isEmpty()); // the window first, the file after
+    QVERIFY(dialogs.messages.isEmpty()); // the window first, the file after
     QCOMPARE(text(*window, "Alarm_Edit"),
              QStringLiteral("4")); // the defaults of the first activation
     QCoreApplication::processEvents();
 
-    const QList<Shown> expected =
-        reported ? QList<Shown>{{Resource::CaptionError, Resource::LoadFailed, true}}
-                 : QList<Shown>{};
-    QCOMPARE(shown, expected);
+    const QList<Message> expected =
+        reported ? QList<Message>{{Resource::CaptionError, Resource::LoadFailed, true, false,
+                                   OverShownWindow}}
+                 : QList<Message>{};
+    QCOMPARE(dialogs.messages, expected);
     QCOMPARE(text(*window, "Alarm_Edit"), alarm);
     QCOMPARE(text(*window, "data_interval_Edit"), interval);
 
     // Exactly what "Load parameter set" makes of the same file.
-    QList<Shown> menuShown;
-    const auto menuWindow = makeWindow(menuShown);
+    RecordingDialogs menuDialogs;
+    const auto menuWindow = makeWindow(menuDialogs);
     menuWindow->show();
-    menuWindow->fileDialogHook = [&path](TMain::FileDialog) { return path; };
-    menuWindow->ParametersatzladenClick();
-    QCOMPARE(shown, menuShown);
+    menuDialogs.fileAnswers << path;
+    child<QAction>(*menuWindow, "Parametersatzladen")->trigger();
+    QCOMPARE(menuDialogs.fileDialogs, QList{WindowDialogs::FileDialog::Open});
+    QCOMPARE(dialogs.messages, menuDialogs.messages);
     QCOMPARE(toBytes(window->parameterSet()), toBytes(menuWindow->parameterSet()));
     QVERIFY(window->fields() == menuWindow->fields());
 }
@@ -270,9 +262,9 @@ void TestStartFile::droppedFileIsLoaded()
     QFETCH(QString, payload);
     QFETCH(bool, loaded);
 
-    const QString path = writeFile(QStringLiteral("dropped.NUI"), stationFile());
-    QList<Shown> shown;
-    const auto window = makeWindow(shown);
+    const QString path = scratchFile(QStringLiteral("dropped.NUI"), stationFile());
+    RecordingDialogs dialogs;
+    const auto window = makeWindow(dialogs);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QByteArray before = toBytes(window->parameterSet());
@@ -304,7 +296,7 @@ void TestStartFile::droppedFileIsLoaded()
     QCoreApplication::sendEvent(on, &drop);
     QCoreApplication::processEvents();
 
-    QVERIFY(shown.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(toBytes(window->parameterSet()), loaded ? stationFile() : before);
     QCOMPARE(text(*window, "Alarm_Edit"), loaded ? QStringLiteral("7") : QStringLiteral("4"));
     if (loaded && !target.isEmpty())

@@ -1,9 +1,11 @@
 // The window during a device transfer: its event loop keeps running, user input is dropped,
 // and a close request waits for the transfer to end.
 #include "Pacer.h"
+#include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
+#include "WidgetLookup.h"
 #include "mainfrm.h"
 
 #include <QAction>
@@ -46,16 +48,9 @@ private:
     std::unique_ptr<TMain> m_window;
     ShortPauses m_shortPauses;
     SleepPacer m_realPauses;
-    QStringList m_messages;
-    int m_helpOpened = 0;
+    RecordingDialogs m_dialogs;
 
-    template <typename W> W* child(const char* name)
-    {
-        W* widget = m_window->findChild<W*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
 
     // Input as the window system delivers it: to the native window, which passes it on.
     void clickOn(const char* button)
@@ -91,15 +86,8 @@ private slots:
         m_window = std::make_unique<TMain>();
         m_window->comPort().setPort(m_device->portName());
         m_window->setPacer(m_shortPauses);
-        m_messages.clear();
-        m_helpOpened = 0;
-        m_window->messageBoxHook = [this](const QString&, const QString& text, bool) {
-            m_messages.append(text);
-        };
-        m_window->openUrlHook = [this](const QUrl&) {
-            ++m_helpOpened;
-            return true;
-        };
+        m_dialogs = RecordingDialogs();
+        m_window->setDialogs(m_dialogs);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -130,7 +118,7 @@ void TestTransferRunner::eventLoopRunsDuringRead()
     clickOn("Empfangen_Button");
     timer.stop();
 
-    QCOMPARE(m_messages, QStringList{Resource::ReadSuccessful});
+    QCOMPARE(m_dialogs.texts(), QStringList{Resource::ReadSuccessful});
     QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
     QVERIFY(m_window->parameterSet() == numberedSet());
 }
@@ -162,7 +150,7 @@ void TestTransferRunner::inputDuringWriteChangesAndStartsNothing()
     QCoreApplication::processEvents();
     QTest::qWait(100);
 
-    QCOMPARE(m_messages, QStringList{Resource::WriteSuccessful});
+    QCOMPARE(m_dialogs.texts(), QStringList{Resource::WriteSuccessful});
     QCOMPARE(m_device->writesCompleted(), 1);
     // The write command and its 51 bytes, nothing after them.
     QCOMPARE(m_device->receivedBytes().size(), std::size_t(3 + 51));
@@ -170,7 +158,7 @@ void TestTransferRunner::inputDuringWriteChangesAndStartsNothing()
     QCOMPARE(child<QAbstractSpinBox>("data_interval_Edit")->text(), interval);
     QVERIFY(focus != nullptr);
     QCOMPARE(QApplication::focusWidget(), focus);
-    QCOMPARE(m_helpOpened, 0);
+    QVERIFY(m_dialogs.openedUrls.isEmpty());
     QVERIFY(m_window->isVisible());
 }
 
@@ -189,7 +177,7 @@ void TestTransferRunner::closeDuringWriteIsRefusedUntilItEnds()
 
     QVERIFY(!closed);
     QCOMPARE(said, Resource::CloseRefused);
-    QCOMPARE(m_messages, QStringList{Resource::WriteSuccessful});
+    QCOMPARE(m_dialogs.texts(), QStringList{Resource::WriteSuccessful});
     QCOMPARE(m_device->writesCompleted(), 1);
     m_window->FormToParameterSet();
     QVERIFY(m_device->lastWritten() == m_window->parameterSet());
@@ -202,16 +190,17 @@ void TestTransferRunner::closeDuringWriteIsRefusedUntilItEnds()
 void TestTransferRunner::linkErrorStillReachesErrorDisplay()
 {
     duringTransfer("Senden_Button", [&] { m_device->hangUp(); });
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().startsWith(QStringLiteral("WriteFile function failed (")) ||
-                 m_messages.first().startsWith(QStringLiteral("ReadFile function failed (")),
-             qPrintable(m_messages.first()));
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    const QString text = m_dialogs.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("WriteFile function failed (")) ||
+                 text.startsWith(QStringLiteral("ReadFile function failed (")),
+             qPrintable(text));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     // Usable again: the next transfer runs (and meets the absent device).
-    m_messages.clear();
+    m_dialogs.messages.clear();
     clickOn("Empfangen_Button");
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(TestTransferRunner)

@@ -3,6 +3,7 @@
 #include "Pacer.h"
 #include "SerialPortList.h"
 #include "SimulatedNuv.h"
+#include "TestBytes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,11 +19,6 @@ class NoPauses : public Pacer
 public:
     void pause(int) override {}
 };
-
-QByteArray toBytes(const std::vector<std::uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
-}
 
 ClockSetter::Clock::time_point utc(const char* text)
 {

@@ -1,6 +1,8 @@
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
 #include "SimulatedNuv.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,16 +39,6 @@ Result runNuvctl(const QStringList& arguments,
     return r;
 }
 
-QByteArray toBytes(const ParameterSet& set)
-{
-    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-}
-
-QByteArray toBytes(const std::vector<std::uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
-}
-
 // Reserved bytes, a flag byte of 2 and an output format without an item: all must travel
 // exactly as they are.
 ParameterSet unusualSet()
@@ -63,21 +55,6 @@ ParameterSet unusualSet()
 const QByteArray DefaultFile =
     QByteArray::fromHex("0000000004000001000164FFFEBFB00000000A00000A000F00190032005A009800E1"
                         "0172025864FFFEBFB0000064FFFEBFB000");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 QByteArray withByte(QByteArray bytes, int pos, int value)
 {
@@ -245,7 +222,7 @@ void TestNuvctl::absentPortEndsWithOpenFailure_data()
 void TestNuvctl::absentPortEndsWithOpenFailure()
 {
     QFETCH(QString, command);
-    writeFile(path("ok.NUI"), DefaultFile);
+    QVERIFY(writeFile(path("ok.NUI"), DefaultFile));
     QStringList arguments{command, "-p", path("no-such-port")};
     if (command == "write")
         arguments << path("ok.NUI");
@@ -263,7 +240,7 @@ void TestNuvctl::writeLeavesTheFileOnTheDevice()
 {
     // The real pace: about 11.5 s.
     const ParameterSet fileSet = unusualSet();
-    writeFile(path("new.NUI"), toBytes(fileSet));
+    QVERIFY(writeFile(path("new.NUI"), toBytes(fileSet)));
     const Result r = runNuvctl({"write", "-p", m_device->portName(), path("new.NUI")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Parameter write successful...\n"));
@@ -288,7 +265,7 @@ void TestNuvctl::writeRefusesAnythingButAParameterFile()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     if (!content.isNull())
-        writeFile(path(name), content);
+        QVERIFY(writeFile(path(name), content));
     const Result r = runNuvctl({"write", "-p", m_device->portName(), path(name)});
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.startsWith("Error while loading parameter set! ("), qPrintable(r.err));
@@ -298,7 +275,7 @@ void TestNuvctl::writeRefusesAnythingButAParameterFile()
 
 void TestNuvctl::ctrlCStopsWriteBetweenBytes()
 {
-    writeFile(path("new.NUI"), DefaultFile);
+    QVERIFY(writeFile(path("new.NUI"), DefaultFile));
     QProcess process;
     process.start(QStringLiteral(NUVCTL_PATH),
                   {"write", "-p", m_device->portName(), path("new.NUI")});
@@ -448,7 +425,7 @@ void TestNuvctl::show()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
-    writeFile(path("f.NUI"), content);
+    QVERIFY(writeFile(path("f.NUI"), content));
     const Result r = runNuvctl(arguments << path("f.NUI"));
     QCOMPARE(r.exitCode, exitCode);
     const QStringList outLines = r.out.split('\n');
@@ -484,8 +461,8 @@ void TestNuvctl::diff()
     QFETCH(QByteArray, b);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
-    writeFile(path("a.NUI"), a);
-    writeFile(path("b.NUI"), b);
+    QVERIFY(writeFile(path("a.NUI"), a));
+    QVERIFY(writeFile(path("b.NUI"), b));
     const Result r = runNuvctl({"diff", path("a.NUI"), path("b.NUI")});
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, out);
@@ -575,7 +552,7 @@ void TestNuvctl::set()
     QFETCH(QString, err);
     const QString file = path("set.NUI");
     if (!before.isNull())
-        writeFile(file, before);
+        QVERIFY(writeFile(file, before));
     const Result r = runNuvctl(QStringList{"set", file} + assignments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(err), qPrintable(r.err.left(500)));
@@ -596,7 +573,7 @@ void TestNuvctl::everyJsonKeyIsDocumented()
         return manual.contains(QRegularExpression("\\b" + QRegularExpression::escape(key) + "\\b"));
     };
 
-    writeFile(path("f.NUI"), DefaultFile);
+    QVERIFY(writeFile(path("f.NUI"), DefaultFile));
     const Result r = runNuvctl({"show", "--json", path("f.NUI")});
     QCOMPARE(r.exitCode, 0);
     const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();

@@ -1,6 +1,7 @@
 #include "ComPort.h"
 #include "OpenFailureAdvice.h"
 #include "SimulatedNuv.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,6 @@ public:
     QString accessGroup(const QString&) const override { return group; }
     QString userName() const override { return QStringLiteral("jo"); }
 };
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "FileSizeLimit.h"
 #include "FileSizeSignal.h"
 #include "ParameterFile.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,30 +23,12 @@
 
 namespace {
 
-QByteArray toBytes(const ParameterSet& set)
-{
-    return QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-}
-
 ParameterSet numbered(std::uint8_t first)
 {
     ParameterSet set;
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = static_cast<std::uint8_t>(first + i);
     return set;
-}
-
-void writeRaw(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(content), content.size());
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 ino_t inode(const QString& path)
@@ -155,16 +139,16 @@ void TestParameterFile::saveWritesExactlyTheSet()
 {
     const ParameterSet set = numbered(200); // wraps through 255 to 0
     QCOMPARE(ParameterFile::save(path("a.NUI"), set), 51);
-    QCOMPARE(readRaw(path("a.NUI")), toBytes(set));
+    QCOMPARE(readFile(path("a.NUI")), toBytes(set));
 }
 
 void TestParameterFile::saveReplacesLongerFile()
 {
-    writeRaw(path("b.NUI"), QByteArray(500, 'x'));
+    QVERIFY(writeFile(path("b.NUI"), QByteArray(500, 'x')));
     const ino_t before = inode(path("b.NUI"));
     const ParameterSet set = numbered(1);
     QCOMPARE(ParameterFile::save(path("b.NUI"), set), 51);
-    QCOMPARE(readRaw(path("b.NUI")), toBytes(set));
+    QCOMPARE(readFile(path("b.NUI")), toBytes(set));
     // Where the folder allows it, a new file took the old one's place as a whole.
     QVERIFY(inode(path("b.NUI")) != before);
 }
@@ -174,12 +158,12 @@ void TestParameterFile::failedSaveLeavesExistingFileIntact()
     QTemporaryDir dir;
     const QString keep = dir.filePath("keep.NUI");
     const QByteArray before = toBytes(numbered(7));
-    writeRaw(keep, before);
+    QVERIFY(writeFile(keep, before));
     {
         FileSizeLimit diskFull(20);
         QCOMPARE(ParameterFile::save(keep, numbered(99)), 0);
     }
-    QCOMPARE(readRaw(keep), before);
+    QCOMPARE(readFile(keep), before);
     // No temporary file is left lying around either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.NUI"});
 }
@@ -218,7 +202,7 @@ void TestParameterFile::saveInFolderThatRefusesNewFiles()
     const QString folder = top.filePath("folder");
     QVERIFY(QDir(top.path()).mkdir("folder"));
     const QString file = top.filePath("folder/p.NUI");
-    writeRaw(file, old);
+    QVERIFY(writeFile(file, old));
     setMode(file, 0666);
     setMode(folder, sticky ? 01777 : 0555);
     const ino_t before = inode(file);
@@ -237,7 +221,7 @@ void TestParameterFile::saveInFolderThatRefusesNewFiles()
 
     QVERIFY(end.exited);
     QCOMPARE(end.code, written);
-    QCOMPARE(readRaw(file), written ? toBytes(set) : old);
+    QCOMPARE(readFile(file), written ? toBytes(set) : old);
     QCOMPARE(inode(file), before); // written where it was
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"p.NUI"});
 }
@@ -283,17 +267,17 @@ void TestParameterFile::saveToUnusablePathReportsNothingWritten()
 {
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-    writeRaw(path("plain"), "abc");
+    QVERIFY(writeFile(path("plain"), "abc"));
     QCOMPARE(ParameterFile::save(name.isEmpty() ? name : path(name), numbered(3)), 0);
     QVERIFY(QFileInfo(path("folder")).isDir());
-    QCOMPARE(readRaw(path("plain")), QByteArray("abc"));
+    QCOMPARE(readFile(path("plain")), QByteArray("abc"));
 }
 
 void TestParameterFile::loadTakesFirst51Bytes()
 {
     QByteArray content = toBytes(numbered(10));
     content += QByteArray(9, '\xEE');
-    writeRaw(path("long.NUI"), content);
+    QVERIFY(writeFile(path("long.NUI"), content));
     ParameterSet set{};
     QCOMPARE(ParameterFile::load(path("long.NUI"), set), 51);
     QCOMPARE(toBytes(set), content.left(51));
@@ -301,7 +285,7 @@ void TestParameterFile::loadTakesFirst51Bytes()
 
 void TestParameterFile::loadOfShortFileReplacesOnlyItsBytes()
 {
-    writeRaw(path("short.NUI"), QByteArray(20, '\x11'));
+    QVERIFY(writeFile(path("short.NUI"), QByteArray(20, '\x11')));
     ParameterSet set = numbered(100);
     const ParameterSet before = set;
     QCOMPARE(ParameterFile::load(path("short.NUI"), set), 20);
@@ -323,7 +307,7 @@ void TestParameterFile::loadOfUnreadablePathLeavesSetUnchanged()
 {
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-    writeRaw(path("empty.NUI"), {});
+    QVERIFY(writeFile(path("empty.NUI"), {}));
     if (!QFileInfo::exists(path("pipe")))
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
 
@@ -339,7 +323,7 @@ void TestParameterFile::loadNeverWaitsWhileFileAndPipeSwap()
     // load it again and again. Each load must give the file or nothing, and never wait.
     const QString target = path("swap.NUI");
     const QByteArray content = toBytes(numbered(5));
-    writeRaw(target, content);
+    QVERIFY(writeFile(target, content));
 
     const QString other = path("swap.other");
     QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);

@@ -1,14 +1,10 @@
 #include "FormBinding.h"
+#include "TestBytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 namespace {
-
-QByteArray bytes(const ParameterSet& set, std::size_t pos, qsizetype count)
-{
-    return QByteArray(reinterpret_cast<const char*>(set.data() + pos), count);
-}
 
 ParameterSet fromHex(const char* hex)
 {
@@ -138,7 +134,7 @@ void TestFormBinding::collectsFieldText()
     textField(fields, field) = text;
     ParameterSet set{};
     FormToParameterSet(fields, set);
-    QCOMPARE(bytes(set, std::size_t(position), expected.size()), expected);
+    QCOMPARE(toBytes(set).mid(position, expected.size()), expected);
 }
 
 void TestFormBinding::showsStoredValues_data()
@@ -233,7 +229,7 @@ void TestFormBinding::defaultsGiveTheFactoryBytes()
     ParameterFields fields;
     SetDefaultFields(fields);
     FormToParameterSet(fields, set);
-    QCOMPARE(bytes(set, 0, 51), bytes(expected, 0, 51));
+    QCOMPARE(toBytes(set), toBytes(expected));
 
     // The same over a block whose reserved positions hold device data.
     ParameterSet dirty;
@@ -256,7 +252,7 @@ void TestFormBinding::roundTripKeepsEveryByte()
         ParameterSetToForm(original, fields);
         ParameterSet collected = original;
         FormToParameterSet(fields, collected);
-        QCOMPARE(bytes(collected, 0, 51), bytes(original, 0, 51));
+        QCOMPARE(toBytes(collected), toBytes(original));
 
         // Also into a fresh block: every non-reserved byte must come from the fields.
         ParameterSet fresh{};

@@ -5,6 +5,7 @@
 #include "OperationUi.h"
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
+#include "TestBytes.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -188,8 +189,7 @@ void TestTransfers::setDateSendsItsFrame()
     m_transfers->setDate(date);
     QVERIFY(m_device->waitForReceived(6, 2000));
     const auto received = m_device->receivedBytes();
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(received.data()), qsizetype(received.size())),
-             frame);
+    QCOMPARE(toBytes(received), frame);
     QVERIFY(m_ui->events.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(m_pacer.pauses.isEmpty());

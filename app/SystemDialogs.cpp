@@ -1,0 +1,43 @@
+#include "SystemDialogs.h"
+
+#include "Resource.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void SystemDialogs::message(const QString& caption, const QString& text, bool errorIcon)
+{
+    // The window is the box's parent, so it takes no input until the box is closed.
+    QMessageBox box(errorIcon ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
+                    QMessageBox::Ok, &m_window);
+    box.exec();
+}
+
+QString SystemDialogs::askFile(FileDialog kind)
+{
+    // Qt's filter form of "NUV parameter files [*.nui]|*.NUI|all files [*.*]|*.*".
+    if (kind == FileDialog::Save) {
+        QFileDialog dialog(&m_window, Resource::SaveDialogTitle);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
+                               QStringLiteral("all files [*.*] (*)")});
+        // Parameter files are .NUI files; a name typed without an extension gets that one,
+        // so the file shows up under the open dialog's preselected filter.
+        dialog.setDefaultSuffix(QStringLiteral("NUI"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
+    QFileDialog dialog(&m_window);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
+                           QStringLiteral("all Files [*.*] (*)")});
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool SystemDialogs::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,126 @@
+// The desktop's dialogs the window uses: their exact titles, filters and parent, so a
+// stand-in in the other tests answers the same questions the operator is asked.
+#include "Resource.h"
+#include "SystemDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `look` on the modal window that appears next, then closes it as Cancel would.
+void inspectNextModal(const std::function<void(QWidget*)>& look)
+{
+    QTimer::singleShot(0, [look] {
+        QWidget* modal = QApplication::activeModalWidget();
+        look(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+}
+
+} // namespace
+
+class TestSystemDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileDialogs_data();
+    void fileDialogs();
+    void messageBoxStandsOverTheWindow_data();
+    void messageBoxStandsOverTheWindow();
+};
+
+void TestSystemDialogs::fileDialogs_data()
+{
+    QTest::addColumn<WindowDialogs::FileDialog>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<int>("acceptMode");
+    QTest::addColumn<QString>("defaultSuffix");
+
+    QTest::newRow("save") << WindowDialogs::FileDialog::Save << Resource::SaveDialogTitle
+                          << QStringList{"NUV parameter files [*.nui] (*.NUI)",
+                                         "all files [*.*] (*)"}
+                          << int(QFileDialog::AcceptSave) << "NUI";
+    // The open dialog keeps the desktop's own title.
+    QFileDialog plainOpen;
+    plainOpen.setFileMode(QFileDialog::ExistingFile);
+    QTest::newRow("open") << WindowDialogs::FileDialog::Open << plainOpen.windowTitle()
+                          << QStringList{"NUV parameter files [*.nui] (*.NUI)",
+                                         "all Files [*.*] (*)"}
+                          << int(QFileDialog::AcceptOpen) << "";
+}
+
+void TestSystemDialogs::fileDialogs()
+{
+    QFETCH(WindowDialogs::FileDialog, kind);
+    QFETCH(QString, title);
+    QFETCH(QStringList, filters);
+    QFETCH(int, acceptMode);
+    QFETCH(QString, defaultSuffix);
+
+    QMainWindow window;
+    window.show();
+    SystemDialogs dialogs(window);
+    bool seen = false;
+    inspectNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        seen = true;
+        QCOMPARE(dialog->parentWidget(), &window);
+        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(dialog->nameFilters(), filters);
+        // Preselected: the parameter files (shown without the pattern).
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("NUV parameter files [*.nui]"));
+        QCOMPARE(int(dialog->acceptMode()), acceptMode);
+        QCOMPARE(dialog->defaultSuffix(), defaultSuffix);
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        if (kind == WindowDialogs::FileDialog::Open)
+            QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    });
+    QCOMPARE(dialogs.askFile(kind), QString()); // cancelled
+    QVERIFY(seen);
+}
+
+void TestSystemDialogs::messageBoxStandsOverTheWindow_data()
+{
+    QTest::addColumn<bool>("errorIcon");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("error") << true << int(QMessageBox::Critical);
+    QTest::newRow("plain") << false << int(QMessageBox::NoIcon);
+}
+
+void TestSystemDialogs::messageBoxStandsOverTheWindow()
+{
+    QFETCH(bool, errorIcon);
+    QFETCH(int, icon);
+
+    QMainWindow window;
+    window.show();
+    SystemDialogs dialogs(window);
+    bool seen = false;
+    inspectNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->parentWidget(), &window);
+        QVERIFY(box->isModal());
+        QCOMPARE(box->windowTitle(), Resource::CaptionNuv);
+        QCOMPARE(box->text(), Resource::ReadSuccessful);
+        QCOMPARE(int(box->icon()), icon);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    });
+    dialogs.message(Resource::CaptionNuv, Resource::ReadSuccessful, errorIcon);
+    QVERIFY(seen);
+}
+
+QTEST_MAIN(TestSystemDialogs)
+#include "tst_systemdialogs.moc"

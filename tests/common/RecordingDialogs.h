@@ -1,0 +1,71 @@
+#pragma once
+
+#include "WindowDialogs.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+// One message box the window asked for, with what the test records alongside it.
+struct Message
+{
+    QString caption;
+    QString text;
+    bool errorIcon = false;
+    bool busyCursor = false; // the hour-glass was still showing
+    QString note;            // what RecordingDialogs::noteAtMessage said at that moment
+    bool operator==(const Message&) const = default;
+};
+
+namespace QTest {
+template <> inline char* toString(const Message& m)
+{
+    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | icon %3 | busy %4 | %5}")
+                                  .arg(m.caption, m.text)
+                                  .arg(m.errorIcon)
+                                  .arg(m.busyCursor)
+                                  .arg(m.note)));
+}
+} // namespace QTest
+
+// Stands in for the window's dialogs: records every message box, file dialog and help
+// request, and answers them as the test says, without a modal window.
+class RecordingDialogs : public WindowDialogs
+{
+public:
+    QList<Message> messages;
+    // Taken with each message, e.g. what a field shows while the box would be open.
+    std::function<QString()> noteAtMessage;
+
+    QList<FileDialog> fileDialogs;
+    QStringList fileAnswers; // what the "operator" picks in the next file dialogs; then cancel
+
+    QList<QUrl> openedUrls;
+    bool viewerOpens = true; // whether a help viewer takes the address
+
+    void message(const QString& caption, const QString& text, bool errorIcon) override
+    {
+        messages.append({caption, text, errorIcon, QGuiApplication::overrideCursor() != nullptr,
+                         noteAtMessage ? noteAtMessage() : QString()});
+    }
+    QString askFile(FileDialog kind) override
+    {
+        fileDialogs.append(kind);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.append(url);
+        return viewerOpens;
+    }
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Message& m : messages)
+            all.append(m.text);
+        return all;
+    }
+};
