@@ -144,8 +144,12 @@ void TestStartFile::executableRefusesOtherArguments_data()
                                << "nuv_ini: only one parameter file can be loaded, 2 were given.";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "nuv-ini 2."
                              << "";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: "
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: nuv_ini [options] [FILE]"
                           << "";
+    // The toolkit's own options are left to it; the program's are still checked.
+    QTest::newRow("toolkit options")
+        << QStringList{"-platform", "xcb", "-reverse", "--bogus"} << 2 << ""
+        << "nuv_ini: Unknown option 'bogus'.";
 }
 
 void TestStartFile::executableRefusesOtherArguments()
@@ -156,8 +160,11 @@ void TestStartFile::executableRefusesOtherArguments()
     QFETCH(QString, err);
 
     QProcess program;
+    // No display at all, as in a terminal over ssh: the answers must not need one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(NUV_INI_EXE), arguments);
     // Ending by itself means it never went into the window's event loop.
