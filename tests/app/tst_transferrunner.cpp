@@ -66,15 +66,25 @@ private:
 
     // Runs `poke` on the window's thread once the transfer started by `button` is under way,
     // and waits for the transfer to end.
-    void duringTransfer(const char* button, const std::function<void()>& poke)
+    // Runs `poke` on the window's thread once the device has received `bytes` bytes of the
+    // transfer started by `button` (not a fixed time: a slow build must not poke too early),
+    // and waits for the transfer to end.
+    void duringTransfer(const char* button, const std::function<void()>& poke,
+                        std::size_t bytes = 3)
     {
         bool poked = false;
-        QTimer::singleShot(100, m_window.get(), [&] {
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, m_window.get(), [&] {
+            if (poked || m_device->receivedBytes().size() < bytes)
+                return;
+            poked = true;
             QVERIFY(m_window->transferRunning());
             poke();
-            poked = true;
         });
+        watch.start();
         clickOn(button);
+        watch.stop();
         QVERIFY(poked);
         QVERIFY(!m_window->transferRunning());
     }
@@ -189,7 +199,9 @@ void TestTransferRunner::closeDuringWriteIsRefusedUntilItEnds()
 
 void TestTransferRunner::linkErrorStillReachesErrorDisplay()
 {
-    duringTransfer("Senden_Button", [&] { m_device->hangUp(); });
+    // The command and ten bytes of the set are out: the link is open and busy.
+    duringTransfer(
+        "Senden_Button", [&] { m_device->hangUp(); }, 3 + 10);
     QCOMPARE(m_dialogs.messages.size(), 1);
     const QString text = m_dialogs.messages.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("WriteFile function failed (")) ||
