@@ -38,7 +38,15 @@ void ForwardingOperationUi::setBusyCursor(bool busy)
 
 void ForwardingOperationUi::setGauge(int value)
 {
-    forward([&] { m_target.setGauge(value); });
+    if (QThread::currentThread() == m_context.thread()) {
+        m_target.setGauge(value);
+        return;
+    }
+    // Posted without waiting: the gauge changes once a byte, and the transfer need not wait
+    // for each paint. Calls that wait come after it in the same queue, so the order holds.
+    OperationUi& target = m_target;
+    QMetaObject::invokeMethod(
+        &m_context, [&target, value] { target.setGauge(value); }, Qt::QueuedConnection);
 }
 
 void ForwardingOperationUi::showMessage(TransferMessage message)
