@@ -19,7 +19,7 @@ public:
 QList<SerialPortEntry> entriesOf(const QString& spec)
 {
     QList<SerialPortEntry> entries;
-    for (QString name : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& name : spec.split(u' ', Qt::SkipEmptyParts)) {
         SerialPortEntry entry;
         entry.usbAdapter = name.startsWith(QLatin1String("usb:"));
         entry.name = entry.usbAdapter ? name.mid(4) : name;

@@ -149,7 +149,7 @@ void TestSimulatedNuv::servesManyOpens()
     for (std::uint8_t second = 0; second < 20; ++second) {
         Link link(sim.portName());
         link.send({0x01, 13, 5, second, 0xFF, 0x1B});
-        QVERIFY(sim.waitForReceived(6u * (second + 1u), 2000));
+        QVERIFY(sim.waitForReceived(std::size_t{6} * (second + 1u), 2000));
         QCOMPARE(sim.lastTime(), (std::array<std::uint8_t, 3>{13, 5, second}));
     }
     const ParameterSet set = sampleSet();
