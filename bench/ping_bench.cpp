@@ -103,9 +103,6 @@ int main(int argc, char* argv[])
     window.comPort().setPort(device.portName());
     RecordingDialogs dialogs;
     window.setDialogs(dialogs);
-    const auto last = [&dialogs] {
-        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last().text;
-    };
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 2;
@@ -126,7 +123,7 @@ int main(int argc, char* argv[])
     const auto late =
         std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 250; });
     std::printf("write %s; %zu pings: median %.1f ms, worst %.1f ms, %ld over 250 ms\n",
-                last() == Resource::WriteSuccessful ? "ok" : "FAILED", sorted.size(),
+                dialogs.lastText() == Resource::WriteSuccessful ? "ok" : "FAILED", sorted.size(),
                 sorted[sorted.size() / 2], worst, long(late));
-    return last() == Resource::WriteSuccessful && late == 0 ? 0 : 1;
+    return dialogs.lastText() == Resource::WriteSuccessful && late == 0 ? 0 : 1;
 }

@@ -66,9 +66,6 @@ int main(int argc, char* argv[])
     window.comPort().setPort(device.portName());
     RecordingDialogs dialogs;
     window.setDialogs(dialogs);
-    const auto last = [&dialogs] {
-        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last().text;
-    };
     window.show();
     // Let the start-up work that follows the first frame (the port list) finish first, as it
     // has long before an operator can click.
@@ -84,13 +81,14 @@ int main(int argc, char* argv[])
     // The first transfer after start also loads what the link and the cursor need once.
     const auto read = [&] {
         click("Empfangen_Button");
-        return last() == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
+        return dialogs.lastText() == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
     };
     bool ok = measure(device, "read 1", readMinimum, read);
     ok &= measure(device, "read 2", readMinimum, read);
     ok &= measure(device, "write", writeMinimum, [&] {
         click("Senden_Button");
-        return last() == Resource::WriteSuccessful && device.lastWritten() == window.parameterSet();
+        return dialogs.lastText() == Resource::WriteSuccessful &&
+               device.lastWritten() == window.parameterSet();
     });
     return ok ? 0 : 1;
 }

@@ -68,4 +68,7 @@ public:
             all.append(m.text);
         return all;
     }
+
+    // The text of the newest message; empty before the first.
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };
