@@ -15,7 +15,7 @@ public:
     QList<SerialPortEntry> ports() const override { return sorted(entries); }
 };
 
-// "ttyS0 usb:ttyUSB0": a name per port, "usb:" marking a USB adapter.
+// "fakeS0 usb:fakeUSB0": a name per port, "usb:" marking a USB adapter.
 QList<SerialPortEntry> entriesOf(const QString& spec)
 {
     QList<SerialPortEntry> entries;
@@ -74,20 +74,20 @@ void TestComComboBox::startSelection_data()
                                          << "COM2" << 2 << "COM2";
     QTest::newRow("ignoring case, spelling kept") << "COM1 COM10 COM2"
                                                   << "com10" << 1 << "com10";
-    QTest::newRow("link's port beside an adapter") << "ttyS0 ttyS1 usb:ttyUSB0"
-                                                   << "ttyS1" << 1 << "ttyS1";
+    QTest::newRow("link's port beside an adapter") << "fakeS0 fakeS1 usb:fakeUSB0"
+                                                   << "fakeS1" << 1 << "fakeS1";
     // Otherwise only a clear choice is preselected, and becomes the link's port.
     QTest::newRow("no ports") << ""
                               << "COM1" << -1 << "COM1";
-    QTest::newRow("exactly one port") << "ttyS0"
-                                      << "COM1" << 0 << "ttyS0";
-    QTest::newRow("exactly one adapter") << "ttyS0 ttyS1 usb:ttyUSB0"
-                                         << "COM1" << 2 << "ttyUSB0";
-    QTest::newRow("exactly one ACM port") << "usb:ttyACM0 ttyS0"
-                                          << "COM1" << 0 << "ttyACM0";
-    QTest::newRow("two adapters") << "ttyS0 usb:ttyUSB0 usb:ttyUSB1"
+    QTest::newRow("exactly one port") << "fakeS0"
+                                      << "COM1" << 0 << "fakeS0";
+    QTest::newRow("exactly one adapter") << "fakeS0 fakeS1 usb:fakeUSB0"
+                                         << "COM1" << 2 << "fakeUSB0";
+    QTest::newRow("exactly one ACM port") << "usb:fakeACM0 fakeS0"
+                                          << "COM1" << 0 << "fakeACM0";
+    QTest::newRow("two adapters") << "fakeS0 usb:fakeUSB0 usb:fakeUSB1"
                                   << "COM1" << -1 << "COM1";
-    QTest::newRow("built-in ports only") << "ttyS0 ttyS1"
+    QTest::newRow("built-in ports only") << "fakeS0 fakeS1"
                                          << "COM1" << -1 << "COM1";
 }
 
@@ -138,7 +138,7 @@ void TestComComboBox::choiceAppliesAtOnce()
 void TestComComboBox::listFollowsThePortsBetweenOpenings()
 {
     FakePortList list;
-    list.entries = entriesOf(QStringLiteral("ttyS1 ttyS0"));
+    list.entries = entriesOf(QStringLiteral("fakeS1 fakeS0"));
     ComPort link;
     ComComboBox box(link);
     box.setPortList(list);
@@ -148,10 +148,10 @@ void TestComComboBox::listFollowsThePortsBetweenOpenings()
     QCOMPARE(box.currentIndex(), -1);
 
     // An adapter plugged in while the program runs shows up at the next opening, in order.
-    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
-    list.entries.append(adapter(QStringLiteral("ttyACM0")));
+    list.entries.append(adapter(QStringLiteral("fakeUSB0")));
+    list.entries.append(adapter(QStringLiteral("fakeACM0")));
     box.showPopup();
-    QCOMPARE(shownNames(box), QStringList({"ttyACM0", "ttyS0", "ttyS1", "ttyUSB0"}));
+    QCOMPARE(shownNames(box), QStringList({"fakeACM0", "fakeS0", "fakeS1", "fakeUSB0"}));
     QCOMPARE(box.currentIndex(), -1); // showing the list chooses nothing
     QCOMPARE(link.port(), QStringLiteral("COM1"));
 
@@ -159,46 +159,46 @@ void TestComComboBox::listFollowsThePortsBetweenOpenings()
     QAbstractItemView* view = box.view();
     view->setCurrentIndex(box.model()->index(3, 0));
     QTest::keyClick(view, Qt::Key_Return);
-    QCOMPARE(link.port(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(link.port(), QStringLiteral("fakeUSB0"));
     QCOMPARE(box.currentIndex(), 3);
 
     // Another port coming and going does not move the choice.
-    list.entries.append(entriesOf(QStringLiteral("ttyS2")));
+    list.entries.append(entriesOf(QStringLiteral("fakeS2")));
     box.showPopup();
     box.hidePopup();
-    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0"));
-    QCOMPARE(box.currentIndex(), 4); // ttyS2 sorts before it
+    QCOMPARE(box.currentText(), QStringLiteral("fakeUSB0"));
+    QCOMPARE(box.currentIndex(), 4); // fakeS2 sorts before it
 
     // Unplugged: gone from the list, nothing selected, the name kept for when it is back.
-    list.entries.removeIf([](const SerialPortEntry& e) { return e.name == "ttyUSB0"; });
+    list.entries.removeIf([](const SerialPortEntry& e) { return e.name == "fakeUSB0"; });
     box.showPopup();
     box.hidePopup();
-    QCOMPARE(shownNames(box), QStringList({"ttyACM0", "ttyS0", "ttyS1", "ttyS2"}));
+    QCOMPARE(shownNames(box), QStringList({"fakeACM0", "fakeS0", "fakeS1", "fakeS2"}));
     QCOMPARE(box.currentIndex(), -1);
-    QCOMPARE(link.port(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(link.port(), QStringLiteral("fakeUSB0"));
 
     // Plugged in again: chosen again.
-    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
+    list.entries.append(adapter(QStringLiteral("fakeUSB0")));
     box.showPopup();
     box.hidePopup();
-    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0"));
+    QCOMPARE(box.currentText(), QStringLiteral("fakeUSB0"));
     QVERIFY(!link.connected());
 }
 
 void TestComComboBox::openListShowsDetailsClosedShowsName()
 {
     FakePortList list;
-    list.entries = entriesOf(QStringLiteral("ttyS0"));
-    list.entries.append(adapter(QStringLiteral("ttyUSB0")));
+    list.entries = entriesOf(QStringLiteral("fakeS0"));
+    list.entries.append(adapter(QStringLiteral("fakeUSB0")));
     ComPort link;
-    link.setPort(QStringLiteral("ttyUSB0"));
+    link.setPort(QStringLiteral("fakeUSB0"));
     ComComboBox box(link);
     box.setPortList(list);
     box.fill();
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
-    QCOMPARE(box.currentText(), QStringLiteral("ttyUSB0")); // the closed selector: name only
+    QCOMPARE(box.currentText(), QStringLiteral("fakeUSB0")); // the closed selector: name only
     box.showPopup();
     QAbstractItemView* view = box.view();
     QVERIFY(view->isVisible());
@@ -210,7 +210,7 @@ void TestComComboBox::openListShowsDetailsClosedShowsName()
         QStringLiteral("USB-Serial Controller, Prolific Technology Inc., A1B2C3");
     const int adapterWidth = view->sizeHintForIndex(box.model()->index(1, 0)).width();
     const int builtInWidth = view->sizeHintForIndex(box.model()->index(0, 0)).width();
-    QVERIFY2(adapterWidth >= metrics.horizontalAdvance(QStringLiteral("ttyUSB0") + details),
+    QVERIFY2(adapterWidth >= metrics.horizontalAdvance(QStringLiteral("fakeUSB0") + details),
              qPrintable(QString::number(adapterWidth)));
     QVERIFY(builtInWidth < metrics.horizontalAdvance(details));
     // ... and the open list is wide enough to show it whole.

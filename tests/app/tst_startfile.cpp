@@ -102,7 +102,7 @@ void TestStartFile::commandLine_data()
     QTest::newRow("file after --")
         << QStringList{"nuv_ini", "--", "-odd.NUI"} << true << 0 << "-odd.NUI"
         << "";
-    QTest::newRow("unknown option") << QStringList{"nuv_ini", "--port=ttyS0"} << false << 2 << ""
+    QTest::newRow("unknown option") << QStringList{"nuv_ini", "--port=fake0"} << false << 2 << ""
                                     << "nuv_ini: Unknown option 'port'.";
     QTest::newRow("two files") << QStringList{"/usr/bin/nuv_ini", "a.NUI", "b.NUI"} << false << 2
                                << ""

@@ -144,10 +144,10 @@ void TestNuvctl::usageErrors_data()
     QTest::newRow("no command") << QStringList{};
     QTest::newRow("unknown command") << QStringList{"format"};
     QTest::newRow("unknown option") << QStringList{"show", "--verbose", "x.NUI"};
-    QTest::newRow("option of another command") << QStringList{"show", "-p", "ttyUSB0", "x.NUI"};
+    QTest::newRow("option of another command") << QStringList{"show", "-p", "fake-port", "x.NUI"};
     QTest::newRow("read without port") << QStringList{"read"};
     QTest::newRow("read with empty port") << QStringList{"read", "-p", ""};
-    QTest::newRow("write without file") << QStringList{"write", "-p", "ttyUSB0"};
+    QTest::newRow("write without file") << QStringList{"write", "-p", "fake-port"};
     QTest::newRow("diff with one file") << QStringList{"diff", "a.NUI"};
     QTest::newRow("set without assignment") << QStringList{"set", "a.NUI"};
     QTest::newRow("clock with two modes") << QStringList{"clock", "-p", "x", "--utc", "--local"};

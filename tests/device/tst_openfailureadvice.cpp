@@ -75,7 +75,7 @@ void TestOpenFailureAdvice::causeOfOpenFailure()
     QFETCH(Cause, cause);
     QCOMPARE(OpenFailureAdvice::causeOf(error, text), cause);
     if (cause == Cause::Unknown)
-        QCOMPARE(OpenFailureAdvice().remedy(cause, QStringLiteral("ttyUSB0")), QString());
+        QCOMPARE(OpenFailureAdvice().remedy(cause, QStringLiteral("ttyFAKE0")), QString());
 }
 
 void TestOpenFailureAdvice::permissionDeniedNamesGroupAndCommand_data()
@@ -84,11 +84,11 @@ void TestOpenFailureAdvice::permissionDeniedNamesGroupAndCommand_data()
     QTest::addColumn<QString>("remedy");
     QTest::newRow("group grants access")
         << "dialout"
-        << "Only members of the group \"dialout\" may use /dev/ttyUSB0: run \"sudo adduser jo "
+        << "Only members of the group \"dialout\" may use /dev/ttyFAKE0: run \"sudo adduser jo "
            "dialout\", then log out and in again.";
     QTest::newRow("no group to join")
         << ""
-        << "Ask the administrator for read and write access to /dev/ttyUSB0.";
+        << "Ask the administrator for read and write access to /dev/ttyFAKE0.";
 }
 
 void TestOpenFailureAdvice::permissionDeniedNamesGroupAndCommand()
@@ -97,7 +97,7 @@ void TestOpenFailureAdvice::permissionDeniedNamesGroupAndCommand()
     QFETCH(QString, remedy);
     AccessAdvice advice;
     advice.group = group;
-    QCOMPARE(advice.remedy(Cause::PermissionDenied, QStringLiteral("ttyUSB0")), remedy);
+    QCOMPARE(advice.remedy(Cause::PermissionDenied, QStringLiteral("ttyFAKE0")), remedy);
 }
 
 void TestOpenFailureAdvice::accessGroupReadFromTheFile()
@@ -134,8 +134,8 @@ void TestOpenFailureAdvice::lockFileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("serial port") << "/dev/ttyUSB0"
-                                 << "LCK..ttyUSB0";
+    QTest::newRow("in the device folder") << "/dev/ttyFAKE0"
+                                          << "LCK..ttyFAKE0";
     QTest::newRow("below /dev") << "/dev/pts/0"
                                 << "LCK..pts_0";
     QTest::newRow("elsewhere") << "/tmp/x/ttyFAKE0"
@@ -207,20 +207,20 @@ void TestOpenFailureAdvice::inUseNamesTheHolder()
 void TestOpenFailureAdvice::absentPortWasUnplugged()
 {
     QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("ttyUSB7"));
+    const QString missing = dir.filePath(QStringLiteral("ttyFAKE7"));
     QCOMPARE(OpenFailureAdvice().remedy(Cause::NotFound, missing),
              missing + " is not there: the adapter was unplugged, or the port does not exist. "
                        "Plug it in or choose another port.");
     // A bare name stands for the device folder's file.
     QVERIFY(OpenFailureAdvice()
-                .remedy(Cause::NotFound, QStringLiteral("ttyUSB7"))
-                .startsWith(QStringLiteral("/dev/ttyUSB7 is not there")));
+                .remedy(Cause::NotFound, QStringLiteral("ttyFAKE7"))
+                .startsWith(QStringLiteral("/dev/ttyFAKE7 is not there")));
 }
 
 void TestOpenFailureAdvice::openFailureShowsRemedyOnSecondLine()
 {
     QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("ttyUSB7"));
+    const QString missing = dir.filePath(QStringLiteral("ttyFAKE7"));
     ComPort port;
     port.setPort(missing);
     try {
