@@ -5,11 +5,13 @@
 
 // The program's arguments: at most one parameter file, loaded at start as the File menu
 // would load it, plus --help and --version. Anything else is refused before any window
-// shows. Needs a QCoreApplication for the program's name and version.
+// shows. Works before any QCoreApplication exists (the program's name and version are set
+// beforehand), so it answers without a display.
 class CommandLine
 {
 public:
-    // arguments: as QCoreApplication::arguments() gives them, the program first.
+    // arguments: the program first; without the toolkit's own options (see
+    // withoutToolkitOptions).
     explicit CommandLine(const QStringList& arguments);
 
     // False when the program is to end at once with exitCode(), after printing output() to

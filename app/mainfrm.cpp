@@ -231,8 +231,6 @@ void TMain::Senden_ButtonClick()
 
 void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
 {
-    if (transferRunning())
-        return;
     runGuarded([&] {
         // The transfer thread reaches the widgets only through m_transferUi, which hands
         // every call back to this thread.

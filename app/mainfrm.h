@@ -64,7 +64,7 @@ public:
 
     // --- Services for the device and file handlers ---
 
-    // Sets COM_ProgressBar (clamped to 0..100); painted at once.
+    // Sets COM_ProgressBar (clamped to 0..100); painted with the next frame.
     void setGauge(int value);
     int gauge() const;
     // Modal box with one OK button; the window takes no input until it is closed.

@@ -20,21 +20,16 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine early(CommandLine::withoutToolkitOptions(arguments));
-    if (!early.runsWindow()) {
-        std::fputs(early.output().toLocal8Bit().constData(), stdout);
-        std::fputs(early.error().toLocal8Bit().constData(), stderr);
-        return early.exitCode();
+    const CommandLine command(CommandLine::withoutToolkitOptions(arguments));
+    if (!command.runsWindow()) {
+        std::fputs(command.output().toLocal8Bit().constData(), stdout);
+        std::fputs(command.error().toLocal8Bit().constData(), stderr);
+        return command.exitCode();
     }
 
     QApplication app(argc, argv);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
-    const CommandLine command(QApplication::arguments());
-    if (!command.runsWindow()) {
-        std::fputs(command.error().toLocal8Bit().constData(), stderr);
-        return command.exitCode();
-    }
 
     TMain Main;
     // Neither the window icon nor the About box is in the first frame; they follow it.

@@ -301,34 +301,45 @@ int Nuvctl::ports()
     return Ok;
 }
 
-int Nuvctl::read(const QCommandLineParser& parser)
+int Nuvctl::transfer(const QCommandLineParser& parser, ParameterSet& set, const QString& label,
+                     void (DeviceTransfers::*operation)(), TransferMessage success,
+                     const char* stopped)
 {
     ComPort port;
     SetUpNuvLink(port);
     port.setPort(parser.value(PortOption));
-    ParameterSet set{};
     ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
-    ui.setProgressLabel(QStringLiteral("Receiving parameters"));
+    ui.setProgressLabel(label);
     DeviceTransfers transfers(port, set, ui, m_pacer);
     try {
         TransferRunning running(m_transferRunning);
-        transfers.readParameters();
+        (transfers.*operation)();
     } catch (const EComPort& e) {
         ui.finishProgress();
         return linkError(e.text());
     } catch (const TransferStopped&) {
         ui.finishProgress();
-        m_err << "Read stopped; nothing was changed.\n" << Qt::flush;
+        m_err << stopped << '\n' << Qt::flush;
         return Stopped;
     }
     ui.finishProgress();
 
-    const auto message = ui.message();
-    if (message != TransferMessage::ReadSuccessful) {
-        m_err << ConsoleUi::text(message.value_or(TransferMessage::NoResponse)) << '\n'
-              << Qt::flush;
+    const auto message = ui.message().value_or(TransferMessage::NoResponse);
+    if (message != success) {
+        m_err << ConsoleUi::text(message) << '\n' << Qt::flush;
         return Failure;
     }
+    return Ok;
+}
+
+int Nuvctl::read(const QCommandLineParser& parser)
+{
+    ParameterSet set{};
+    const int status = transfer(parser, set, QStringLiteral("Receiving parameters"),
+                                &DeviceTransfers::readParameters, TransferMessage::ReadSuccessful,
+                                "Read stopped; nothing was changed.");
+    if (status != Ok)
+        return status;
 
     const bool toFile = parser.isSet(OutputOption);
     const bool json = parser.isSet(JsonOption);
@@ -356,32 +367,13 @@ int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
         return UsageError;
     }
 
-    ComPort port;
-    SetUpNuvLink(port);
-    port.setPort(parser.value(PortOption));
-    ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
-    ui.setProgressLabel(QStringLiteral("Sending parameters"));
-    DeviceTransfers transfers(port, set, ui, m_pacer);
-    try {
-        TransferRunning running(m_transferRunning);
-        transfers.writeParameters();
-    } catch (const EComPort& e) {
-        ui.finishProgress();
-        return linkError(e.text());
-    } catch (const TransferStopped&) {
-        ui.finishProgress();
-        m_err << "Write stopped: the NUV now holds a partial parameter set. Write the whole set "
-                 "again.\n"
-              << Qt::flush;
-        return Stopped;
-    }
-    ui.finishProgress();
-
-    const auto message = ui.message().value_or(TransferMessage::NoResponse);
-    if (message != TransferMessage::WriteSuccessful) {
-        m_err << ConsoleUi::text(message) << '\n' << Qt::flush;
-        return Failure;
-    }
+    const int status =
+        transfer(parser, set, QStringLiteral("Sending parameters"),
+                 &DeviceTransfers::writeParameters, TransferMessage::WriteSuccessful,
+                 "Write stopped: the NUV now holds a partial parameter set. Write the whole set "
+                 "again.");
+    if (status != Ok)
+        return status;
     m_out << Resource::WriteSuccessful << '\n' << Qt::flush;
     return Ok;
 }

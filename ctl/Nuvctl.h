@@ -1,11 +1,15 @@
 #pragma once
 
+#include "OperationUi.h"
+#include "ParameterSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 
 class ClockSetter;
+class DeviceTransfers;
 class Pacer;
 class QCommandLineParser;
 class QTextStream;
@@ -50,6 +54,11 @@ private:
     int diff(const QString& pathA, const QString& pathB);
     int set(const QString& path, const QStringList& assignments);
 
+    // A read or a write on the port the command names, with progress and Ctrl+C: Ok when
+    // the device answered `success`, else the exit status, its message already printed.
+    int transfer(const QCommandLineParser& parser, ParameterSet& set, const QString& label,
+                 void (DeviceTransfers::*operation)(), TransferMessage success,
+                 const char* stopped);
     int usage(const QString& problem);
     int linkError(const QString& text);
 

@@ -1,7 +1,6 @@
 #include "ComPort.h"
 
 #include "OpenFailureAdvice.h"
-#include "SerialPortList.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -242,21 +241,4 @@ void ComPort::purge(bool input, bool output)
     serial.clearError();
     if (!serial.clear(directions))
         throw EComPort(EComPort::PurgeFailed, serial.errorString());
-}
-
-QStringList ComPort::portList()
-{
-    QStringList names;
-    const auto ports = SerialPortList().ports();
-    for (const SerialPortEntry& entry : ports)
-        names.append(entry.name);
-    return names;
-}
-
-QStringList ComPort::sortedPortNames(QStringList names)
-{
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
 }

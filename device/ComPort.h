@@ -3,7 +3,6 @@
 #include "EComPort.h"
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,11 +50,6 @@ public:
     bool inputWaiting();
 
     void purge(bool input, bool output);
-
-    // Names of the serial ports present, sorted as text ignoring case. Empty when none.
-    static QStringList portList();
-    // The order portList() uses: as text, ignoring case (COM1, COM10, COM2).
-    static QStringList sortedPortNames(QStringList names);
 
     // Handlers run right after open and right before close (the port is usable in both).
     std::function<void(ComPort&)> afterOpen;

@@ -1,5 +1,6 @@
 #include "ComPort.h"
 #include "NuvLink.h"
+#include "SerialPortList.h"
 #include "SimulatedNuv.h"
 
 #include <QElapsedTimer>
@@ -509,11 +510,20 @@ void TestComPort::portListOrder()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, sorted);
-    QCOMPARE(ComPort::sortedPortNames(names), sorted);
+    const auto namesOf = [](const QList<SerialPortEntry>& entries) {
+        QStringList result;
+        for (const SerialPortEntry& entry : entries)
+            result.append(entry.name);
+        return result;
+    };
+    QList<SerialPortEntry> entries;
+    for (const QString& name : names)
+        entries.append(SerialPortEntry{name, {}, {}, {}, false});
+    QCOMPARE(namesOf(SerialPortList::sorted(entries)), sorted);
 
-    // The machine's own list comes in the same order (it may well be empty).
-    const QStringList present = ComPort::portList();
-    QCOMPARE(ComPort::sortedPortNames(present), present);
+    // The machine's own list comes in the same order (it may well be empty); it is only read.
+    const QList<SerialPortEntry> present = SerialPortList().ports();
+    QCOMPARE(namesOf(SerialPortList::sorted(present)), namesOf(present));
 }
 
 QTEST_GUILESS_MAIN(TestComPort)
