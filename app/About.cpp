@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "AccessibleForm.h"
 #include "Resource.h"
 #include "ui_About.h"
 
@@ -29,6 +30,7 @@ TAboutDlg::~TAboutDlg() = default;
 void TAboutDlg::FormCreate()
 {
     setWindowTitle(Resource::Title);
+    AccessibleForm::complete(*this);
 }
 
 void TAboutDlg::OK_ButtonClick()

@@ -7,16 +7,19 @@
 CommandLine::CommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Sets up the NUV geomagnetic station over a serial cable."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Sets up the NUV geomagnetic station over a serial cable."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("A parameter file (.NUI) to load at start."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QCoreApplication::translate("CommandLine", "A parameter file (.NUI) to load at start."),
+        QStringLiteral("[FILE]"));
 
     const QString program = QFileInfo(arguments.value(0)).fileName();
-    const QString tryHelp = QStringLiteral("Try '%1 --help' for more information.").arg(program);
+    const QString tryHelp =
+        QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.")
+            .arg(program);
     if (!parser.parse(arguments)) {
         m_runsWindow = false;
         m_exitCode = UsageError;
@@ -25,8 +28,14 @@ CommandLine::CommandLine(const QStringList& arguments)
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         m_runsWindow = false;
-        // Without an application object Qt cannot name the program itself.
-        m_output = parser.helpText().replace(QLatin1String("<executable_name>"), program);
+        // Qt names the program by its whole path, or by a stand-in without an application
+        // object (which carries the translations); the usage line names it as typed.
+        const QString named = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                           : QStringLiteral("<executable_name>");
+        m_output = parser.helpText();
+        const qsizetype at = m_output.indexOf(named);
+        if (at >= 0 && !named.isEmpty())
+            m_output.replace(at, named.size(), program);
         return;
     }
     if (parser.isSet(version)) {
@@ -39,10 +48,11 @@ CommandLine::CommandLine(const QStringList& arguments)
     if (files.size() > 1) {
         m_runsWindow = false;
         m_exitCode = UsageError;
-        m_error = QStringLiteral("%1: only one parameter file can be loaded, %2 were given.\n%3\n")
+        m_error = QCoreApplication::translate(
+                      "CommandLine", "%1: only one parameter file can be loaded, %2 were given.")
                       .arg(program)
-                      .arg(files.size())
-                      .arg(tryHelp);
+                      .arg(files.size()) +
+                  u'\n' + tryHelp + u'\n';
         return;
     }
     m_file = files.value(0);

@@ -1,5 +1,9 @@
 #include "Gauge.h"
 
+#include "AccessibleFactory.h"
+
+#include <QAccessible>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -8,6 +12,7 @@
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    AccessibleFactory::install(); // a progress bar to assistive technology
 }
 
 void Gauge::setProgress(int value)
@@ -16,6 +21,10 @@ void Gauge::setProgress(int value)
     if (clamped == m_progress)
         return;
     m_progress = clamped;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, m_progress);
+        QAccessible::updateAccessibility(&change);
+    }
     // Transfers run beside the event loop, so the change is painted with the next frame;
     // several changes within one frame cost one paint.
     update();

@@ -6,28 +6,42 @@
 
 // Every text the program shows on its own, used everywhere instead of literals. The title and
 // the messages of the device and file operations come from ResourceTexts.h (shared with the
-// command line); the window's own texts follow.
+// command line); the window's own texts follow. Each is translated where it is shown.
 namespace Resource {
 
 // The title of the save dialog (the trailing blank belongs to it).
-inline const QString SaveDialogTitle = QStringLiteral("Save NUV parameter set ");
+inline constexpr TranslatableText SaveDialogTitle{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Save NUV parameter set ")};
 
 // The status bar's answer to a close request while the device is being talked to.
-inline const QString CloseRefused = QStringLiteral(
-    "The program closes when the transfer to the NUV has ended; stopping now would leave the "
-    "device half-done.");
+inline constexpr TranslatableText CloseRefused{
+    "Resource",
+    QT_TRANSLATE_NOOP("Resource", "The program closes when the transfer to the NUV has ended; "
+                                  "stopping now would leave the device half-done.")};
 
 // An error of unknown kind that escaped a handler.
-inline const QString UnknownError = QStringLiteral("Unknown error");
+inline constexpr TranslatableText UnknownError{"Resource",
+                                               QT_TRANSLATE_NOOP("Resource", "Unknown error")};
 
 // The program's help: an HTML document shipped beside the program or in its data folder.
 inline const QString HelpFileName = QStringLiteral("nuv_ini_help.html");
-inline const QString HelpFileMissing =
-    QStringLiteral("The help file %1 was not found beside the program or in its data folder");
-inline const QString HelpViewerFailed =
-    QStringLiteral("No web browser could open the help file %1");
-// Help sections that belong to no field: the program's and the device's contents.
+inline constexpr TranslatableText HelpFileMissing{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "The help file %1 was not found beside the program "
+                                              "or in its data folder")};
+inline constexpr TranslatableText HelpViewerFailed{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "No web browser could open the help file %1")};
+// Help sections that belong to no field: the program's and the device's contents. They name
+// places in the help document, so they are not translated.
 inline const QString HelpProgramContents = QStringLiteral("NUV_Ini");
 inline const QString HelpDeviceContents = QStringLiteral("NUV");
+
+// The file dialogs' filters, in Qt's form of "NUV parameter files [*.nui]|*.NUI|all files
+// [*.*]|*.*".
+inline constexpr TranslatableText FilterParameterFiles{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "NUV parameter files [*.nui] (*.NUI)")};
+inline constexpr TranslatableText FilterAllFilesSave{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "all files [*.*] (*)")};
+inline constexpr TranslatableText FilterAllFilesOpen{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "all Files [*.*] (*)")};
 
 } // namespace Resource

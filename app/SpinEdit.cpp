@@ -1,5 +1,6 @@
 #include "SpinEdit.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
@@ -31,6 +32,15 @@ void SpinEdit::setMaximum(int maximum)
 void SpinEdit::setText(const QString& text)
 {
     lineEdit()->setText(text);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, value());
+        QAccessible::updateAccessibility(&change);
+    }
+}
+
+void SpinEdit::setValue(int value)
+{
+    setText(QString::number(std::clamp(value, m_minimum, m_maximum)));
 }
 
 int SpinEdit::stepBase() const

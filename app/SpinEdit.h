@@ -12,6 +12,8 @@ class SpinEdit : public QAbstractSpinBox
     Q_OBJECT
     Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
     Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    // What assistive technology reads and sets as the field's value.
+    Q_PROPERTY(int value READ value WRITE setValue)
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -23,6 +25,10 @@ public:
 
     // Shown unchanged, whatever it holds.
     void setText(const QString& text);
+
+    // The number shown (stepBase()); setting one within the limits shows it.
+    int value() const { return stepBase(); }
+    void setValue(int value);
 
     // The number a step starts from: the text's number, or the minimum if it holds none.
     int stepBase() const;

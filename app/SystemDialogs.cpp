@@ -16,12 +16,10 @@ void SystemDialogs::message(const QString& caption, const QString& text, bool er
 
 QString SystemDialogs::askFile(FileDialog kind)
 {
-    // Qt's filter form of "NUV parameter files [*.nui]|*.NUI|all files [*.*]|*.*".
     if (kind == FileDialog::Save) {
         QFileDialog dialog(&m_window, Resource::SaveDialogTitle);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
-                               QStringLiteral("all files [*.*] (*)")});
+        dialog.setNameFilters({Resource::FilterParameterFiles, Resource::FilterAllFilesSave});
         // Parameter files are .NUI files; a name typed without an extension gets that one,
         // so the file shows up under the open dialog's preselected filter.
         dialog.setDefaultSuffix(QStringLiteral("NUI"));
@@ -31,8 +29,7 @@ QString SystemDialogs::askFile(FileDialog kind)
     QFileDialog dialog(&m_window);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("NUV parameter files [*.nui] (*.NUI)"),
-                           QStringLiteral("all Files [*.*] (*)")});
+    dialog.setNameFilters({Resource::FilterParameterFiles, Resource::FilterAllFilesOpen});
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

@@ -1,8 +1,11 @@
 #include "mainfrm.h"
 
 #include "About.h"
+#include "AccessibleFactory.h"
+#include "AccessibleForm.h"
 #include "AfterFirstFrame.h"
 #include "ComComboBox.h"
+#include "DateFormat.h"
 #include "FormBinding.h"
 #include "ForwardingOperationUi.h"
 #include "HelpFile.h"
@@ -44,13 +47,15 @@ QString helpKeywordOf(const QWidget* widget)
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMainForm>())
 {
+    AccessibleFactory::install();
     m_ui->setupUi(this);
 
     // The port selector is tied to the window's link, so it is built here, not in the form
     // (its object name would clash with its class name there). It reads before the gauge.
     m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
     m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
-    m_comComboBox->setStatusTip(QStringLiteral("Select COM-port where NUV is connected..."));
+    m_comComboBox->setStatusTip(tr("Select COM-port where NUV is connected..."));
+    m_comComboBox->setAccessibleName(tr("COM port"));
     m_ui->GroupBox2Layout->insertWidget(0, m_comComboBox);
     QWidget::setTabOrder(m_ui->Time_Button, m_comComboBox);
     QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
@@ -79,7 +84,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
         mode->lineEdit()->setCursorPosition(cursor);
     });
 
-    m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
 
     // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
     m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -89,9 +94,13 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_ui->Senden_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     m_ui->Quit_Button->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    // Hints go to the status bar only.
+    // Hints go to the status bar only, and to assistive technology as descriptions.
     for (QWidget* child : findChildren<QWidget*>())
         child->setToolTip({});
+    AccessibleForm::complete(*this);
+    // A keyboard user sees the hint of the control that has the focus.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { showFocusHint(now); });
 
     connect(m_ui->Date_Button, &QPushButton::clicked, this, &TMain::Date_ButtonClick);
     connect(m_ui->Time_Button, &QPushButton::clicked, this, &TMain::Time_ButtonClick);
@@ -462,6 +471,20 @@ void TMain::runGuarded(const std::function<void()>& body)
     } catch (...) {
         showError(Resource::UnknownError);
     }
+}
+
+void TMain::showFocusHint(const QWidget* focused)
+{
+    if (!focused || focused->window() != this || transferRunning())
+        return;
+    QString hint;
+    for (const QWidget* widget = focused; widget && widget != this && hint.isEmpty();
+         widget = widget->parentWidget())
+        hint = widget->statusTip();
+    if (hint.isEmpty())
+        m_ui->StatusBar1->clearMessage();
+    else
+        m_ui->StatusBar1->showMessage(hint);
 }
 
 QString TMain::helpKeywordAtFocus() const

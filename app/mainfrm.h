@@ -120,6 +120,8 @@ private:
     void fitFieldsToFont();
     LabeledEdit* kEdit(std::size_t k) const;
     QString helpKeywordAtFocus() const;
+    // The status bar shows the hint of the control with the focus, as of the one under the mouse.
+    void showFocusHint(const QWidget* focused);
     // Runs a device operation on the transfer thread; link errors reach the error display.
     void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
     void acceptFileDrops();

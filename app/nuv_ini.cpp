@@ -2,6 +2,7 @@
 #include "AfterFirstFrame.h"
 #include "CommandLine.h"
 #include "FileSizeSignal.h"
+#include "Translations.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -20,14 +21,20 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine command(CommandLine::withoutToolkitOptions(arguments));
-    if (!command.runsWindow()) {
+    const QStringList programArguments = CommandLine::withoutToolkitOptions(arguments);
+    if (!CommandLine(programArguments).runsWindow()) {
+        // A core application carries the translations of the answer.
+        const QCoreApplication core(argc, argv);
+        Translations::install();
+        const CommandLine command(programArguments);
         std::fputs(command.output().toLocal8Bit().constData(), stdout);
         std::fputs(command.error().toLocal8Bit().constData(), stderr);
         return command.exitCode();
     }
 
     QApplication app(argc, argv);
+    Translations::install();
+    const CommandLine command(programArguments);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
 

@@ -45,39 +45,50 @@ const QList<Command>& commands()
     static const QList<Command> list = {
         {"ports",
          "ports",
-         "list the serial ports, one a line, with what the system says each is",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "list the serial ports, one a line, with what the system says each is"),
          0,
          0,
          {}},
         {"read",
          "read -p PORT [-o FILE.NUI] [--json]",
-         "read the device's parameter set; print its fields, save its 51 bytes, or both",
+         QT_TRANSLATE_NOOP(
+             "Nuvctl",
+             "read the device's parameter set; print its fields, save its 51 bytes, or both"),
          0,
          0,
          {PortOption, OutputOption, JsonOption}},
         {"write",
          "write -p PORT FILE.NUI",
-         "write a 51-byte parameter file to the device and check the echo",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "write a 51-byte parameter file to the device and check the echo"),
          1,
          1,
          {PortOption}},
         {"clock",
          "clock -p PORT [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
-         "set the device's date, then its time (default: the PC's UTC clock, in step with the "
-         "second)",
+         QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
+                                     "UTC clock, in step with the second)"),
          0,
          0,
          {PortOption, UtcOption, LocalOption, AtOption}},
-        {"show", "show FILE.NUI [--json]", "decode a parameter file", 1, 1, {JsonOption}},
+        {"show",
+         "show FILE.NUI [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file"),
+         1,
+         1,
+         {JsonOption}},
         {"diff",
          "diff A.NUI B.NUI",
-         "list the fields that differ; exit status 1 when any do",
+         QT_TRANSLATE_NOOP("Nuvctl", "list the fields that differ; exit status 1 when any do"),
          2,
          2,
          {}},
         {"set",
          "set FILE.NUI NAME=VALUE ...",
-         "change fields in a parameter file (made from the defaults when it does not exist)",
+         QT_TRANSLATE_NOOP(
+             "Nuvctl",
+             "change fields in a parameter file (made from the defaults when it does not exist)"),
          2,
          -1,
          {}},
@@ -97,15 +108,18 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.addOptions({
         {{QStringLiteral("p"), PortOption},
-         QStringLiteral("Serial port (ttyUSB0 or a path)."),
+         QCoreApplication::translate("Nuvctl", "Serial port (ttyUSB0 or a path)."),
          QStringLiteral("PORT")},
         {{QStringLiteral("o"), OutputOption},
-         QStringLiteral("read: save the set to FILE."),
+         QCoreApplication::translate("Nuvctl", "read: save the set to FILE."),
          QStringLiteral("FILE")},
-        {JsonOption, QStringLiteral("read, show: print the fields as JSON.")},
-        {UtcOption, QStringLiteral("clock: the PC's clock in UTC (the default).")},
-        {LocalOption, QStringLiteral("clock: the PC's clock in local time.")},
-        {AtOption, QStringLiteral("clock: this date and time."),
+        {JsonOption,
+         QCoreApplication::translate("Nuvctl", "read, show: print the fields as JSON.")},
+        {UtcOption,
+         QCoreApplication::translate("Nuvctl", "clock: the PC's clock in UTC (the default).")},
+        {LocalOption,
+         QCoreApplication::translate("Nuvctl", "clock: the PC's clock in local time.")},
+        {AtOption, QCoreApplication::translate("Nuvctl", "clock: this date and time."),
          QStringLiteral("YYYY-MM-DD HH:MM:SS")},
     });
     parser.addHelpOption();
@@ -122,9 +136,9 @@ QString shortened(const QString& text)
 QString loadProblem(const QString& path, qint64 count)
 {
     return QStringLiteral("%1 (%2: %3)")
-        .arg(Resource::LoadFailed, path,
-             count < 0 ? QStringLiteral("not a readable file")
-                       : QStringLiteral("%1 bytes, a parameter set has %2")
+        .arg(Resource::LoadFailed.toString(), path,
+             count < 0 ? QCoreApplication::translate("Nuvctl", "not a readable file")
+                       : QCoreApplication::translate("Nuvctl", "%1 bytes, a parameter set has %2")
                              .arg(count)
                              .arg(ParameterSetSize));
 }
@@ -205,26 +219,29 @@ void Nuvctl::setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transf
 
 QString Nuvctl::helpText()
 {
-    QString text = QStringLiteral("Usage: nuvctl COMMAND [options] [arguments]\n\n"
-                                  "Configures a NUV geomagnetic monitoring station over a serial "
-                                  "cable, from scripts.\n\nCommands:\n");
+    QString text = tr("Usage: nuvctl COMMAND [options] [arguments]\n\n"
+                      "Configures a NUV geomagnetic monitoring station over a serial cable, from "
+                      "scripts.\n\nCommands:\n");
     for (const Command& c : commands())
-        text += QStringLiteral("  %1\n      %2\n")
-                    .arg(QLatin1String(c.synopsis), QLatin1String(c.does));
-    text += QStringLiteral("\nExit status: 0 done; 1 the device or the link failed, or diff found "
-                           "differences;\n2 usage or file error; 130 stopped by Ctrl+C.\n"
-                           "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
+        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.synopsis), tr(c.does));
+    text += tr("\nExit status: 0 done; 1 the device or the link failed, or diff found "
+               "differences;\n2 usage or file error; 130 stopped by Ctrl+C.\n"
+               "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);
     const QString options = parser.helpText();
-    const qsizetype at = options.indexOf(QLatin1String("Options:"));
+    // Qt's own heading, in the language of Qt's catalogue.
+    static const char* const parserContext = "QCommandLineParser";
+    static const char* const optionsHeading = "Options:";
+    const qsizetype at =
+        options.indexOf(QCoreApplication::translate(parserContext, optionsHeading));
     text += at >= 0 ? options.mid(at) : options;
     return text;
 }
 
 int Nuvctl::usage(const QString& problem)
 {
-    m_err << "nuvctl: " << problem << "\nTry 'nuvctl --help'.\n" << Qt::flush;
+    m_err << "nuvctl: " << problem << '\n' << tr("Try 'nuvctl --help'.") << '\n' << Qt::flush;
     return UsageError;
 }
 
@@ -251,23 +268,23 @@ int Nuvctl::run(const QStringList& arguments)
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usage(QStringLiteral("no command given"));
+        return usage(tr("no command given"));
     const QString name = positional.takeFirst();
     const Command* command = findCommand(name);
     if (!command)
-        return usage(QStringLiteral("unknown command '%1'").arg(shortened(name)));
+        return usage(tr("unknown command '%1'").arg(shortened(name)));
     for (const QString& option : parser.optionNames()) {
         const QString longName = option == u"p"   ? PortOption
                                  : option == u"o" ? OutputOption
                                                   : option;
         if (!command->options.contains(longName))
-            return usage(QStringLiteral("%1 takes no option '%2'").arg(name, shortened(option)));
+            return usage(tr("%1 takes no option '%2'").arg(name, shortened(option)));
     }
     if (positional.size() < command->minArguments ||
         (command->maxArguments >= 0 && positional.size() > command->maxArguments))
-        return usage(QStringLiteral("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
+        return usage(tr("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
     if (command->options.contains(PortOption) && parser.value(PortOption).isEmpty())
-        return usage(QStringLiteral("%1 needs a port: -p PORT").arg(name));
+        return usage(tr("%1 needs a port: -p PORT").arg(name));
 
     if (name == u"ports")
         return ports();
@@ -319,7 +336,7 @@ int Nuvctl::transfer(const QCommandLineParser& parser, ParameterSet& set, const 
         return linkError(e.text());
     } catch (const TransferStopped&) {
         ui.finishProgress();
-        m_err << stopped << '\n' << Qt::flush;
+        m_err << tr(stopped) << '\n' << Qt::flush;
         return Stopped;
     }
     ui.finishProgress();
@@ -335,9 +352,9 @@ int Nuvctl::transfer(const QCommandLineParser& parser, ParameterSet& set, const 
 int Nuvctl::read(const QCommandLineParser& parser)
 {
     ParameterSet set{};
-    const int status = transfer(parser, set, QStringLiteral("Receiving parameters"),
-                                &DeviceTransfers::readParameters, TransferMessage::ReadSuccessful,
-                                "Read stopped; nothing was changed.");
+    const int status =
+        transfer(parser, set, tr("Receiving parameters"), &DeviceTransfers::readParameters,
+                 TransferMessage::ReadSuccessful, QT_TR_NOOP("Read stopped; nothing was changed."));
     if (status != Ok)
         return status;
 
@@ -368,10 +385,10 @@ int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
     }
 
     const int status =
-        transfer(parser, set, QStringLiteral("Sending parameters"),
-                 &DeviceTransfers::writeParameters, TransferMessage::WriteSuccessful,
-                 "Write stopped: the NUV now holds a partial parameter set. Write the whole set "
-                 "again.");
+        transfer(parser, set, tr("Sending parameters"), &DeviceTransfers::writeParameters,
+                 TransferMessage::WriteSuccessful,
+                 QT_TR_NOOP("Write stopped: the NUV now holds a partial parameter set. Write the "
+                            "whole set again."));
     if (status != Ok)
         return status;
     m_out << Resource::WriteSuccessful << '\n' << Qt::flush;
@@ -383,12 +400,12 @@ int Nuvctl::clock(const QCommandLineParser& parser)
     const int modes =
         int(parser.isSet(UtcOption)) + int(parser.isSet(LocalOption)) + int(parser.isSet(AtOption));
     if (modes > 1)
-        return usage(QStringLiteral("clock takes one of --utc, --local and --at"));
+        return usage(tr("clock takes one of --utc, --local and --at"));
     QDateTime at;
     if (parser.isSet(AtOption)) {
         at = parseAt(parser.value(AtOption));
         if (!at.isValid())
-            return usage(QStringLiteral("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
+            return usage(tr("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
                              .arg(shortened(parser.value(AtOption))));
     }
 
@@ -401,21 +418,22 @@ int Nuvctl::clock(const QCommandLineParser& parser)
     ClockSetter setter(port, transfers);
     if (m_clockSeam)
         m_clockSeam(setter);
-    QString zone;
+    QString done;
     try {
         if (at.isValid()) {
             setter.sendNow(at);
+            done = tr("Date and time set to %1");
         } else if (parser.isSet(LocalOption)) {
             at = setter.sendInStep(Qt::LocalTime);
-            zone = QStringLiteral(" local time");
+            done = tr("Date and time set to %1 local time");
         } else {
             at = setter.sendInStep(Qt::UTC);
-            zone = QStringLiteral(" UTC");
+            done = tr("Date and time set to %1 UTC");
         }
     } catch (const EComPort& e) {
         return linkError(e.text());
     }
-    m_out << "Date and time set to " << at.toString(AtFormat) << zone << '\n' << Qt::flush;
+    m_out << done.arg(at.toString(AtFormat)) << '\n' << Qt::flush;
     return Ok;
 }
 
@@ -468,28 +486,26 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
     for (const QString& assignment : assignments) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq < 0)
-            return usage(
-                QStringLiteral("set wants NAME=VALUE, not '%1'").arg(shortened(assignment)));
+            return usage(tr("set wants NAME=VALUE, not '%1'").arg(shortened(assignment)));
         const QString name = assignment.left(eq);
         const QString value = assignment.mid(eq + 1);
         const ParameterFieldEntry* field = ParameterFieldTable::find(name);
         if (!field)
-            return usage(QStringLiteral("no field is called '%1' (nuvctl show FILE.NUI lists them)")
+            return usage(tr("no field is called '%1' (nuvctl show FILE.NUI lists them)")
                              .arg(shortened(name)));
         switch (ParameterFieldTable::setFromText(*field, set, value)) {
         case ParameterFieldTable::SetResult::Ok:
             break;
         case ParameterFieldTable::SetResult::NotAFlag:
-            return usage(QStringLiteral("%1 is on or off, not '%2'").arg(name, shortened(value)));
+            return usage(tr("%1 is on or off, not '%2'").arg(name, shortened(value)));
         case ParameterFieldTable::SetResult::NotAChoice:
-            return usage(QStringLiteral("%1 is an output format 0 to 3, not '%2'")
-                             .arg(name, shortened(value)));
+            return usage(tr("%1 is an output format 0 to 3, not '%2'").arg(name, shortened(value)));
         }
         if (field->kind == ParameterFieldEntry::Kind::Number) {
             const QString stored = ParameterFieldTable::valueText(*field, set);
             if (stored != value)
-                notes << QStringLiteral("nuvctl: %1: '%2' is stored as %3")
-                             .arg(name, shortened(value), stored);
+                notes << QStringLiteral("nuvctl: ") +
+                             tr("%1: '%2' is stored as %3").arg(name, shortened(value), stored);
         }
     }
 

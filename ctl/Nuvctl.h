@@ -3,6 +3,7 @@
 #include "OperationUi.h"
 #include "ParameterSet.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -21,6 +22,8 @@ class SerialPortList;
 // in, so the commands can be driven in a test.
 class Nuvctl
 {
+    Q_DECLARE_TR_FUNCTIONS(Nuvctl)
+
 public:
     enum ExitStatus
     {

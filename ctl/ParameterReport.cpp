@@ -3,6 +3,7 @@
 #include "ParameterFieldTable.h"
 #include "ParameterFields.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -37,11 +38,13 @@ QString displayValue(const ParameterFieldEntry& field, const ParameterSet& set)
     QString value = ParameterFieldTable::valueText(field, set);
     const std::uint8_t byte = set[field.position];
     if (field.kind == Kind::Flag && byte > 1)
-        value += QStringLiteral(" (byte %1)").arg(hexByte(byte));
+        value += QStringLiteral(" (%1)").arg(
+            QCoreApplication::translate("ParameterReport", "byte %1").arg(hexByte(byte)));
     if (field.kind == Kind::Choice) {
         const QStringList items = ParameterFields::rs232ModeItems();
         value += byte < items.size() ? QStringLiteral(" (%1)").arg(items[byte])
-                                     : QStringLiteral(" (no such format)");
+                                     : QStringLiteral(" (%1)").arg(QCoreApplication::translate(
+                                           "ParameterReport", "no such format"));
     }
     if (*field.unit)
         value += QLatin1Char(' ') + QLatin1String(field.unit);

@@ -4,6 +4,7 @@
 #include "Nuvctl.h"
 #include "SerialPortList.h"
 #include "SleepPacer.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
+    Translations::install();
 
     struct sigaction action = {};
     action.sa_handler = onInterrupt;

@@ -11,7 +11,7 @@
 #include <thread>
 
 namespace {
-const QString NotOpen = QStringLiteral("Port not open");
+constexpr TranslatableText NotOpen{"ComPort", QT_TRANSLATE_NOOP("ComPort", "Port not open")};
 
 // A wait that came back empty-handed is a failure only when the port reported one; a plain
 // time-out lets the caller check its own deadline.

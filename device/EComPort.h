@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TranslatableText.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -14,15 +16,25 @@ public:
     QString remedy() const { return m_remedy; }
     QString text() const { return QString::fromUtf8(what()); }
 
-    static inline const QString OpenFailed = QStringLiteral("Unable to open com port");
-    static inline const QString SetupFailed = QStringLiteral("SetupComm function failed");
-    static inline const QString StateFailed = QStringLiteral("SetCommState function failed");
-    static inline const QString TimeoutsFailed = QStringLiteral("SetCommTimeouts failed");
-    static inline const QString PurgeFailed = QStringLiteral("PurgeComm function failed");
-    static inline const QString LineFailed = QStringLiteral("EscapeCommFunction function failed");
-    static inline const QString WriteFailed = QStringLiteral("WriteFile function failed");
-    static inline const QString ReadFailed = QStringLiteral("ReadFile function failed");
-    static inline const QString ListFailed = QStringLiteral("Registry error");
+    // The fixed reasons, translated where they are thrown.
+    static constexpr TranslatableText OpenFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "Unable to open com port")};
+    static constexpr TranslatableText SetupFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "SetupComm function failed")};
+    static constexpr TranslatableText StateFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "SetCommState function failed")};
+    static constexpr TranslatableText TimeoutsFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "SetCommTimeouts failed")};
+    static constexpr TranslatableText PurgeFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "PurgeComm function failed")};
+    static constexpr TranslatableText LineFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "EscapeCommFunction function failed")};
+    static constexpr TranslatableText WriteFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "WriteFile function failed")};
+    static constexpr TranslatableText ReadFailed{
+        "EComPort", QT_TRANSLATE_NOOP("EComPort", "ReadFile function failed")};
+    static constexpr TranslatableText ListFailed{"EComPort",
+                                                 QT_TRANSLATE_NOOP("EComPort", "Registry error")};
 
 private:
     QString m_reason;

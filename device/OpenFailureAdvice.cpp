@@ -1,5 +1,6 @@
 #include "OpenFailureAdvice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +11,20 @@
 #include <unistd.h>
 
 namespace {
-// QSerialPort's text when another program holds the lock file.
-const QString LockedText = QStringLiteral("Permission error while locking the device");
+// QSerialPort's text when another program holds the lock file, in the language Qt's own
+// catalogue gives it.
+QString lockedText()
+{
+    static const char* const context = "QSerialPort";
+    static const char* const source = "Permission error while locking the device";
+    return QCoreApplication::translate(context, source);
+}
 
 QString describe(const QString& name, qint64 pid)
 {
     if (name.isEmpty())
-        return QStringLiteral("process %1").arg(pid);
-    return QStringLiteral("%1 (process %2)").arg(name).arg(pid);
+        return QCoreApplication::translate("OpenFailureAdvice", "process %1").arg(pid);
+    return QCoreApplication::translate("OpenFailureAdvice", "%1 (process %2)").arg(name).arg(pid);
 }
 } // namespace
 
@@ -28,7 +35,7 @@ OpenFailureAdvice::Cause OpenFailureAdvice::causeOf(QSerialPort::SerialPortError
     if (error == QSerialPort::DeviceNotFoundError || errorString == qt_error_string(ENOENT) ||
         errorString == qt_error_string(ENODEV))
         return Cause::NotFound;
-    if (errorString == LockedText || errorString == qt_error_string(EBUSY))
+    if (errorString == lockedText() || errorString == qt_error_string(EBUSY))
         return Cause::InUse;
     if (errorString == qt_error_string(EACCES))
         return Cause::PermissionDenied;
@@ -58,21 +65,29 @@ QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
     case Cause::PermissionDenied: {
         const QString group = accessGroup(path);
         if (group.isEmpty())
-            return QStringLiteral("Ask the administrator for read and write access to %1.")
+            return QCoreApplication::translate(
+                       "OpenFailureAdvice",
+                       "Ask the administrator for read and write access to %1.")
                 .arg(path);
-        return QStringLiteral("Only members of the group \"%1\" may use %2: run \"sudo adduser "
-                              "%3 %1\", then log out and in again.")
+        return QCoreApplication::translate("OpenFailureAdvice",
+                                           "Only members of the group \"%1\" may use %2: run "
+                                           "\"sudo adduser %3 %1\", then log out and in again.")
             .arg(group, path, userName());
     }
     case Cause::InUse: {
         const QString holder = holderOf(path);
         if (holder.isEmpty())
-            return QStringLiteral("Another program is using %1: close it there first.").arg(path);
-        return QStringLiteral("%1 is in use by %2: close it there first.").arg(path, holder);
+            return QCoreApplication::translate("OpenFailureAdvice",
+                                               "Another program is using %1: close it there first.")
+                .arg(path);
+        return QCoreApplication::translate("OpenFailureAdvice",
+                                           "%1 is in use by %2: close it there first.")
+            .arg(path, holder);
     }
     case Cause::NotFound:
-        return QStringLiteral("%1 is not there: the adapter was unplugged, or the port does not "
-                              "exist. Plug it in or choose another port.")
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice", "%1 is not there: the adapter was unplugged, or the "
+                                        "port does not exist. Plug it in or choose another port.")
             .arg(path);
     case Cause::Unknown:
         break;

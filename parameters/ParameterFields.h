@@ -26,6 +26,6 @@ struct ParameterFields
 
     bool operator==(const ParameterFields&) const = default;
 
-    // Items of rs232_mode_ComboBox in index order; the index is the byte stored.
+    // Items of rs232_mode_ComboBox in index order, translated; the index is the byte stored.
     static QStringList rs232ModeItems();
 };

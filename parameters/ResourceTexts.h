@@ -1,23 +1,32 @@
 #pragma once
 
-#include <QString>
+#include "TranslatableText.h"
 
 // The program's title and the messages of the device and file operations. They live beside
 // the parameter set, free of widgets, so the window and the command line say the same words.
-// The window's own texts (dialogs, help) stay in app/Resource.h, which includes these.
+// The window's own texts (dialogs, help) stay in app/Resource.h, which includes these. Each
+// is translated where it is shown.
 namespace Resource {
 
-inline const QString Title = QStringLiteral("NUV_Ini V2.0 (02/2010)");
+inline constexpr TranslatableText Title{"Resource",
+                                        QT_TRANSLATE_NOOP("Resource", "NUV_Ini V2.0 (02/2010)")};
 
-inline const QString CaptionError = QStringLiteral("Error!");
-inline const QString CaptionNuv = QStringLiteral("NUV");
+inline constexpr TranslatableText CaptionError{"Resource", QT_TRANSLATE_NOOP("Resource", "Error!")};
+inline constexpr TranslatableText CaptionNuv{"Resource", QT_TRANSLATE_NOOP("Resource", "NUV")};
 
-inline const QString NuvDoesNotRespond = QStringLiteral("NUV does not respond!");
-inline const QString ReadSuccessful = QStringLiteral("Parameter read successful...");
-inline const QString ReadFailed = QStringLiteral("Error while reading parameter set!");
-inline const QString WriteSuccessful = QStringLiteral("Parameter write successful...");
-inline const QString WriteFailed = QStringLiteral("Error while writing parameter set!");
-inline const QString SaveFailed = QStringLiteral("Error while saving parameter set!");
-inline const QString LoadFailed = QStringLiteral("Error while loading parameter set!");
+inline constexpr TranslatableText NuvDoesNotRespond{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "NUV does not respond!")};
+inline constexpr TranslatableText ReadSuccessful{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Parameter read successful...")};
+inline constexpr TranslatableText ReadFailed{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Error while reading parameter set!")};
+inline constexpr TranslatableText WriteSuccessful{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Parameter write successful...")};
+inline constexpr TranslatableText WriteFailed{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Error while writing parameter set!")};
+inline constexpr TranslatableText SaveFailed{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Error while saving parameter set!")};
+inline constexpr TranslatableText LoadFailed{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "Error while loading parameter set!")};
 
 } // namespace Resource

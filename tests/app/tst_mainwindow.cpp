@@ -154,11 +154,13 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(child<SpinEdit>(w(), "Alarm_Edit")->maximum(), 9);
     QCOMPARE(child<SpinEdit>(w(), "KorrekturZ_Edit")->minimum(), 1);
 
+    // The visible words, without the mnemonic marks.
+    const auto words = [](const QAction* action) { return QString(action->text()).remove(u'&'); };
     QStringList menu;
     for (const QAction* top : m_window->menuBar()->actions()) {
-        menu << top->text();
+        menu << words(top);
         for (const QAction* entry : top->menu()->actions())
-            menu << QStringLiteral("  ") + entry->text() + u'=' + entry->objectName();
+            menu << QStringLiteral("  ") + words(entry) + u'=' + entry->objectName();
     }
     QCOMPARE(menu, (QStringList{"File", "  Load parameter set=Parametersatzladen",
                                 "  Save parameter set=Menu_Speichern", "Help",

@@ -45,7 +45,7 @@ void TestSystemDialogs::fileDialogs_data()
     QTest::addColumn<int>("acceptMode");
     QTest::addColumn<QString>("defaultSuffix");
 
-    QTest::newRow("save") << WindowDialogs::FileDialog::Save << Resource::SaveDialogTitle
+    QTest::newRow("save") << WindowDialogs::FileDialog::Save << Resource::SaveDialogTitle.toString()
                           << QStringList{"NUV parameter files [*.nui] (*.NUI)",
                                          "all files [*.*] (*)"}
                           << int(QFileDialog::AcceptSave) << "NUI";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The program's catalogues (built from the .ts files beside this one and compiled in) and
+// Qt's own, loaded for a locale into the running application. English is the source
+// language and needs no catalogue. Both the window and nuvctl start with install().
+class Translations
+{
+public:
+    // Where the program's compiled catalogues live (a resource folder).
+    static QString programFolder();
+
+    // Installs the program's catalogue and Qt's for the locale (the user's by default) into
+    // the application object, which must exist. Returns whether the program's own was found.
+    static bool install(const QLocale& locale = QLocale());
+};
