@@ -5,128 +5,128 @@
     <name>ComPort</name>
     <message>
         <source>Port not open</source>
-        <translation type="unfinished"></translation>
+        <translation>Port nicht geöffnet</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Sets up the NUV geomagnetic station over a serial cable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Richtet die geomagnetische Station NUV über ein serielles Kabel ein.</translation>
     </message>
     <message>
         <source>A parameter file (.NUI) to load at start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Parameterdatei (.NUI), die beim Start geladen wird.</translation>
     </message>
     <message>
         <source>Try &apos;%1 --help&apos; for more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehr dazu mit &apos;%1 --help&apos;.</translation>
     </message>
     <message>
         <source>%1: only one parameter file can be loaded, %2 were given.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: Es kann nur eine Parameterdatei geladen werden, angegeben wurden %2.</translation>
     </message>
 </context>
 <context>
     <name>EComPort</name>
     <message>
         <source>Unable to open com port</source>
-        <translation type="unfinished"></translation>
+        <translation>COM-Port kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>SetupComm function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion SetupComm fehlgeschlagen</translation>
     </message>
     <message>
         <source>SetCommState function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion SetCommState fehlgeschlagen</translation>
     </message>
     <message>
         <source>SetCommTimeouts failed</source>
-        <translation type="unfinished"></translation>
+        <translation>SetCommTimeouts fehlgeschlagen</translation>
     </message>
     <message>
         <source>PurgeComm function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion PurgeComm fehlgeschlagen</translation>
     </message>
     <message>
         <source>EscapeCommFunction function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion EscapeCommFunction fehlgeschlagen</translation>
     </message>
     <message>
         <source>WriteFile function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion WriteFile fehlgeschlagen</translation>
     </message>
     <message>
         <source>ReadFile function failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Funktion ReadFile fehlgeschlagen</translation>
     </message>
     <message>
         <source>Registry error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Lesen der Portliste</translation>
     </message>
 </context>
 <context>
     <name>Nuvctl</name>
     <message>
         <source>list the serial ports, one a line, with what the system says each is</source>
-        <translation type="unfinished"></translation>
+        <translation>die seriellen Ports auflisten, einer pro Zeile, mit den Angaben des Systems zu jedem</translation>
     </message>
     <message>
         <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both</source>
-        <translation type="unfinished"></translation>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides</translation>
     </message>
     <message>
         <source>write a 51-byte parameter file to the device and check the echo</source>
-        <translation type="unfinished"></translation>
+        <translation>eine 51 Byte lange Parameterdatei zum Gerät senden und das Echo prüfen</translation>
     </message>
     <message>
         <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second)</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde)</translation>
     </message>
     <message>
         <source>decode a parameter file</source>
-        <translation type="unfinished"></translation>
+        <translation>eine Parameterdatei entschlüsseln</translation>
     </message>
     <message>
         <source>list the fields that differ; exit status 1 when any do</source>
-        <translation type="unfinished"></translation>
+        <translation>die abweichenden Felder auflisten; Rückgabewert 1, wenn es welche gibt</translation>
     </message>
     <message>
         <source>change fields in a parameter file (made from the defaults when it does not exist)</source>
-        <translation type="unfinished"></translation>
+        <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt)</translation>
     </message>
     <message>
         <source>Serial port (ttyUSB0 or a path).</source>
-        <translation type="unfinished"></translation>
+        <translation>Serieller Port (ttyUSB0 oder ein Pfad).</translation>
     </message>
     <message>
         <source>read: save the set to FILE.</source>
-        <translation type="unfinished"></translation>
+        <translation>read: den Satz in FILE speichern.</translation>
     </message>
     <message>
         <source>read, show: print the fields as JSON.</source>
-        <translation type="unfinished"></translation>
+        <translation>read, show: die Felder als JSON ausgeben.</translation>
     </message>
     <message>
         <source>clock: the PC&apos;s clock in UTC (the default).</source>
-        <translation type="unfinished"></translation>
+        <translation>clock: die Uhr des PCs in UTC (Vorgabe).</translation>
     </message>
     <message>
         <source>clock: the PC&apos;s clock in local time.</source>
-        <translation type="unfinished"></translation>
+        <translation>clock: die Uhr des PCs in Ortszeit.</translation>
     </message>
     <message>
         <source>clock: this date and time.</source>
-        <translation type="unfinished"></translation>
+        <translation>clock: dieses Datum und diese Uhrzeit.</translation>
     </message>
     <message>
         <source>not a readable file</source>
-        <translation type="unfinished"></translation>
+        <translation>keine lesbare Datei</translation>
     </message>
     <message>
         <source>%1 bytes, a parameter set has %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Bytes, ein Parametersatz hat %2</translation>
     </message>
     <message>
         <source>Usage: nuvctl COMMAND [options] [arguments]
@@ -135,7 +135,12 @@ Configures a NUV geomagnetic monitoring station over a serial cable, from script
 
 Commands:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: nuvctl BEFEHL [Optionen] [Argumente]
+
+Richtet eine geomagnetische Messstation NUV über ein serielles Kabel ein, aus Skripten.
+
+Befehle:
+</translation>
     </message>
     <message>
         <source>
@@ -144,223 +149,228 @@ Exit status: 0 done; 1 the device or the link failed, or diff found differences;
 Field names: nuvctl show FILE.NUI; details: man nuvctl.
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen.
+Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
+
+</translation>
     </message>
     <message>
         <source>Try &apos;nuvctl --help&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehr dazu mit &apos;nuvctl --help&apos;.</translation>
     </message>
     <message>
         <source>no command given</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Befehl angegeben</translation>
     </message>
     <message>
         <source>unknown command &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannter Befehl &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 takes no option &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kennt keine Option &apos;%2&apos;</translation>
     </message>
     <message>
         <source>usage: nuvctl %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: nuvctl %1</translation>
     </message>
     <message>
         <source>%1 needs a port: -p PORT</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 braucht einen Port: -p PORT</translation>
     </message>
     <message>
         <source>Receiving parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter werden empfangen</translation>
     </message>
     <message>
         <source>Read stopped; nothing was changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lesen abgebrochen; nichts wurde geändert.</translation>
     </message>
     <message>
         <source>Sending parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter werden gesendet</translation>
     </message>
     <message>
         <source>Write stopped: the NUV now holds a partial parameter set. Write the whole set again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schreiben abgebrochen: Das NUV hat jetzt nur einen Teil des Parametersatzes. Senden Sie den ganzen Satz noch einmal.</translation>
     </message>
     <message>
         <source>clock takes one of --utc, --local and --at</source>
-        <translation type="unfinished"></translation>
+        <translation>clock nimmt nur eine von --utc, --local und --at</translation>
     </message>
     <message>
         <source>--at wants &quot;YYYY-MM-DD HH:MM:SS&quot;, not &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>--at erwartet &quot;YYYY-MM-DD HH:MM:SS&quot;, nicht &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Date and time set to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum und Uhrzeit gesetzt auf %1</translation>
     </message>
     <message>
         <source>Date and time set to %1 local time</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum und Uhrzeit gesetzt auf %1 Ortszeit</translation>
     </message>
     <message>
         <source>Date and time set to %1 UTC</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum und Uhrzeit gesetzt auf %1 UTC</translation>
     </message>
     <message>
         <source>set wants NAME=VALUE, not &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>set erwartet NAME=WERT, nicht &apos;%1&apos;</translation>
     </message>
     <message>
         <source>no field is called &apos;%1&apos; (nuvctl show FILE.NUI lists them)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Feld heißt &apos;%1&apos; (nuvctl show FILE.NUI listet sie auf)</translation>
     </message>
     <message>
         <source>%1 is on or off, not &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist on oder off, nicht &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1 is an output format 0 to 3, not &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist ein Ausgabeformat 0 bis 3, nicht &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1: &apos;%2&apos; is stored as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: &apos;%2&apos; wird als %3 gespeichert</translation>
     </message>
 </context>
 <context>
     <name>OpenFailureAdvice</name>
     <message>
         <source>process %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Prozess %1</translation>
     </message>
     <message>
         <source>%1 (process %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (Prozess %2)</translation>
     </message>
     <message>
         <source>Ask the administrator for read and write access to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitten Sie die Administration um Lese- und Schreibzugriff auf %1.</translation>
     </message>
     <message>
         <source>Only members of the group &quot;%1&quot; may use %2: run &quot;sudo adduser %3 %1&quot;, then log out and in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur Mitglieder der Gruppe &quot;%1&quot; dürfen %2 benutzen: Führen Sie &quot;sudo adduser %3 %1&quot; aus, dann ab- und wieder anmelden.</translation>
     </message>
     <message>
         <source>Another program is using %1: close it there first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein anderes Programm benutzt %1: Schließen Sie es dort zuerst.</translation>
     </message>
     <message>
         <source>%1 is in use by %2: close it there first.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird von %2 benutzt: Schließen Sie es dort zuerst.</translation>
     </message>
     <message>
         <source>%1 is not there: the adapter was unplugged, or the port does not exist. Plug it in or choose another port.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist nicht vorhanden: Der Adapter wurde abgezogen, oder den Port gibt es nicht. Stecken Sie ihn ein oder wählen Sie einen anderen Port.</translation>
     </message>
 </context>
 <context>
     <name>ParameterFields</name>
     <message>
         <source>Absolute value</source>
-        <translation type="unfinished"></translation>
+        <translation>Absolutwert</translation>
     </message>
     <message>
         <source>Relative value</source>
-        <translation type="unfinished"></translation>
+        <translation>Relativwert</translation>
     </message>
     <message>
         <source>Absolute + relative values</source>
-        <translation type="unfinished"></translation>
+        <translation>Absolut- + Relativwerte</translation>
     </message>
     <message>
         <source>Absolute + relative values + K-index</source>
-        <translation type="unfinished"></translation>
+        <translation>Absolut- + Relativwerte + K-Index</translation>
     </message>
 </context>
 <context>
     <name>ParameterReport</name>
     <message>
         <source>byte %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Byte %1</translation>
     </message>
     <message>
         <source>no such format</source>
-        <translation type="unfinished"></translation>
+        <translation>kein solches Format</translation>
     </message>
 </context>
 <context>
     <name>Resource</name>
     <message>
         <source>Save NUV parameter set </source>
-        <translation type="unfinished"></translation>
+        <translation>NUV-Parametersatz speichern </translation>
     </message>
     <message>
         <source>The program closes when the transfer to the NUV has ended; stopping now would leave the device half-done.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Programm schließt, wenn die Übertragung zum NUV beendet ist; ein Abbruch jetzt ließe das Gerät halb eingerichtet zurück.</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Fehler</translation>
     </message>
     <message>
         <source>The help file %1 was not found beside the program or in its data folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Hilfedatei %1 wurde weder neben dem Programm noch in seinem Datenordner gefunden</translation>
     </message>
     <message>
         <source>No web browser could open the help file %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Webbrowser konnte die Hilfedatei %1 öffnen</translation>
     </message>
     <message>
         <source>NUV parameter files [*.nui] (*.NUI)</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV-Parameterdateien [*.nui] (*.NUI)</translation>
     </message>
     <message>
         <source>all files [*.*] (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>alle Dateien [*.*] (*)</translation>
     </message>
     <message>
         <source>all Files [*.*] (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien [*.*] (*)</translation>
     </message>
     <message>
         <source>NUV_Ini V2.0 (02/2010)</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV_Ini V2.0 (02/2010)</translation>
     </message>
     <message>
         <source>Error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler!</translation>
     </message>
     <message>
         <source>NUV</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV</translation>
     </message>
     <message>
         <source>NUV does not respond!</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV antwortet nicht!</translation>
     </message>
     <message>
         <source>Parameter read successful...</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter erfolgreich gelesen...</translation>
     </message>
     <message>
         <source>Error while reading parameter set!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Lesen des Parametersatzes!</translation>
     </message>
     <message>
         <source>Parameter write successful...</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter erfolgreich geschrieben...</translation>
     </message>
     <message>
         <source>Error while writing parameter set!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Schreiben des Parametersatzes!</translation>
     </message>
     <message>
         <source>Error while saving parameter set!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Speichern des Parametersatzes!</translation>
     </message>
     <message>
         <source>Error while loading parameter set!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Laden des Parametersatzes!</translation>
     </message>
 </context>
 <context>
@@ -378,345 +388,320 @@ edits, sends and stores its parameter set.
 
 Contact and documentation:
 Help &gt; NUV_Ini... and Help &gt; NUV...</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV - geomagnetische Messstation
+
+Drei Sensoren (X, Y, Z) messen das Erdmagnetfeld
+in nT. NUV zeigt die Werte an, berechnet den K-Index
+und löst oberhalb eines gewählten K einen Alarm aus;
+seine Daten gehen über RS-232 hinaus.
+
+NUV_Ini setzt Datum und Uhrzeit der Station und liest,
+bearbeitet, sendet und speichert ihren Parametersatz.
+
+Kontakt und Dokumentation:
+Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>TMain</name>
     <message>
         <source>Select COM-port where NUV is connected...</source>
-        <translation type="unfinished"></translation>
+        <translation>COM-Port wählen, an dem das NUV angeschlossen ist...</translation>
     </message>
     <message>
         <source>COM port</source>
-        <translation type="unfinished"></translation>
+        <translation>COM-Port</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Date and time setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum und Uhrzeit einstellen</translation>
     </message>
     <message>
         <source>Date:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum:</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum</translation>
     </message>
     <message>
         <source>Select current date...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuelles Datum wählen...</translation>
     </message>
     <message>
         <source>Set date </source>
-        <translation type="unfinished"></translation>
+        <translation>Datum setzen </translation>
     </message>
     <message>
         <source>Send date to NUV</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum zum NUV senden</translation>
     </message>
     <message>
         <source>Time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit:</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit</translation>
     </message>
     <message>
         <source>Select current time in UTC...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuelle Uhrzeit in UTC wählen...</translation>
     </message>
     <message>
         <source>Set time</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit setzen</translation>
     </message>
     <message>
         <source>Send time to NUV</source>
-        <translation type="unfinished"></translation>
+        <translation>Uhrzeit zum NUV senden</translation>
     </message>
     <message>
         <source>COM - Port selection</source>
-        <translation type="unfinished"></translation>
+        <translation>COM - Portauswahl</translation>
     </message>
     <message>
         <source>Transfer progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Übertragungsfortschritt</translation>
     </message>
     <message>
         <source>NUV-parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV-Parameter</translation>
     </message>
     <message>
         <source>Global parameters </source>
-        <translation type="unfinished"></translation>
+        <translation>Allgemeine Parameter </translation>
     </message>
     <message>
         <source>Permanent display light?</source>
-        <translation type="unfinished"></translation>
+        <translation>Displaybeleuchtung ständig an?</translation>
     </message>
     <message>
         <source>Display light is switched on permanently. Otherwise keypress switches on for 6s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Displaybeleuchtung ist ständig an. Sonst schaltet ein Tastendruck sie für 6 s ein.</translation>
     </message>
     <message>
         <source>Activate digital input?</source>
-        <translation type="unfinished"></translation>
+        <translation>Digitaleingang aktivieren?</translation>
     </message>
     <message>
         <source>If a voltage (+5..+13.8V) is applied to the digital input measurement is frozen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Liegt am Digitaleingang eine Spannung (+5..+13,8 V) an, wird die Messung angehalten.</translation>
     </message>
     <message>
         <source>Date and time on RS232?</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum und Uhrzeit auf RS232?</translation>
     </message>
     <message>
         <source>A timestamp will be send with every data packet. Recommended: YES</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit jedem Datenpaket wird ein Zeitstempel gesendet. Empfohlen: JA</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabe</translation>
     </message>
     <message>
         <source>Output interval [s]:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeintervall [s]:</translation>
     </message>
     <message>
         <source>Delay between data packets [s]. Recommended: 10s</source>
-        <translation type="unfinished"></translation>
+        <translation>Abstand zwischen Datenpaketen [s]. Empfohlen: 10 s</translation>
     </message>
     <message>
         <source>RS232 Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>RS232-Modus:</translation>
     </message>
     <message>
         <source>Select the desired data format on RS232.</source>
-        <translation type="unfinished"></translation>
+        <translation>Gewünschtes Datenformat auf RS232 wählen.</translation>
     </message>
     <message>
         <source>Sensors</source>
-        <translation type="unfinished"></translation>
+        <translation>Sensoren</translation>
     </message>
     <message>
         <source>X-Sensor:</source>
-        <translation type="unfinished"></translation>
+        <translation>X-Sensor:</translation>
     </message>
     <message>
         <source>Y-Sensor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y-Sensor:</translation>
     </message>
     <message>
         <source>Z-Sensor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z-Sensor:</translation>
     </message>
     <message>
         <source>Correction [%]:</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrektur [%]:</translation>
     </message>
     <message>
         <source>X-sensor correction [%]</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrektur X-Sensor [%]</translation>
     </message>
     <message>
         <source>Set correction factor of X-sensor (f.e. 110 =  x1.1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrekturfaktor des X-Sensors setzen (z. B. 110 = x1,1).</translation>
     </message>
     <message>
         <source>Y-sensor correction [%]</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrektur Y-Sensor [%]</translation>
     </message>
     <message>
         <source>Set correction factor of Y-sensor (f.e. 110 =  x1.1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrekturfaktor des Y-Sensors setzen (z. B. 110 = x1,1).</translation>
     </message>
     <message>
         <source>Z-sensor correction [%]</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrektur Z-Sensor [%]</translation>
     </message>
     <message>
         <source>Set correction factor of Z-sensor (f.e. 110 =  x1.1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Korrekturfaktor des Z-Sensors setzen (z. B. 110 = x1,1).</translation>
     </message>
     <message>
         <source>Offset [nT]:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt [nT]:</translation>
     </message>
     <message>
         <source>X-sensor offset [nT]</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt X-Sensor [nT]</translation>
     </message>
     <message>
         <source>Set offset of X-sensor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt des X-Sensors setzen.</translation>
     </message>
     <message>
         <source>Y-sensor offset [nT]</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt Y-Sensor [nT]</translation>
     </message>
     <message>
         <source>Set offset of Y-sensor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt des Y-Sensors setzen.</translation>
     </message>
     <message>
         <source>Z-sensor offset [nT]</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt Z-Sensor [nT]</translation>
     </message>
     <message>
         <source>Set offset of Z-sensor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nullpunkt des Z-Sensors setzen.</translation>
     </message>
     <message>
         <source>Alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarmierung</translation>
     </message>
     <message>
         <source>Alarm at K:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm bei K:</translation>
     </message>
     <message>
         <source>Alarm will be triggerd if value is exceeded within 10 minutes. Recommended: 4 (at 50°N)</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Alarm wird ausgelöst, wenn der Wert innerhalb von 10 Minuten überschritten wird. Empfohlen: 4 (bei 50°N)</translation>
     </message>
     <message>
         <source>  Set default values  </source>
-        <translation type="unfinished"></translation>
+        <translation>  Standardwerte setzen  </translation>
     </message>
     <message>
         <source>Generate parameter set with default values</source>
-        <translation type="unfinished"></translation>
+        <translation>Parametersatz mit Standardwerten erzeugen</translation>
     </message>
     <message>
         <source>Receive parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter empfangen</translation>
     </message>
     <message>
         <source>Receive current parameter set from NUV</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuellen Parametersatz vom NUV empfangen</translation>
     </message>
     <message>
         <source>  Send parameters   </source>
-        <translation type="unfinished"></translation>
+        <translation>  Parameter senden   </translation>
     </message>
     <message>
         <source>Send new parameter set to NUV</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuen Parametersatz zum NUV senden</translation>
     </message>
     <message>
         <source>      Exit program      </source>
-        <translation type="unfinished"></translation>
+        <translation>      Programm beenden      </translation>
     </message>
     <message>
         <source>K-index</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K0 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>K-Index</translation>
     </message>
     <message>
         <source>Upper limit for K0 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K1 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K0 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K1 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K2 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K1 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K2 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K3 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K2 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K3 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K4 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K3 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K4 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K5 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K4 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K5 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K6 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K5 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K6 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K7 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K6 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K7 [nT]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>K8 &lt;= </source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K7 [nT]</translation>
     </message>
     <message>
         <source>Upper limit for K8 [nT]</source>
-        <translation type="unfinished"></translation>
+        <translation>Obergrenze für K8 [nT]</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;Load parameter set</source>
-        <translation type="unfinished"></translation>
+        <translation>Parametersatz &amp;laden</translation>
     </message>
     <message>
         <source>&amp;Save parameter set</source>
-        <translation type="unfinished"></translation>
+        <translation>Parametersatz &amp;speichern</translation>
     </message>
     <message>
         <source>NUV_&amp;Ini...</source>
-        <translation type="unfinished"></translation>
+        <translation>NUV_&amp;Ini...</translation>
     </message>
     <message>
         <source>&amp;NUV...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;NUV...</translation>
     </message>
     <message>
         <source>&amp;About...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Über...</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,240 @@
+// The program under a German locale: the catalogue is loaded as the programs load it, every
+// text of the window and the About box is German (or a name that stays), the date keeps four
+// digits of year, and nuvctl speaks German while its machine-readable output stays the same.
+#include "About.h"
+#include "FormBinding.h"
+#include "LabeledEdit.h"
+#include "Nuvctl.h"
+#include "Pacer.h"
+#include "ParameterFile.h"
+#include "SerialPortList.h"
+#include "Translations.h"
+#include "mainfrm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+class NoPauses : public Pacer
+{
+public:
+    void pause(int) override {}
+};
+
+// Every text a form shows or tells assistive technology, by where it stands.
+QMap<QString, QString> textsOf(QWidget& form)
+{
+    QMap<QString, QString> texts;
+    const auto add = [&texts](const QString& key, const QString& text) {
+        if (!text.isEmpty())
+            texts.insert(key, text);
+    };
+    add(QStringLiteral("title"), form.windowTitle());
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        QString name = widget->objectName();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && name.isEmpty() && label->buddy())
+            name = label->buddy()->objectName() + QStringLiteral(" label");
+        if (name.isEmpty() || name.startsWith(u"qt_"))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            add(name, label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(name, button->text());
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            add(name, box->title());
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && name != u"ComComboBox")
+            for (int i = 0; i < combo->count(); ++i)
+                add(name + QStringLiteral(" item %1").arg(i), combo->itemText(i));
+        add(name + QStringLiteral(" hint"), widget->statusTip());
+        add(name + QStringLiteral(" name"), widget->accessibleName());
+        add(name + QStringLiteral(" description"), widget->accessibleDescription());
+    }
+    for (QAction* action : form.findChildren<QAction*>())
+        add(action->objectName(), action->text());
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        add(menu->objectName(), menu->title());
+    return texts;
+}
+
+// Names that read the same in German.
+bool staysTheSame(const QString& text)
+{
+    static const QStringList names = {
+        QStringLiteral("NUV_Ini V2.0 (02/2010)"),
+        QStringLiteral("OK"),
+        QStringLiteral("X-Sensor:"),
+        QStringLiteral("Y-Sensor:"),
+        QStringLiteral("Z-Sensor:"),
+        QStringLiteral("NUV_&Ini..."),
+        QStringLiteral("&NUV..."),
+    };
+    static const QRegularExpression kLimit(QStringLiteral("^K\\d <= ?$"));
+    return names.contains(text) || kLimit.match(text).hasMatch();
+}
+
+struct Run
+{
+    int status;
+    QString out;
+    QString err;
+};
+
+Run nuvctl(const QStringList& arguments)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    NoPauses pacer;
+    SerialPortList ports;
+    Nuvctl command(outStream, errStream, pacer, ports);
+    const int status = command.run(QStringList{QStringLiteral("nuvctl")} + arguments);
+    return {status, out, err};
+}
+
+// The first column of nuvctl's field list: the stable names.
+QStringList nameColumn(const QString& report)
+{
+    QStringList names;
+    for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts))
+        names << line.left(16);
+    return names;
+}
+
+} // namespace
+
+class TestGerman : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    QString m_defaults;
+    QString m_changed;
+    QMap<QString, QString> m_englishWindow;
+    QMap<QString, QString> m_englishAbout;
+    QList<QPair<QStringList, Run>> m_englishRuns;
+
+    QList<QStringList> machineReadableRuns() const
+    {
+        return {
+            {QStringLiteral("show"), m_defaults, QStringLiteral("--json")},
+            {QStringLiteral("show"), m_changed},
+            {QStringLiteral("diff"), m_defaults, m_changed},
+            {QStringLiteral("set"), m_folder.filePath(QStringLiteral("x.NUI")),
+             QStringLiteral("alarm_k=x")},
+            {QStringLiteral("frobnicate")},
+        };
+    }
+
+private slots:
+    void initTestCase();
+    void windowAndAboutBoxAreGerman();
+    void dateShowsFourDigitYear();
+    void nuvctlSpeaksGerman();
+    void machineReadableOutputStaysTheSame();
+};
+
+void TestGerman::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    ParameterFields fields;
+    SetDefaultFields(fields);
+    ParameterSet set{};
+    FormToParameterSet(fields, set);
+    m_defaults = m_folder.filePath(QStringLiteral("defaults.NUI"));
+    QCOMPARE(ParameterFile::save(m_defaults, set), qint64(set.size()));
+    fields.Alarm_Edit = QStringLiteral("6");
+    fields.rs232_mode_ComboBox = 1;
+    fields.display_light_CheckBox = !fields.display_light_CheckBox;
+    FormToParameterSet(fields, set);
+    m_changed = m_folder.filePath(QStringLiteral("changed.NUI"));
+    QCOMPARE(ParameterFile::save(m_changed, set), qint64(set.size()));
+
+    // English first: the source texts, without any catalogue.
+    {
+        TMain window;
+        TAboutDlg about(&window);
+        m_englishWindow = textsOf(window);
+        m_englishAbout = textsOf(about);
+    }
+    for (const QStringList& arguments : machineReadableRuns())
+        m_englishRuns.append({arguments, nuvctl(arguments)});
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    QVERIFY(Translations::install(german));
+}
+
+void TestGerman::windowAndAboutBoxAreGerman()
+{
+    TMain window;
+    TAboutDlg about(&window);
+    QVERIFY(m_englishWindow.size() > 100);
+    for (const auto& [english, german] :
+         {std::pair{m_englishWindow, textsOf(window)}, std::pair{m_englishAbout, textsOf(about)}}) {
+        QCOMPARE(german.keys(), english.keys());
+        QStringList untranslated;
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            if (german.value(it.key()) == it.value() && !staysTheSame(it.value()))
+                untranslated << it.key() + QStringLiteral(": ") + it.value();
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    }
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("rs232_mode_ComboBox"))->itemText(0),
+             QStringLiteral("Absolutwert"));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("Menu_Speichern"))->text(),
+             QStringLiteral("Parametersatz &speichern"));
+}
+
+void TestGerman::dateShowsFourDigitYear()
+{
+    TMain window;
+    auto* date = window.findChild<QDateEdit*>(QStringLiteral("Datum_DateTimePicker"));
+    date->setDate(QDate(2026, 12, 15));
+    QCOMPARE(date->text(), QStringLiteral("15.12.2026"));
+}
+
+void TestGerman::nuvctlSpeaksGerman()
+{
+    const QString help = Nuvctl::helpText();
+    QVERIFY2(help.startsWith(QLatin1String("Aufruf: nuvctl BEFEHL")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("eine Parameterdatei entschlüsseln")), qPrintable(help));
+    // Qt's own part of the help, from Qt's catalogue, follows the program's.
+    QVERIFY2(help.contains(QStringLiteral("Serieller Port (ttyUSB0 oder ein Pfad).")),
+             qPrintable(help));
+    QVERIFY2(!help.contains(QLatin1String("Displays help on commandline options.")),
+             qPrintable(help));
+
+    const Run missing = nuvctl({QStringLiteral("show"), m_folder.filePath(QStringLiteral("no"))});
+    QVERIFY2(missing.err.startsWith(QLatin1String("Fehler beim Laden des Parametersatzes!")),
+             qPrintable(missing.err));
+}
+
+void TestGerman::machineReadableOutputStaysTheSame()
+{
+    for (const auto& [arguments, english] : m_englishRuns) {
+        const QString what = arguments.join(u' ');
+        const Run german = nuvctl(arguments);
+        QVERIFY2(german.status == english.status, qPrintable(what));
+        if (arguments.contains(QStringLiteral("--json")))
+            QVERIFY2(german.out == english.out, qPrintable(what)); // keys and values alike
+        else
+            QVERIFY2(nameColumn(german.out) == nameColumn(english.out), qPrintable(what));
+        if (!english.err.isEmpty())
+            QVERIFY2(german.err != english.err, qPrintable(what + u'\n' + german.err));
+    }
+}
+
+QTEST_MAIN(TestGerman)
+#include "tst_german.moc"
