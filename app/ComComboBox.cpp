@@ -99,6 +99,12 @@ void ComComboBox::setEntries(const QList<SerialPortEntry>& entries)
     }
 }
 
+bool ComComboBox::portChosen() const
+{
+    static const QString startName = ComPort().port();
+    return !m_port || indexOfPort() >= 0 || m_port->port() != startName;
+}
+
 int ComComboBox::indexOfPort() const
 {
     if (!m_port)

@@ -45,6 +45,10 @@ public:
 
     void showPopup() override;
 
+    // False while the port name is still the one of the start and the selector shows no
+    // port: nothing was ever chosen, so there is no device to name.
+    bool portChosen() const;
+
 private:
     void setEntries(const QList<SerialPortEntry>& entries);
     int indexOfPort() const;

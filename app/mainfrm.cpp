@@ -6,6 +6,8 @@
 #include "AfterFirstFrame.h"
 #include "ComComboBox.h"
 #include "DateFormat.h"
+#include "DeviceDates.h"
+#include "DeviceLock.h"
 #include "FormBinding.h"
 #include "ForwardingOperationUi.h"
 #include "HelpFile.h"
@@ -85,6 +87,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     });
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
+    m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
     // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
     m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -240,6 +243,10 @@ void TMain::Senden_ButtonClick()
 
 void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
 {
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
     runGuarded([&] {
         // The transfer thread reaches the widgets only through m_transferUi, which hands
         // every call back to this thread.

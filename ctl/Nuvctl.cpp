@@ -3,6 +3,7 @@
 #include "ClockSetter.h"
 #include "ComPort.h"
 #include "ConsoleUi.h"
+#include "DeviceDates.h"
 #include "DeviceTransfers.h"
 #include "EComPort.h"
 #include "FormBinding.h"
@@ -407,6 +408,10 @@ int Nuvctl::clock(const QCommandLineParser& parser)
         if (!at.isValid())
             return usage(tr("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
                              .arg(shortened(parser.value(AtOption))));
+        if (!DeviceDates::holds(at.date()))
+            return usage(tr("--at must lie between %1 and %2: the NUV holds no other years")
+                             .arg(DeviceDates::first().toString(Qt::ISODate),
+                                  DeviceDates::last().toString(Qt::ISODate)));
     }
 
     ComPort port;
@@ -473,6 +478,11 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 {
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A device, a pipe or a folder is never replaced by a parameter file.
+        m_err << Resource::SaveFailed << " (" << path << ": not a regular file)\n" << Qt::flush;
+        return UsageError;
+    }
     if (info.exists() || info.isSymLink()) {
         QString problem;
         if (!loadFile(path, set, true, problem)) {
@@ -483,6 +493,7 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 
     // Every assignment is checked before anything is saved: one bad one changes nothing.
     QStringList notes;
+    QList<const ParameterFieldEntry*> named;
     for (const QString& assignment : assignments) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -493,6 +504,9 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
         if (!field)
             return usage(tr("no field is called '%1' (nuvctl show FILE.NUI lists them)")
                              .arg(shortened(name)));
+        if (named.contains(field))
+            return usage(tr("%1 is given twice").arg(shortened(name)));
+        named.append(field);
         switch (ParameterFieldTable::setFromText(*field, set, value)) {
         case ParameterFieldTable::SetResult::Ok:
             break;

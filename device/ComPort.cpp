@@ -1,6 +1,6 @@
 #include "ComPort.h"
 
-#include "OpenFailureAdvice.h"
+#include "DeviceLock.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -65,14 +65,14 @@ void ComPort::setConnected(bool on)
 
 void ComPort::open()
 {
+    // One lock per device: by the device's own path, and on the opened device for root too.
+    const DeviceLock lock(m_port);
     auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(m_port);
+    serial->setPortName(lock.device());
     // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.
-    if (!serial->open(QIODevice::ReadWrite)) {
-        const OpenFailureAdvice advice;
-        const auto cause = OpenFailureAdvice::causeOf(serial->error(), serial->errorString());
-        throw EComPort(EComPort::OpenFailed, serial->errorString(), advice.remedy(cause, m_port));
-    }
+    if (!serial->open(QIODevice::ReadWrite))
+        lock.openFailed(*serial);
+    lock.hold(*serial);
     m_serial = std::move(serial);
 
     try {

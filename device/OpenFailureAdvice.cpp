@@ -11,15 +11,6 @@
 #include <unistd.h>
 
 namespace {
-// QSerialPort's text when another program holds the lock file, in the language Qt's own
-// catalogue gives it.
-QString lockedText()
-{
-    static const char* const context = "QSerialPort";
-    static const char* const source = "Permission error while locking the device";
-    return QCoreApplication::translate(context, source);
-}
-
 QString describe(const QString& name, qint64 pid)
 {
     if (name.isEmpty())
@@ -27,6 +18,14 @@ QString describe(const QString& name, qint64 pid)
     return QCoreApplication::translate("OpenFailureAdvice", "%1 (process %2)").arg(name).arg(pid);
 }
 } // namespace
+
+QString OpenFailureAdvice::lockedText()
+{
+    // Not this program's text: kept out of its catalogue.
+    static const char* const context = "QSerialPort";
+    static const char* const source = "Permission error while locking the device";
+    return QCoreApplication::translate(context, source);
+}
 
 OpenFailureAdvice::Cause OpenFailureAdvice::causeOf(QSerialPort::SerialPortError error,
                                                     const QString& errorString)

@@ -33,6 +33,9 @@ public:
 
     // The cause behind a failed QSerialPort::open(), from its error and the system's text.
     static Cause causeOf(QSerialPort::SerialPortError error, const QString& errorString);
+    // QSerialPort's text when it could not take the lock file, in the language of Qt's own
+    // catalogue, as errorString() gives it.
+    static QString lockedText();
 
     // The device file a port name stands for ("ttyUSB0" is /dev/ttyUSB0).
     static QString devicePath(const QString& portName);

@@ -1,6 +1,8 @@
 // The device and file handlers of the main window, driven through the window's buttons and
 // menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
 #include "ComComboBox.h"
+#include "ComPort.h"
+#include "DeviceDates.h"
 #include "FileSizeLimit.h"
 #include "FormBinding.h"
 #include "Pacer.h"
@@ -22,8 +24,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
+
+bool isPipe(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
 
 class NoPauses : public Pacer
 {
@@ -100,6 +109,10 @@ private slots:
     void sendWritesFieldsAndReportsEcho();
     void absentPortForEveryButton_data();
     void absentPortForEveryButton();
+    void noPortChosenForEveryButton_data() { absentPortForEveryButton_data(); }
+    void noPortChosenForEveryButton();
+    void datePickerHoldsOnlyTheDevicesYears_data();
+    void datePickerHoldsOnlyTheDevicesYears();
     void hangUpDuringSendLeavesProgramUsable();
 
     void saveAfterDefaultsWritesFactoryBytes();
@@ -214,6 +227,42 @@ void TestHandlers::absentPortForEveryButton()
     QCOMPARE(toBytes(m_window->parameterSet()), before);
 }
 
+void TestHandlers::noPortChosenForEveryButton()
+{
+    QFETCH(QString, button);
+    // The start's port name, and a selector without a port: nothing was ever chosen.
+    m_window->comPort().setPort(ComPort().port());
+    m_window->comComboBox()->fill(QStringList{});
+    click(qPrintable(button));
+    const QString shown =
+        QStringLiteral("No port is chosen: pick the NUV's port under COM - Port selection.");
+    QCOMPARE(m_dialogs.messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestHandlers::datePickerHoldsOnlyTheDevicesYears_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("1999 stops at 2000") << QDate(1999, 12, 31) << QDate(2000, 1, 1);
+    QTest::newRow("2000") << QDate(2000, 1, 1) << QDate(2000, 1, 1);
+    QTest::newRow("2255") << QDate(2255, 12, 31) << QDate(2255, 12, 31);
+    QTest::newRow("2256 stops at 2255") << QDate(2256, 1, 1) << QDate(2255, 12, 31);
+}
+
+void TestHandlers::datePickerHoldsOnlyTheDevicesYears()
+{
+    QFETCH(QDate, date);
+    QFETCH(QDate, shown);
+    auto* picker = child<QDateTimeEdit>("Datum_DateTimePicker");
+    picker->setDate(date);
+    QCOMPARE(picker->date(), shown);
+    // Stepping past the end goes nowhere.
+    picker->setFocus();
+    QTest::keyClick(picker, shown.year() == 2000 ? Qt::Key_Down : Qt::Key_Up);
+    QVERIFY(DeviceDates::holds(picker->date()));
+}
+
 void TestHandlers::hangUpDuringSendLeavesProgramUsable()
 {
     m_device->setFault(SimulatedNuv::Fault::HangUpAfterN, 20);
@@ -308,17 +357,23 @@ void TestHandlers::cancelledDialogsChangeNothing()
 void TestHandlers::failedSaveKeepsExistingFile_data()
 {
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("folder chosen as name") << false;
-    QTest::newRow("disk full") << true;
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("folder chosen as name") << false << false;
+    QTest::newRow("disk full") << true << false;
+    // After the replace prompt: a node that is not a file stays what it is.
+    QTest::newRow("named pipe chosen as name") << false << true;
 }
 
 void TestHandlers::failedSaveKeepsExistingFile()
 {
     QFETCH(bool, diskFull);
-    const QString target = diskFull ? path("old.NUI") : path("folder");
+    QFETCH(bool, pipe);
+    const QString target = diskFull ? path("old.NUI") : pipe ? path("pipe") : path("folder");
     const QByteArray old = toBytes(deviceSet());
     if (diskFull)
         QVERIFY(writeFile(target, old));
+    else if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     else
         QVERIFY(QDir(m_dir->path()).mkpath("folder"));
 
@@ -334,6 +389,8 @@ void TestHandlers::failedSaveKeepsExistingFile()
              QList<Message>({{"Error!", "Error while saving parameter set!", true, false, "7"}}));
     if (diskFull)
         QCOMPARE(readFile(target), old);
+    else if (pipe)
+        QVERIFY(isPipe(target));
     else
         QVERIFY(QFileInfo(target).isDir());
     // The fields were collected all the same.
