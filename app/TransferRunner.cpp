@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <csignal>
 #include <exception>
 #include <memory>
 
@@ -92,6 +93,13 @@ void TransferRunner::run(const std::function<void()>& body)
 
     std::exception_ptr failure;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        // Stop signals go to the window's thread, which decides when to act on them; the
+        // transfer's waits and writes are never interrupted by one.
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+            sigaddset(&stops, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
         try {
             body();
         } catch (...) {
