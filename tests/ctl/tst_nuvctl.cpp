@@ -1,3 +1,5 @@
+#include "DeviceLock.h"
+#include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
 #include "ResourceTexts.h"
@@ -761,9 +763,10 @@ void TestNuvctl::fileSizeLimit()
     QCOMPARE(r.exitCode, exitCode); // -1: killed by SIGXFSZ
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY(!QFile::exists(file));
-    // No lock file is left to block the port: it opens at once.
-    const Result again = runNuvctl({"read", "-p", m_device->portName(), "-o", file});
-    QCOMPARE(again.exitCode, 0);
+    // No lock file is left to block the port.
+    for (const QString& folder : DeviceLock::lockFolders())
+        QVERIFY(!QFile::exists(
+            QDir(folder).filePath(OpenFailureAdvice::lockFileName(m_device->portName()))));
 }
 
 void TestNuvctl::nameWithAnInvalidByte_data()
