@@ -19,6 +19,12 @@ inline constexpr TranslatableText CloseRefused{
     QT_TRANSLATE_NOOP("Resource", "The program closes when the transfer to the NUV has ended; "
                                   "stopping now would leave the device half-done.")};
 
+// The status bar (and standard error) when a stop signal came during a transfer.
+inline constexpr TranslatableText ExitPostponed{
+    "Resource",
+    QT_TRANSLATE_NOOP("Resource", "The program ends when the transfer to the NUV has ended; "
+                                  "stopping now would leave the device half-done.")};
+
 // An error of unknown kind that escaped a handler.
 inline constexpr TranslatableText UnknownError{"Resource",
                                                QT_TRANSLATE_NOOP("Resource", "Unknown error")};

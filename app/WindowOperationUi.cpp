@@ -16,8 +16,15 @@ void WindowOperationUi::setGauge(int value)
     m_window.setGauge(value);
 }
 
+void WindowOperationUi::takeTransferSet()
+{
+    if (m_transferSet)
+        m_window.parameterSet() = *m_transferSet;
+}
+
 void WindowOperationUi::showMessage(TransferMessage message)
 {
+    takeTransferSet();
     switch (message) {
     case TransferMessage::NoResponse:
         m_window.showMessage(Resource::CaptionError, Resource::NuvDoesNotRespond, true);
@@ -39,10 +46,13 @@ void WindowOperationUi::showMessage(TransferMessage message)
 
 void WindowOperationUi::parameterSetToForm()
 {
+    takeTransferSet();
     m_window.ParameterSetToForm();
 }
 
 void WindowOperationUi::formToParameterSet()
 {
     m_window.FormToParameterSet();
+    if (m_transferSet)
+        *m_transferSet = m_window.parameterSet();
 }

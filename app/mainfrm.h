@@ -18,6 +18,7 @@ class ComComboBox;
 class ForwardingOperationUi;
 class TransferRunner;
 class LabeledEdit;
+class PostponedStop;
 class TAboutDlg;
 class WindowOperationUi;
 
@@ -78,8 +79,13 @@ public:
     // exception unwinds through Qt. Clean-up belongs in the body's scope guards.
     void runGuarded(const std::function<void()>& body);
 
-    // True while a device transfer runs; the window then takes no input and refuses to close.
+    // True while a device transfer runs; the window then takes no input, its actions are off,
+    // and a close or quit waits until the transfer has ended.
     bool transferRunning() const;
+
+    // A stop signal (SIGTERM, SIGHUP, SIGINT) from the system: ends the program at once, or,
+    // during a transfer, right after it, its result going to standard error.
+    void stopOnSignal(int signalNumber);
 
     // --- Seams for tests ---
 
@@ -124,6 +130,9 @@ private:
     void showFocusHint(const QWidget* focused);
     // Runs a device operation on the transfer thread; link errors reach the error display.
     void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
+    // Carries out a stop that was asked for during the transfer just ended.
+    void stopAfterTransfer();
+    void connectSessionManager();
     void acceptFileDrops();
     bool handleFileDrag(QEvent* event);
 
@@ -137,6 +146,9 @@ private:
     std::unique_ptr<WindowOperationUi> m_operationUi;
     std::unique_ptr<ForwardingOperationUi> m_transferUi;
     TransferRunner* m_transferRunner = nullptr;
+    PostponedStop* m_postponedStop = nullptr;
+    // The text of the transfer's message box while it is open.
+    QString m_openMessage;
     ComComboBox* m_comComboBox = nullptr;
     TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;

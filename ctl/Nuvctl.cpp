@@ -226,7 +226,8 @@ QString Nuvctl::helpText()
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.synopsis), tr(c.does));
     text += tr("\nExit status: 0 done; 1 the device or the link failed, or diff found "
-               "differences;\n2 usage or file error; 130 stopped by Ctrl+C.\n"
+               "differences;\n2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by "
+               "SIGTERM or SIGHUP\n(after the command had finished).\n"
                "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);

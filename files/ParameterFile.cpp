@@ -98,8 +98,10 @@ Replace replaceWhole(const QByteArray& target, const struct stat* old, const Par
         name = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         temporary.fd = openFile(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (temporary.fd < 0 && errno != EEXIST)
-            return errno == EACCES || errno == EPERM || errno == EROFS ? Replace::FolderRefused
-                                                                       : Replace::Failed;
+            // (A name near the longest allowed leaves no room for the temporary's.)
+            return errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG
+                       ? Replace::FolderRefused
+                       : Replace::Failed;
     }
     if (temporary.fd < 0)
         return Replace::Failed;

@@ -28,6 +28,25 @@
     </message>
 </context>
 <context>
+    <name>DeviceLock</name>
+    <message>
+        <source>The port name is longer than the system allows: give the port&apos;s own name, such as ttyUSB0.</source>
+        <translation>Der Portname ist länger, als das System erlaubt: Geben Sie den eigenen Namen des Ports an, etwa ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>No port is chosen: pick the NUV&apos;s port under COM - Port selection</source>
+        <translation>Kein Port gewählt: Wählen Sie den Port des NUV unter COM - Portauswahl</translation>
+    </message>
+    <message>
+        <source>no lock folder may be written: %1</source>
+        <translation>in keinen Sperrordner darf geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>the lock file %1 could not be written: %2</source>
+        <translation>die Sperrdatei %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>EComPort</name>
     <message>
         <source>Unable to open com port</source>
@@ -143,20 +162,6 @@ Befehle:
 </translation>
     </message>
     <message>
-        <source>
-Exit status: 0 done; 1 the device or the link failed, or diff found differences;
-2 usage or file error; 130 stopped by Ctrl+C.
-Field names: nuvctl show FILE.NUI; details: man nuvctl.
-
-</source>
-        <translation>
-Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
-2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen.
-Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
-
-</translation>
-    </message>
-    <message>
         <source>Try &apos;nuvctl --help&apos;.</source>
         <translation>Mehr dazu mit &apos;nuvctl --help&apos;.</translation>
     </message>
@@ -235,6 +240,34 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>%1: &apos;%2&apos; is stored as %3</source>
         <translation>%1: &apos;%2&apos; wird als %3 gespeichert</translation>
+    </message>
+    <message>
+        <source>
+Exit status: 0 done; 1 the device or the link failed, or diff found differences;
+2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
+(after the command had finished).
+Field names: nuvctl show FILE.NUI; details: man nuvctl.
+
+</source>
+        <translation>
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
+(nachdem der Befehl fertig war).
+Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
+
+</translation>
+    </message>
+    <message>
+        <source>--at must lie between %1 and %2: the NUV holds no other years</source>
+        <translation>--at muss zwischen %1 und %2 liegen: Andere Jahre kann das NUV nicht halten</translation>
+    </message>
+    <message>
+        <source>%1 is given twice</source>
+        <translation>%1 ist doppelt angegeben</translation>
+    </message>
+    <message>
+        <source>Ended by %1 after the command had finished.</source>
+        <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
     </message>
 </context>
 <context>
@@ -371,6 +404,21 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>Error while loading parameter set!</source>
         <translation>Fehler beim Laden des Parametersatzes!</translation>
+    </message>
+    <message>
+        <source>The program ends when the transfer to the NUV has ended; stopping now would leave the device half-done.</source>
+        <translation>Das Programm endet, wenn die Übertragung zum NUV beendet ist; ein Abbruch jetzt ließe das Gerät halb eingerichtet zurück.</translation>
+    </message>
+</context>
+<context>
+    <name>StandardStreams</name>
+    <message>
+        <source>the output could not be written</source>
+        <translation>die Ausgabe konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not valid text in the character encoding of this system, so it would name another file: rename the file, or give the name in that encoding</source>
+        <translation>&apos;%1&apos; ist kein gültiger Text in der Zeichenkodierung dieses Systems und würde daher eine andere Datei bezeichnen: Benennen Sie die Datei um oder geben Sie den Namen in dieser Kodierung an</translation>
     </message>
 </context>
 <context>

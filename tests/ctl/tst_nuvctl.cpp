@@ -1,5 +1,8 @@
+#include "DeviceLock.h"
+#include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
+#include "ResourceTexts.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -144,6 +147,7 @@ private slots:
     void writeRefusesAnythingButAParameterFile_data();
     void writeRefusesAnythingButAParameterFile();
     void ctrlCStopsWriteBetweenBytes();
+    void terminateLetsWriteFinish();
 
     void clockAtSendsDateThenTime_data();
     void clockAtSendsDateThenTime();
@@ -362,6 +366,28 @@ void TestNuvctl::ctrlCStopsWriteBetweenBytes()
     QCOMPARE(m_device->writesCompleted(), 0);
     QTest::qWait(400);
     QVERIFY(m_device->receivedBytes().size() < 3 + 51);
+}
+
+void TestNuvctl::terminateLetsWriteFinish()
+{
+    // A logout sends SIGTERM and then SIGHUP: the write still ends with the whole set on the
+    // device, and the status is the first signal's.
+    QVERIFY(writeFile(path("new.NUI"), DefaultFile));
+    QProcess process;
+    process.start(QStringLiteral(NUVCTL_PATH),
+                  {"write", "-p", m_device->portName(), path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(m_device->waitForReceived(3 + 5, 5000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(m_device->waitForReceived(3 + 6, 5000));
+    ::kill(pid_t(process.processId()), SIGHUP);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 143);
+    QCOMPARE(m_device->writesCompleted(), 1);
+    QCOMPARE(toBytes(m_device->lastWritten()), DefaultFile);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), Resource::WriteSuccessful + '\n');
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("SIGTERM"));
 }
 
 void TestNuvctl::clockAtSendsDateThenTime_data()
@@ -737,9 +763,10 @@ void TestNuvctl::fileSizeLimit()
     QCOMPARE(r.exitCode, exitCode); // -1: killed by SIGXFSZ
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY(!QFile::exists(file));
-    // No lock file is left to block the port: it opens at once.
-    const Result again = runNuvctl({"read", "-p", m_device->portName(), "-o", file});
-    QCOMPARE(again.exitCode, 0);
+    // No lock file is left to block the port.
+    for (const QString& folder : DeviceLock::lockFolders())
+        QVERIFY(!QFile::exists(
+            QDir(folder).filePath(OpenFailureAdvice::lockFileName(m_device->portName()))));
 }
 
 void TestNuvctl::nameWithAnInvalidByte_data()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -128,6 +129,7 @@ enum class Target
     ReadOnlyFile,
     OtherOwnersFile,             // saved by root
     OtherOwnersFileUnprivileged, // saved by someone who may write it but not own it
+    LongestName,                 // no room for a temporary file's longer name
 };
 
 constexpr uid_t nobodyId = 65534;
@@ -320,6 +322,7 @@ void TestParameterFile::saveTargets_data()
     QTest::newRow("someone else's file, root saves") << Target::OtherOwnersFile << true << 51;
     QTest::newRow("someone else's writable file, its user saves")
         << Target::OtherOwnersFileUnprivileged << true << 51;
+    QTest::newRow("a name as long as allowed") << Target::LongestName << false << 51;
 }
 
 void TestParameterFile::saveTargets()
@@ -334,7 +337,8 @@ void TestParameterFile::saveTargets()
     const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     const auto encoded = [&](const char* name) { return QFile::encodeName(at(name)); };
     const QByteArray old = toBytes(numbered(7));
-    const QString saved = at("p.NUI");
+    const QString saved =
+        target == Target::LongestName ? dir.filePath(QString(NAME_MAX, u'n')) : at("p.NUI");
     QString file = saved; // what a successful save changes
     switch (target) {
     case Target::CharDevice:
@@ -369,6 +373,9 @@ void TestParameterFile::saveTargets()
         QVERIFY(writeFile(saved, old));
         setMode(saved, 0600);
         QCOMPARE(::chown(encoded("p.NUI").constData(), nobodyId, nobodyId), 0);
+        break;
+    case Target::LongestName:
+        QVERIFY(writeFile(saved, old));
         break;
     case Target::OtherOwnersFileUnprivileged:
         // Root's file, writable for all, in a folder of the saving user's own.
