@@ -8,6 +8,7 @@
 #include "Pacer.h"
 #include "ParameterFile.h"
 #include "SerialPortList.h"
+#include "TextRoom.h"
 #include "Translations.h"
 #include "mainfrm.h"
 
@@ -142,6 +143,7 @@ private slots:
     void initTestCase();
     void windowAndAboutBoxAreGerman();
     void dateShowsFourDigitYear();
+    void germanTextsFitTheirControls();
     void nuvctlSpeaksGerman();
     void machineReadableOutputStaysTheSame();
 };
@@ -203,6 +205,26 @@ void TestGerman::dateShowsFourDigitYear()
     auto* date = window.findChild<QDateEdit*>(QStringLiteral("Datum_DateTimePicker"));
     date->setDate(QDate(2026, 12, 15));
     QCOMPARE(date->text(), QStringLiteral("15.12.2026"));
+}
+
+void TestGerman::germanTextsFitTheirControls()
+{
+    // The longer German words widen the controls instead of being cut off.
+    TMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList clipped;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible())
+            continue;
+        const auto [needed, available] = textRoom(control);
+        if (available >= 0 && needed > available)
+            clipped << QStringLiteral("%1 (needs %2, has %3)")
+                           .arg(control->objectName())
+                           .arg(needed)
+                           .arg(available);
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
 void TestGerman::nuvctlSpeaksGerman()
