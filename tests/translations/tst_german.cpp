@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -145,6 +146,8 @@ private slots:
     void dateShowsFourDigitYear();
     void germanTextsFitTheirControls();
     void nuvctlSpeaksGerman();
+    void programsLoadTheCatalogueOfTheLocale_data();
+    void programsLoadTheCatalogueOfTheLocale();
     void machineReadableOutputStaysTheSame();
 };
 
@@ -241,6 +244,43 @@ void TestGerman::nuvctlSpeaksGerman()
     const Run missing = nuvctl({QStringLiteral("show"), m_folder.filePath(QStringLiteral("no"))});
     QVERIFY2(missing.err.startsWith(QLatin1String("Fehler beim Laden des Parametersatzes!")),
              qPrintable(missing.err));
+}
+
+void TestGerman::programsLoadTheCatalogueOfTheLocale_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("nuv_ini, German") << NUV_INI_PROGRAM << QStringList{"--help"} << "de_DE.UTF-8"
+                                     << "Aufruf: nuv_ini [Optionen] [FILE]";
+    QTest::newRow("nuvctl, German") << NUVCTL_PROGRAM << QStringList{"bogus"} << "de_AT.UTF-8"
+                                    << "nuvctl: unbekannter Befehl 'bogus'";
+    QTest::newRow("nuv_ini, a language not shipped")
+        << NUV_INI_PROGRAM << QStringList{"--help"} << "sv_SE.UTF-8"
+        << "Usage: nuv_ini [options] [FILE]";
+    QTest::newRow("nuvctl, English") << NUVCTL_PROGRAM << QStringList{"bogus"} << "en_GB.UTF-8"
+                                     << "nuvctl: unknown command 'bogus'";
+}
+
+void TestGerman::programsLoadTheCatalogueOfTheLocale()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QFETCH(QString, start);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LANG"), language);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString said =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(said.startsWith(start), qPrintable(said));
 }
 
 void TestGerman::machineReadableOutputStaysTheSame()
