@@ -2,6 +2,7 @@
 // Under a real X server (xvfb-run) the picture is taken from the screen; elsewhere the window
 // renders itself.
 #include "About.h"
+#include "Translations.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    Translations::install(); // LANG=de_DE.UTF-8 gives the German window
     QStringList args = QApplication::arguments();
     if (args.size() < 2) {
         qWarning("usage: nuv_screenshot <picture.png> [about] [--point-size N]");
