@@ -93,7 +93,8 @@ int main(int argc, char* argv[])
 
     bool ok = true;
     for (auto kind :
-         {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217}) {
+         {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217,
+          SerialServerProcess::Kind::SocatRaw}) {
         const QString label = SerialServerProcess::label(kind);
         SerialServerProcess server(kind, device.portName());
         QString error;
