@@ -105,8 +105,10 @@ void NetworkTransport::setLine()
     const QList<Setting> settings = lineSettings();
     for (const Setting& setting : settings)
         requests += TelnetCodec::request(setting.command, setting.value);
-    const QDeadlineTimer confirmation(ConfirmTimeoutMs);
-    send(requests, EComPort::OpenFailed, confirmation);
+    // A server that has not even answered the option will not answer the requests.
+    const bool answering = m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes;
+    const QDeadlineTimer confirmation(answering ? ConfirmTimeoutMs : 0);
+    send(requests, EComPort::OpenFailed, QDeadlineTimer(ComPort::WriteTimeoutMs));
 
     qsizetype confirmed = 0;
     while (confirmed < settings.size()) {
