@@ -66,6 +66,12 @@ ParameterSet awkwardSet()
 
 using Kind = SerialServerProcess::Kind;
 
+QByteArray toBytesHex(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+        .toHex(' ');
+}
+
 // A listening socket whose queue is full: the next connection is never answered.
 class FullQueue
 {
@@ -237,7 +243,8 @@ void TestNetworkPort::transfersThroughRealServers()
     device.clearReceived();
     transfers.setTime(QTime(23, 13, 255 % 60));
     transfers.setDate(QDate(2255, 12, 13)); // year byte 0xFF-48+... keeps the frame awkward
-    QVERIFY(device.waitForReceived(12, 3000));
+    QVERIFY2(device.waitForReceived(12, 3000),
+             qPrintable(QString::fromLatin1(toBytesHex(device.receivedBytes()))));
     QCOMPARE(device.lastTime(), (std::array<std::uint8_t, 3>{23, 13, 15}));
     QCOMPARE(device.lastDate(),
              (std::array<std::uint8_t, 3>{13, 12, DeviceTransfers::yearByte(2255)}));
