@@ -120,6 +120,7 @@ private slots:
     void transfersThroughRealServers_data();
     void transfersThroughRealServers();
 
+    void shortSessionsInQuickSuccession();
     void rfc2217Requests();
     void everyByteValueOverTelnet();
     void refusedLineSettings();
@@ -250,6 +251,33 @@ void TestNetworkPort::transfersThroughRealServers()
              (std::array<std::uint8_t, 3>{13, 12, DeviceTransfers::yearByte(2255)}));
     QCOMPARE(device.receivedBytes().size(), std::size_t(12));
     QVERIFY(!port.connected());
+}
+
+void TestNetworkPort::shortSessionsInQuickSuccession()
+{
+    // A clock frame is written right before the link closes. ser2net loses bytes that have
+    // not reached the device when the connection ends: one session in ten did, without the
+    // program's wait.
+    if (SerialServerProcess::program(Kind::Ser2NetRaw).isEmpty())
+        QSKIP("ser2net is not installed");
+    SimulatedNuv device;
+    SerialServerProcess server(Kind::Ser2NetRaw, device.portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(server.portName());
+    ParameterSet set{};
+    QuietUi ui;
+    NoPauses pacer;
+    DeviceTransfers transfers(port, set, ui, pacer);
+    QByteArray expected;
+    for (int second = 0; second < 20; ++second) {
+        transfers.setTime(QTime(1, 2, second));
+        expected += QByteArray::fromHex("010102") + char(second) + QByteArray::fromHex("FF1B");
+    }
+    device.waitForReceived(std::size_t(expected.size()), 3000);
+    QCOMPARE(toBytesHex(device.receivedBytes()), expected.toHex(' '));
 }
 
 void TestNetworkPort::rfc2217Requests()
