@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
@@ -105,8 +106,10 @@ void NetworkTransport::setLine()
     const QList<Setting> settings = lineSettings();
     for (const Setting& setting : settings)
         requests += TelnetCodec::request(setting.command, setting.value);
-    const QDeadlineTimer confirmation(ConfirmTimeoutMs);
-    send(requests, EComPort::OpenFailed, confirmation);
+    // A server that has not even answered the option will not answer the requests.
+    const bool answering = m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes;
+    const QDeadlineTimer confirmation(answering ? ConfirmTimeoutMs : 0);
+    send(requests, EComPort::OpenFailed, QDeadlineTimer(ComPort::WriteTimeoutMs));
 
     qsizetype confirmed = 0;
     while (confirmed < settings.size()) {
@@ -170,6 +173,11 @@ void NetworkTransport::close()
     if (!m_socket)
         return;
     if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0) {
+        // ser2net drops bytes it has taken from the network but not yet written to the
+        // device when the connection ends: give the last ones time to get there (a clock
+        // frame is written right before the close).
+        if (!m_drained.hasExpired())
+            QThread::msleep(quint64(m_drained.remainingTime()));
         // Say we are done and wait for the server to finish: it writes what it still holds to
         // the device and lets go of it, so the next operation's connection finds the device
         // free and no byte of this one is lost (ser2net, socat drop a connection's data
@@ -259,6 +267,7 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
                                       : QByteArray(reinterpret_cast<const char*>(data), count);
     const int timeoutMs = ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs;
     send(bytes, EComPort::WriteFailed, QDeadlineTimer(timeoutMs));
+    m_drained.setRemainingTime(DrainMs);
     // What did not leave in time must not follow with the next byte: the link ends.
     if (m_socket->bytesToWrite() > 0)
         fail(EComPort::WriteFailed, tr("the server took no data for %1 ms").arg(timeoutMs));

@@ -6,11 +6,11 @@
 #include "TelnetCodec.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <memory>
 #include <optional>
 
-class QDeadlineTimer;
 class QTcpSocket;
 
 // A serial device server reached over TCP: raw (the server's line settings apply) or Telnet
@@ -39,6 +39,8 @@ public:
     static constexpr int ConfirmTimeoutMs = 1000;
     // How long a close waits for the server to finish with the connection.
     static constexpr int CloseTimeoutMs = 1000;
+    // How long after the last write a close waits before it ends the connection.
+    static constexpr int DrainMs = 100;
 
 private:
     bool telnet() const { return m_name.kind() == PortName::Kind::Rfc2217; }
@@ -55,5 +57,6 @@ private:
     PortName m_name;
     std::unique_ptr<QTcpSocket> m_socket;
     TelnetCodec m_codec;
-    QByteArray m_data; // received device bytes not yet read
+    QByteArray m_data;        // received device bytes not yet read
+    QDeadlineTimer m_drained; // when the last bytes written have surely reached the device
 };

@@ -66,6 +66,12 @@ ParameterSet awkwardSet()
 
 using Kind = SerialServerProcess::Kind;
 
+QByteArray toBytesHex(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+        .toHex(' ');
+}
+
 // A listening socket whose queue is full: the next connection is never answered.
 class FullQueue
 {
@@ -114,6 +120,7 @@ private slots:
     void transfersThroughRealServers_data();
     void transfersThroughRealServers();
 
+    void shortSessionsInQuickSuccession();
     void rfc2217Requests();
     void everyByteValueOverTelnet();
     void refusedLineSettings();
@@ -237,12 +244,40 @@ void TestNetworkPort::transfersThroughRealServers()
     device.clearReceived();
     transfers.setTime(QTime(23, 13, 255 % 60));
     transfers.setDate(QDate(2255, 12, 13)); // year byte 0xFF-48+... keeps the frame awkward
-    QVERIFY(device.waitForReceived(12, 3000));
+    QVERIFY2(device.waitForReceived(12, 3000),
+             qPrintable(QString::fromLatin1(toBytesHex(device.receivedBytes()))));
     QCOMPARE(device.lastTime(), (std::array<std::uint8_t, 3>{23, 13, 15}));
     QCOMPARE(device.lastDate(),
              (std::array<std::uint8_t, 3>{13, 12, DeviceTransfers::yearByte(2255)}));
     QCOMPARE(device.receivedBytes().size(), std::size_t(12));
     QVERIFY(!port.connected());
+}
+
+void TestNetworkPort::shortSessionsInQuickSuccession()
+{
+    // A clock frame is written right before the link closes. ser2net loses bytes that have
+    // not reached the device when the connection ends: one session in ten did, without the
+    // program's wait.
+    if (SerialServerProcess::program(Kind::Ser2NetRaw).isEmpty())
+        QSKIP("ser2net is not installed");
+    SimulatedNuv device;
+    SerialServerProcess server(Kind::Ser2NetRaw, device.portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(server.portName());
+    ParameterSet set{};
+    QuietUi ui;
+    NoPauses pacer;
+    DeviceTransfers transfers(port, set, ui, pacer);
+    QByteArray expected;
+    for (int second = 0; second < 20; ++second) {
+        transfers.setTime(QTime(1, 2, second));
+        expected += QByteArray::fromHex("010102") + char(second) + QByteArray::fromHex("FF1B");
+    }
+    device.waitForReceived(std::size_t(expected.size()), 3000);
+    QCOMPARE(toBytesHex(device.receivedBytes()), expected.toHex(' '));
 }
 
 void TestNetworkPort::rfc2217Requests()
