@@ -11,6 +11,7 @@
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
+#include "PortName.h"
 #include "ResourceTexts.h"
 #include "SerialPortList.h"
 #include "TransferStopped.h"
@@ -109,7 +110,9 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.addOptions({
         {{QStringLiteral("p"), PortOption},
-         QCoreApplication::translate("Nuvctl", "Serial port (ttyUSB0 or a path)."),
+         QCoreApplication::translate("Nuvctl",
+                                     "Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) "
+                                     "or rfc2217://HOST:PORT (RFC 2217)."),
          QStringLiteral("PORT")},
         {{QStringLiteral("o"), OutputOption},
          QCoreApplication::translate("Nuvctl", "read: save the set to FILE."),
@@ -287,6 +290,11 @@ int Nuvctl::run(const QStringList& arguments)
         return usage(tr("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
     if (command->options.contains(PortOption) && parser.value(PortOption).isEmpty())
         return usage(tr("%1 needs a port: -p PORT").arg(name));
+    if (command->options.contains(PortOption)) {
+        const PortName port(parser.value(PortOption));
+        if (!port.isValid())
+            return usage(port.problem());
+    }
 
     if (name == u"ports")
         return ports();

@@ -1,5 +1,7 @@
 #include "OpenFailureAdvice.h"
 
+#include "PortName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,34 @@ QString OpenFailureAdvice::lockFileName(const QString& path)
 QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
 {
     const QString path = devicePath(portName);
+    const PortName network(portName);
+    const QString address = network.address();
     switch (cause) {
+    case Cause::HostNotFound:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The host name %1 cannot be resolved: check its spelling, or use the "
+                   "server's IP address.")
+            .arg(network.host());
+    case Cause::NothingListens:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "Nothing listens at %1: is the serial server on, and is the port number "
+                   "right?")
+            .arg(address);
+    case Cause::NoAnswer:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "%1 gave no answer within a few seconds: check the network and any firewall "
+                   "between here and the server.")
+            .arg(address);
+    case Cause::SettingsRefused:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 refused the line settings (9600 baud, 8 data bits, no "
+                   "parity, 1 stop bit, no flow control): check the port's settings on the "
+                   "server.")
+            .arg(address);
     case Cause::PermissionDenied: {
         const QString group = accessGroup(path);
         if (group.isEmpty())

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ComComboBox</name>
+    <message>
+        <source>network, raw TCP</source>
+        <translation>Netzwerk, rohes TCP</translation>
+    </message>
+    <message>
+        <source>network, RFC 2217</source>
+        <translation>Netzwerk, RFC 2217</translation>
+    </message>
+    <message>
+        <source>Network port…</source>
+        <translation>Netzwerkport…</translation>
+    </message>
+</context>
+<context>
     <name>ComPort</name>
     <message>
         <source>Port not open</source>
@@ -86,6 +101,91 @@
     </message>
 </context>
 <context>
+    <name>NetworkPortDialog</name>
+    <message>
+        <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
+        <translation>&quot;%1&quot; ist weder ein Hostname noch eine IPv4- oder IPv6-Adresse.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkPortForm</name>
+    <message>
+        <source>Network port</source>
+        <translation>Netzwerkport</translation>
+    </message>
+    <message>
+        <source>&amp;Host:</source>
+        <translation>&amp;Host:</translation>
+    </message>
+    <message>
+        <source>serial server&apos;s name or IP address</source>
+        <translation>Name oder IP-Adresse des seriellen Servers</translation>
+    </message>
+    <message>
+        <source>A host name, an IPv4 address or an IPv6 address</source>
+        <translation>Ein Hostname, eine IPv4- oder eine IPv6-Adresse</translation>
+    </message>
+    <message>
+        <source>&amp;Port number:</source>
+        <translation>&amp;Portnummer:</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protokoll:</translation>
+    </message>
+    <message>
+        <source>&amp;RFC 2217 (Telnet; the program sets the line)</source>
+        <translation>&amp;RFC 2217 (Telnet; das Programm stellt die Leitung ein)</translation>
+    </message>
+    <message>
+        <source>Ra&amp;w TCP (the server sets the line)</source>
+        <translation>Rohes &amp;TCP (der Server stellt die Leitung ein)</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkTransport</name>
+    <message>
+        <source>no answer from %1 within %2 s</source>
+        <translation>keine Antwort von %1 innerhalb von %2 s</translation>
+    </message>
+    <message>
+        <source>the server does not take RFC 2217 line settings</source>
+        <translation>der Server nimmt keine Leitungseinstellungen nach RFC 2217 an</translation>
+    </message>
+    <message>
+        <source>the server answered the baud rate with %1 bytes</source>
+        <translation>der Server beantwortete die Baudrate mit %1 Bytes</translation>
+    </message>
+    <message>
+        <source>the server answered %1 baud instead of %2</source>
+        <translation>der Server antwortete %1 Baud statt %2</translation>
+    </message>
+    <message>
+        <source>the server answered %1 data bits instead of %2</source>
+        <translation>der Server antwortete %1 Datenbits statt %2</translation>
+    </message>
+    <message>
+        <source>the server answered parity %1 instead of %2 (none)</source>
+        <translation>der Server antwortete Parität %1 statt %2 (keine)</translation>
+    </message>
+    <message>
+        <source>the server answered stop size %1 instead of %2 (1 stop bit)</source>
+        <translation>der Server antwortete Stoppbitgröße %1 statt %2 (1 Stoppbit)</translation>
+    </message>
+    <message>
+        <source>the server answered flow control %1 instead of %2 (none)</source>
+        <translation>der Server antwortete Flusssteuerung %1 statt %2 (keine)</translation>
+    </message>
+    <message>
+        <source>Port not open</source>
+        <translation>Port nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>the server took no data for %1 ms</source>
+        <translation>der Server nahm %1 ms lang keine Daten an</translation>
+    </message>
+</context>
+<context>
     <name>Nuvctl</name>
     <message>
         <source>list the serial ports, one a line, with what the system says each is</source>
@@ -114,10 +214,6 @@
     <message>
         <source>change fields in a parameter file (made from the defaults when it does not exist)</source>
         <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt)</translation>
-    </message>
-    <message>
-        <source>Serial port (ttyUSB0 or a path).</source>
-        <translation>Serieller Port (ttyUSB0 oder ein Pfad).</translation>
     </message>
     <message>
         <source>read: save the set to FILE.</source>
@@ -269,6 +365,10 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <source>Ended by %1 after the command had finished.</source>
         <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
     </message>
+    <message>
+        <source>Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (RFC 2217).</source>
+        <translation>Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (RFC 2217).</translation>
+    </message>
 </context>
 <context>
     <name>OpenFailureAdvice</name>
@@ -300,6 +400,22 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <source>%1 is not there: the adapter was unplugged, or the port does not exist. Plug it in or choose another port.</source>
         <translation>%1 ist nicht vorhanden: Der Adapter wurde abgezogen, oder den Port gibt es nicht. Stecken Sie ihn ein oder wählen Sie einen anderen Port.</translation>
     </message>
+    <message>
+        <source>The host name %1 cannot be resolved: check its spelling, or use the server&apos;s IP address.</source>
+        <translation>Der Hostname %1 lässt sich nicht auflösen: Prüfen Sie die Schreibweise, oder verwenden Sie die IP-Adresse des Servers.</translation>
+    </message>
+    <message>
+        <source>Nothing listens at %1: is the serial server on, and is the port number right?</source>
+        <translation>An %1 lauscht nichts: Ist der serielle Server an, und stimmt die Portnummer?</translation>
+    </message>
+    <message>
+        <source>%1 gave no answer within a few seconds: check the network and any firewall between here and the server.</source>
+        <translation>%1 antwortete nicht innerhalb weniger Sekunden: Prüfen Sie das Netzwerk und jede Firewall zwischen hier und dem Server.</translation>
+    </message>
+    <message>
+        <source>The server at %1 refused the line settings (9600 baud, 8 data bits, no parity, 1 stop bit, no flow control): check the port&apos;s settings on the server.</source>
+        <translation>Der Server an %1 lehnte die Leitungseinstellungen ab (9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, keine Flusssteuerung): Prüfen Sie die Einstellungen des Ports auf dem Server.</translation>
+    </message>
 </context>
 <context>
     <name>ParameterFields</name>
@@ -329,6 +445,33 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>no such format</source>
         <translation>kein solches Format</translation>
+    </message>
+</context>
+<context>
+    <name>PortName</name>
+    <message>
+        <source>unknown kind of port &apos;%1://&apos;: use socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217)</source>
+        <translation>unbekannte Art von Port &apos;%1://&apos;: Verwenden Sie socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (Telnet mit RFC 2217)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has no port number: use %2://HOST:PORT</source>
+        <translation>&apos;%1&apos; hat keine Portnummer: Verwenden Sie %2://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a port number from 1 to 65535 in &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist keine Portnummer von 1 bis 65535 in &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets in &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist keine IPv6-Adresse in Klammern in &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>an IPv6 address goes in brackets: %1://[%2]:%3</source>
+        <translation>eine IPv6-Adresse steht in Klammern: %1://[%2]:%3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a host name or an IPv4 address in &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist weder ein Hostname noch eine IPv4-Adresse in &apos;%2&apos;</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -15,14 +16,20 @@
 #include "mainfrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 #include <sys/stat.h>
 
@@ -105,6 +112,7 @@ private slots:
     void receiveShowsDeviceParameters();
     void receiveFromSilentDevice();
     void receiveWithDifferingCopies();
+    void receiveThroughNetworkPort();
     void sendWritesFieldsAndReportsEcho_data();
     void sendWritesFieldsAndReportsEcho();
     void absentPortForEveryButton_data();
@@ -164,6 +172,47 @@ void TestHandlers::receiveFromSilentDevice()
     QCOMPARE(m_dialogs.messages,
              QList<Message>({{"Error!", "NUV does not respond!", true, false, "-82000"}}));
     QCOMPARE(m_window->gauge(), 0);
+}
+
+void TestHandlers::receiveThroughNetworkPort()
+{
+    // The operator picks the selector's last entry, fills in the dialog, then reads: through
+    // ser2net's RFC 2217 port in front of the device.
+    const auto kind = SerialServerProcess::Kind::Ser2NetRfc2217;
+    if (SerialServerProcess::program(kind).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(kind, m_device->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ParameterSet set = deviceSet();
+    set[20] = 0xFF;
+    set[21] = 0x0D;
+    m_device->setParameterSet(set);
+
+    // The dialog runs its own event loop; answer it once it is up.
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        QTest::keyClicks(::child<QLineEdit>(*dialog, "Host_Edit"), "127.0.0.1");
+        ::child<QSpinBox>(*dialog, "Port_SpinBox")->setValue(server.tcpPort());
+        ::child<QRadioButton>(*dialog, "Rfc2217_RadioButton")->click();
+        ::child<QDialogButtonBox>(*dialog, "ButtonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start(10);
+    ComComboBox* box = m_window->comComboBox();
+    emit box->activated(box->count() - 1);
+    QTRY_VERIFY(answered);
+    QCOMPARE(m_window->comPort().port(), server.portName());
+    QCOMPARE(box->currentText(), server.portName());
+
+    click("Empfangen_Button");
+    QVERIFY(m_window->parameterSet() == set);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages[0].text, QStringLiteral("Parameter read successful..."));
 }
 
 void TestHandlers::receiveWithDifferingCopies()

@@ -219,6 +219,9 @@ void TestNuvctl::usageErrors_data()
     QTest::newRow("option of another command") << QStringList{"show", "-p", "fake-port", "x.NUI"};
     QTest::newRow("read without port") << QStringList{"read"};
     QTest::newRow("read with empty port") << QStringList{"read", "-p", ""};
+    QTest::newRow("network port without number") << QStringList{"read", "-p", "socket://station"};
+    QTest::newRow("network port of unknown kind")
+        << QStringList{"clock", "-p", "telnet://station:23"};
     QTest::newRow("write without file") << QStringList{"write", "-p", "fake-port"};
     QTest::newRow("diff with one file") << QStringList{"diff", "a.NUI"};
     QTest::newRow("set without assignment") << QStringList{"set", "a.NUI"};
