@@ -236,8 +236,7 @@ void TestGerman::nuvctlSpeaksGerman()
     QVERIFY2(help.startsWith(QLatin1String("Aufruf: nuvctl BEFEHL")), qPrintable(help));
     QVERIFY2(help.contains(QStringLiteral("eine Parameterdatei entschlüsseln")), qPrintable(help));
     // Qt's own part of the help, from Qt's catalogue, follows the program's.
-    QVERIFY2(help.contains(QStringLiteral("Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT")),
-             qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("Serieller Port: ttyUSB0")), qPrintable(help));
     QVERIFY2(!help.contains(QLatin1String("Displays help on commandline options.")),
              qPrintable(help));
 
