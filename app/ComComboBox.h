@@ -1,15 +1,18 @@
 #pragma once
 
 #include "SerialPortEntry.h"
+#include "Station.h"
 
 #include <QComboBox>
 #include <QList>
 #include <QStringList>
 
 class ComPort;
+class LastChoice;
 class SerialPortList;
 
-// The port selector: a drop-down list (no typing) of the serial ports, tied to a ComPort.
+// The port selector: a drop-down list (no typing) of the stations of the book (by name, their
+// port beside it) and then the serial ports, tied to a ComPort.
 // Choosing an entry sets the port name at once; nothing is opened. The list is read again
 // each time it drops down, so an adapter plugged in later shows up. The open list shows what
 // the system says about each port beside its name; the closed selector shows the name only.
@@ -21,6 +24,9 @@ public:
     // The item role that holds what the system says about a port (description, maker,
     // serial number); empty when it says nothing.
     static constexpr int DetailsRole = Qt::UserRole + 1;
+    // The port an entry stands for, and the station's name for a station's entry.
+    static constexpr int PortRole = Qt::UserRole + 2;
+    static constexpr int StationRole = Qt::UserRole + 3;
 
     explicit ComComboBox(QWidget* parent = nullptr); // for forms; tie with setComPort()
     explicit ComComboBox(ComPort& port, QWidget* parent = nullptr);
@@ -30,11 +36,18 @@ public:
 
     // Where the ports come from; the system's list unless replaced. Not owned.
     void setPortList(const SerialPortList& list);
+    // The stations listed first; the list is rebuilt, keeping the choice while it is there.
+    void setStations(const QList<Station>& stations);
+    // Where the operator's choice is remembered; none unless set. Not owned.
+    void setMemory(const LastChoice* memory) { m_memory = memory; }
+    // The chosen station's name; empty when a plain port (or nothing) is chosen.
+    QString currentStation() const { return m_station; }
 
     // The start-up fill: replaces the entries and selects the one equal to the port name,
-    // ignoring case. When there is none, a port is preselected (and becomes the port name)
-    // only if the choice is clear: the only port, or the only USB adapter. Otherwise
-    // nothing is selected and the port name stays as it is.
+    // ignoring case. When there is none, the remembered station or port is selected again if
+    // it is still there; else a port is preselected (and becomes the port name) only if the
+    // choice is clear: the only port, or the only USB adapter. Otherwise nothing is selected
+    // and the port name stays as it is.
     void fill(const QList<SerialPortEntry>& entries);
     void fill(const QStringList& names); // entries the system says nothing about
     void fill();                         // from the port list
@@ -50,6 +63,12 @@ private:
     int indexOfPort() const;
     void apply(int index);
 
+    void select(const QString& station, const QString& port);
+
     ComPort* m_port = nullptr;
     const SerialPortList* m_portList = nullptr;
+    const LastChoice* m_memory = nullptr;
+    QList<Station> m_stations;
+    QList<SerialPortEntry> m_entries;
+    QString m_station;
 };

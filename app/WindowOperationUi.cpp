@@ -18,6 +18,7 @@ void WindowOperationUi::setGauge(int value)
 
 void WindowOperationUi::showMessage(TransferMessage message)
 {
+    m_lastMessage = message;
     switch (message) {
     case TransferMessage::NoResponse:
         m_window.showMessage(Resource::CaptionError, Resource::NuvDoesNotRespond, true);

@@ -20,7 +20,13 @@ public:
     void parameterSetToForm() override;
     void formToParameterSet() override;
 
+    // The last message a transfer gave since clearLastMessage(), so the window learns how
+    // it ended.
+    std::optional<TransferMessage> lastMessage() const { return m_lastMessage; }
+    void clearLastMessage() { m_lastMessage.reset(); }
+
 private:
     TMain& m_window;
     std::optional<WaitCursor> m_waitCursor;
+    std::optional<TransferMessage> m_lastMessage;
 };
