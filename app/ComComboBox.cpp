@@ -3,11 +3,14 @@
 #include "ComPort.h"
 #include "EComPort.h"
 #include "LastChoice.h"
+#include "NetworkPortDialog.h"
 #include "PortItemDelegate.h"
+#include "PortName.h"
 #include "SerialPortList.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 const SerialPortList& systemPortList()
@@ -15,9 +18,19 @@ const SerialPortList& systemPortList()
     static const SerialPortList list;
     return list;
 }
+
+QString askWithDialog(QWidget* parent, const QString& current)
+{
+    NetworkPortDialog dialog(parent);
+    dialog.setPortName(current);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.portName();
+}
 } // namespace
 
-ComComboBox::ComComboBox(QWidget* parent) : QComboBox(parent), m_portList(&systemPortList())
+ComComboBox::ComComboBox(QWidget* parent)
+    : QComboBox(parent), m_portList(&systemPortList()), m_askNetworkPort(askWithDialog)
 {
     setEditable(false);
     setItemDelegate(new PortItemDelegate(DetailsRole, this));
@@ -52,7 +65,7 @@ void ComComboBox::setStations(const QList<Station>& stations)
         else
             m_station.clear();
     }
-    setEntries(m_entries);
+    setEntries(m_localPorts);
     setCurrentIndex(indexOfPort());
 }
 
@@ -60,30 +73,45 @@ void ComComboBox::fill(const QList<SerialPortEntry>& entries)
 {
     setEntries(entries);
     int selected = indexOfPort();
-    if (selected < 0 && m_port && m_memory) {
-        // The last choice of the operator, when it still exists.
-        const LastChoice::Choice last = m_memory->load();
-        for (int i = 0; i < count() && selected < 0; ++i) {
-            const QString station = itemData(i, StationRole).toString();
-            const bool match = last.station.isEmpty()
-                                   ? station.isEmpty() && itemData(i, PortRole) == last.port
-                                   : station == last.station;
-            if (match && !itemData(i, PortRole).toString().isEmpty()) {
-                select(station, itemData(i, PortRole).toString());
-                selected = i;
-            }
-        }
-    }
+    if (selected < 0 && m_port && m_memory)
+        selected = indexOfRemembered();
     if (selected < 0 && m_port) {
         // A port name that never exists here (the "COM1" of the start) helps nobody; take the
         // port the user would take anyway, but guess nothing.
-        selected = SerialPortList::unambiguousChoice(entries);
-        if (selected >= 0) {
-            selected += int(m_stations.size());
-            select({}, entries.at(selected - int(m_stations.size())).name);
+        const int choice = SerialPortList::unambiguousChoice(entries);
+        if (choice >= 0) {
+            select({}, entries.at(choice).name);
+            selected = indexOfPort();
         }
     }
     setCurrentIndex(selected);
+}
+
+int ComComboBox::indexOfRemembered()
+{
+    const LastChoice::Choice last = m_memory->load();
+    if (!last.station.isEmpty()) {
+        for (const Station& station : std::as_const(m_stations))
+            if (station.name == last.station) {
+                select(station.name, station.port);
+                return indexOfPort();
+            }
+        return -1;
+    }
+    if (last.port.isEmpty())
+        return -1;
+    // A network port is there whenever it is named; a local one only while it is plugged in.
+    if (PortName(last.port).isNetwork()) {
+        select({}, last.port);
+        setEntries(m_localPorts);
+        return indexOfPort();
+    }
+    for (const SerialPortEntry& entry : std::as_const(m_localPorts))
+        if (entry.name == last.port) {
+            select({}, entry.name);
+            return indexOfPort();
+        }
+    return -1;
 }
 
 void ComComboBox::fill(const QStringList& names)
@@ -122,25 +150,74 @@ void ComComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void ComComboBox::setNetworkPortAsker(NetworkPortAsker asker)
+{
+    m_askNetworkPort = std::move(asker);
+}
+
 void ComComboBox::setEntries(const QList<SerialPortEntry>& entries)
 {
+    m_localPorts = entries;
+    // A network port named from outside (a setting, the command line) is one of this run's.
+    if (m_port && PortName(m_port->port()).isNetwork())
+        keepNetworkPort(m_port->port());
     // Rebuilding the items must not count as a choice (activated is not emitted here).
     clear();
-    m_entries = entries;
+    addStations();
+    addLocalPorts();
+    addNetworkPorts();
+    addAskEntry();
+}
+
+void ComComboBox::addEntry(const QString& text, const QString& details, EntryKind kind)
+{
+    addItem(text);
+    setItemData(count() - 1, details, DetailsRole);
+    setItemData(count() - 1, kind, KindRole);
+    setItemData(count() - 1, text, PortRole);
+}
+
+void ComComboBox::addStations()
+{
     for (const Station& station : std::as_const(m_stations)) {
-        addItem(station.name);
         const QString details = station.note.isEmpty()
                                     ? station.port
                                     : QStringLiteral("%1 - %2").arg(station.port, station.note);
-        setItemData(count() - 1, details, DetailsRole);
+        addEntry(station.name, details, StationEntry);
         setItemData(count() - 1, station.port, PortRole);
         setItemData(count() - 1, station.name, StationRole);
     }
-    for (const SerialPortEntry& entry : entries) {
-        addItem(entry.name);
-        setItemData(count() - 1, entry.details(), DetailsRole);
-        setItemData(count() - 1, entry.name, PortRole);
+}
+
+void ComComboBox::addLocalPorts()
+{
+    for (const SerialPortEntry& entry : std::as_const(m_localPorts))
+        addEntry(entry.name, entry.details(), LocalPort);
+}
+
+void ComComboBox::addNetworkPorts()
+{
+    for (const QString& name : std::as_const(m_networkPorts)) {
+        const bool raw = PortName(name).kind() == PortName::Kind::RawTcp;
+        addEntry(name, raw ? tr("network, raw TCP") : tr("network, RFC 2217"), NetworkPort);
     }
+}
+
+bool ComComboBox::portChosen() const
+{
+    static const QString startName = ComPort().port();
+    return !m_port || indexOfPort() >= 0 || m_port->port() != startName;
+}
+
+void ComComboBox::addAskEntry()
+{
+    addEntry(tr("Network port…"), QString(), AskForNetworkPort);
+}
+
+void ComComboBox::keepNetworkPort(const QString& name)
+{
+    if (!m_networkPorts.contains(name))
+        m_networkPorts.append(name);
 }
 
 int ComComboBox::indexOfPort() const
@@ -148,27 +225,57 @@ int ComComboBox::indexOfPort() const
     if (!m_port)
         return -1;
     for (int i = 0; i < count(); ++i) {
-        const QString station = itemData(i, StationRole).toString();
-        if (station != m_station)
+        const int kind = itemData(i, KindRole).toInt();
+        if (kind == AskForNetworkPort)
             continue;
-        if (!station.isEmpty() ||
-            itemData(i, PortRole).toString().compare(m_port->port(), Qt::CaseInsensitive) == 0)
+        if (!m_station.isEmpty()) {
+            if (kind == StationEntry && itemData(i, StationRole).toString() == m_station)
+                return i;
+        } else if (kind != StationEntry &&
+                   itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0) {
             return i;
+        }
     }
     return -1;
 }
 
 void ComComboBox::apply(int index)
 {
+    if (index >= 0 && itemData(index, KindRole).toInt() == AskForNetworkPort) {
+        // After the list has closed and the activation is done with: the dialog runs an
+        // event loop of its own.
+        QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
+        return;
+    }
     if (!m_port || index < 0)
         return;
     select(itemData(index, StationRole).toString(), itemData(index, PortRole).toString());
-    if (m_memory)
-        m_memory->save({m_station, m_port->port()});
+    remember();
 }
 
 void ComComboBox::select(const QString& station, const QString& port)
 {
     m_station = station;
-    m_port->setPort(port);
+    if (m_port)
+        m_port->setPort(port);
+}
+
+void ComComboBox::remember() const
+{
+    if (m_memory && m_port)
+        m_memory->save({m_station, m_port->port()});
+}
+
+void ComComboBox::askForNetworkPort()
+{
+    const QString current = m_networkPorts.isEmpty() ? QString() : m_networkPorts.last();
+    const QString name = m_askNetworkPort ? m_askNetworkPort(this, current) : QString();
+    if (!name.isEmpty() && PortName(name).isNetwork()) {
+        keepNetworkPort(name);
+        select({}, name);
+        remember();
+        setEntries(m_localPorts);
+    }
+    // Cancelled: the selection goes back to the port the link has.
+    setCurrentIndex(indexOfPort());
 }

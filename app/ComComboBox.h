@@ -6,16 +6,19 @@
 #include <QComboBox>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class ComPort;
 class LastChoice;
 class SerialPortList;
 
-// The port selector: a drop-down list (no typing) of the stations of the book (by name, their
-// port beside it) and then the serial ports, tied to a ComPort.
+// The port selector: a drop-down list (no typing) of the serial ports, tied to a ComPort.
 // Choosing an entry sets the port name at once; nothing is opened. The list is read again
 // each time it drops down, so an adapter plugged in later shows up. The open list shows what
 // the system says about each port beside its name; the closed selector shows the name only.
+// The list is built in sections: the stations of the book (by name, their port beside it),
+// the ports of this machine, the network ports chosen in this run, and last an entry that
+// asks for a network port (NetworkPortDialog).
 class ComComboBox : public QComboBox
 {
     Q_OBJECT
@@ -24,9 +27,22 @@ public:
     // The item role that holds what the system says about a port (description, maker,
     // serial number); empty when it says nothing.
     static constexpr int DetailsRole = Qt::UserRole + 1;
+    // The item role that holds the entry's EntryKind.
+    static constexpr int KindRole = Qt::UserRole + 2;
     // The port an entry stands for, and the station's name for a station's entry.
-    static constexpr int PortRole = Qt::UserRole + 2;
-    static constexpr int StationRole = Qt::UserRole + 3;
+    static constexpr int PortRole = Qt::UserRole + 3;
+    static constexpr int StationRole = Qt::UserRole + 4;
+    enum EntryKind
+    {
+        StationEntry,
+        LocalPort,
+        NetworkPort,
+        AskForNetworkPort
+    };
+
+    // Asks the operator for a network port; returns its name, or empty when cancelled.
+    // current: the network port chosen last, for a start.
+    using NetworkPortAsker = std::function<QString(QWidget* parent, const QString& current)>;
 
     explicit ComComboBox(QWidget* parent = nullptr); // for forms; tie with setComPort()
     explicit ComComboBox(ComPort& port, QWidget* parent = nullptr);
@@ -58,17 +74,36 @@ public:
 
     void showPopup() override;
 
+    // False while the port name is still the one of the start and the selector shows no
+    // port: nothing was ever chosen, so there is no device to name.
+    bool portChosen() const;
+    // Replaces the dialog that asks for a network port (tests answer in its place).
+    void setNetworkPortAsker(NetworkPortAsker asker);
+    // The network ports chosen in this run, in the order they were first chosen.
+    QStringList networkPorts() const { return m_networkPorts; }
+
 private:
     void setEntries(const QList<SerialPortEntry>& entries);
+    void addStations();
+    void addLocalPorts();
+    void addNetworkPorts();
+    void addAskEntry();
+    void addEntry(const QString& text, const QString& details, EntryKind kind);
+    void keepNetworkPort(const QString& name);
     int indexOfPort() const;
     void apply(int index);
-
+    void askForNetworkPort();
+    // Makes a station (or, with none, a plain port) the choice and the link's port name.
     void select(const QString& station, const QString& port);
+    void remember() const;
+    int indexOfRemembered();
 
     ComPort* m_port = nullptr;
     const SerialPortList* m_portList = nullptr;
+    QList<SerialPortEntry> m_localPorts;
+    QStringList m_networkPorts;
+    NetworkPortAsker m_askNetworkPort;
     const LastChoice* m_memory = nullptr;
     QList<Station> m_stations;
-    QList<SerialPortEntry> m_entries;
     QString m_station;
 };

@@ -17,6 +17,11 @@ inline const QString CloseRefused = QStringLiteral(
     "The program closes when the transfer to the NUV has ended; stopping now would leave the "
     "device half-done.");
 
+// The status bar (and standard error) when a stop signal came during a transfer.
+inline const QString ExitPostponed = QStringLiteral(
+    "The program ends when the transfer to the NUV has ended; stopping now would leave the "
+    "device half-done.");
+
 // An error of unknown kind that escaped a handler.
 inline const QString UnknownError = QStringLiteral("Unknown error");
 

@@ -4,11 +4,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
+#include <csignal>
 #include <exception>
-#include <memory>
+#include <thread>
 
 namespace {
 
@@ -90,23 +91,34 @@ void TransferRunner::run(const std::function<void()>& body)
     m_running = true;
     qApp->installEventFilter(this);
 
+    // A thread of the standard library, joined below: its start and its end are hand-overs
+    // that ThreadSanitizer sees. The body's exception comes back through the join.
     std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::atomic_bool finished{false};
+    QEventLoop loop;
+    std::thread worker([&] {
+        // Stop signals go to the window's thread, which decides when to act on them; the
+        // transfer's waits and writes are never interrupted by one.
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+            sigaddset(&stops, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
         try {
             body();
         } catch (...) {
             failure = std::current_exception();
         }
-    }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
+        finished.store(true);
+        // By name: the event is Qt's own; it wakes the loop below.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
     loop.exec();
     // A quit of the application ends nested loops too, and makes new ones return at once; the
     // window is still served until the transfer has ended.
-    while (!worker->isFinished())
+    while (!finished.load())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker->wait();
+    worker.join();
 
     qApp->removeEventFilter(this);
     m_running = false;

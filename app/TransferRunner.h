@@ -12,6 +12,8 @@ class QWidget;
 // While a transfer runs, user input to the window (mouse, keys, wheel, shortcuts, menus,
 // drops) is dropped, not queued, so nothing the operator does meanwhile acts then or later.
 // The window stays as it looks; it is not disabled, so focus and state come back unchanged.
+// (The window switches its actions off as well, for the ways in that are not input: see
+// ActionsOff.) The worker blocks the stop signals, so they reach the window's thread.
 //
 // The one owner of the "transfer running" state.
 class TransferRunner : public QObject

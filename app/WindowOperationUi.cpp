@@ -16,9 +16,16 @@ void WindowOperationUi::setGauge(int value)
     m_window.setGauge(value);
 }
 
+void WindowOperationUi::takeTransferSet()
+{
+    if (m_transferSet)
+        m_window.parameterSet() = *m_transferSet;
+}
+
 void WindowOperationUi::showMessage(TransferMessage message)
 {
     m_lastMessage = message;
+    takeTransferSet();
     switch (message) {
     case TransferMessage::NoResponse:
         m_window.showMessage(Resource::CaptionError, Resource::NuvDoesNotRespond, true);
@@ -40,10 +47,13 @@ void WindowOperationUi::showMessage(TransferMessage message)
 
 void WindowOperationUi::parameterSetToForm()
 {
+    takeTransferSet();
     m_window.ParameterSetToForm();
 }
 
 void WindowOperationUi::formToParameterSet()
 {
     m_window.FormToParameterSet();
+    if (m_transferSet)
+        *m_transferSet = m_window.parameterSet();
 }

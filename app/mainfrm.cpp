@@ -1,8 +1,11 @@
 #include "mainfrm.h"
 
 #include "About.h"
+#include "ActionsOff.h"
 #include "AfterFirstFrame.h"
 #include "ComComboBox.h"
+#include "DeviceDates.h"
+#include "DeviceLock.h"
 #include "FormBinding.h"
 #include "FormSource.h"
 #include "ForwardingOperationUi.h"
@@ -10,24 +13,31 @@
 #include "NuvLink.h"
 #include "ParameterFile.h"
 #include "PictureButton.h"
+#include "PostponedStop.h"
 #include "Resource.h"
 #include "TransferRunner.h"
 #include "WindowOperationUi.h"
 #include "ui_mainfrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTime>
+#include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -81,6 +91,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     });
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
     // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
     m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -112,6 +123,12 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_operationUi = std::make_unique<WindowOperationUi>(*this);
     m_transferUi = std::make_unique<ForwardingOperationUi>(*m_operationUi, *this);
     m_transferRunner = new TransferRunner(*this);
+    m_postponedStop = new PostponedStop(this);
+    connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
+        m_ui->StatusBar1->showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
+                                                                    : Resource::CloseRefused);
+    });
+    connectSessionManager();
 
     // The window takes the size its layouts ask for at the desktop's font, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -212,7 +229,7 @@ void TMain::Default_ButtonClick()
 
 void TMain::Quit_ButtonClick()
 {
-    // Refused while a transfer runs (see closeEvent).
+    // During a transfer the close waits until it has ended (see closeEvent).
     if (!close())
         return;
     QCoreApplication::quit();
@@ -284,14 +301,92 @@ void TMain::Menu_StationsClick()
 
 void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
 {
-    runGuarded([&] {
-        // The transfer thread reaches the widgets only through m_transferUi, which hands
-        // every call back to this thread.
-        DeviceTransfers transfers(m_comPort, m_parameterSet, *m_transferUi, *m_pacer);
-        m_transferRunner->run([&] { operation(transfers); });
-    });
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
+    if (transferRunning())
+        return;
+    {
+        // Every action that would act is off until the transfer has ended; the help stays.
+        const ActionsOff off(
+            {m_ui->Date_Button, m_ui->Time_Button, m_ui->Default_Button, m_ui->Empfangen_Button,
+             m_ui->Senden_Button, m_ui->Quit_Button},
+            {m_ui->Parametersatzladen, m_ui->Menu_Speichern, m_ui->HILFEMENU_Ueber});
+        m_postponedStop->hold(true);
+        const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
+
+        // The transfer's own copies, taken here: the worker touches neither the window's set
+        // nor its link (the port selector may change the window's link meanwhile). Its set
+        // goes back to the window's set whenever the window's thread meets the transfer (see
+        // WindowOperationUi) and once more when it has ended.
+        ParameterSet set = m_parameterSet;
+        ComPort port;
+        SetUpNuvLink(port);
+        port.setPort(m_comPort.port());
+        runGuarded([&] {
+            m_operationUi->setTransferSet(&set);
+            const auto handBack = qScopeGuard([&] {
+                m_operationUi->setTransferSet(nullptr);
+                m_parameterSet = set;
+            });
+            // The transfer thread reaches the widgets only through m_transferUi, which hands
+            // every call back to this thread.
+            DeviceTransfers transfers(port, set, *m_transferUi, *m_pacer);
+            m_transferRunner->run([&] { operation(transfers); });
+        });
+    }
     if (m_ui->StatusBar1->currentMessage() == Resource::CloseRefused)
         m_ui->StatusBar1->clearMessage();
+    stopAfterTransfer();
+}
+
+void TMain::stopAfterTransfer()
+{
+    if (const int signalNumber = m_postponedStop->exitSignal()) {
+        QCoreApplication::exit(PostponedStop::exitStatus(signalNumber));
+        return;
+    }
+    if (m_postponedStop->closeRequested()) {
+        m_postponedStop->clear();
+        // From the event loop, once the handler that ran the transfer has returned.
+        QMetaObject::invokeMethod(this, &TMain::Quit_ButtonClick, Qt::QueuedConnection);
+    }
+}
+
+void TMain::stopOnSignal(int signalNumber)
+{
+    if (!transferRunning()) {
+        QCoreApplication::exit(PostponedStop::exitStatus(signalNumber));
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(Resource::ExitPostponed));
+    std::fflush(stderr);
+    m_postponedStop->requestExit(signalNumber);
+    // Nobody waits for the transfer's message box now: its text goes where the rest goes.
+    if (!m_openMessage.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_openMessage));
+        std::fflush(stderr);
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    }
+}
+
+void TMain::connectSessionManager()
+{
+#ifndef QT_NO_SESSIONMANAGER
+    // A logout during a transfer: asked to wait where the session manager lets the program
+    // ask, else the program stays until the transfer has ended (the end that follows is
+    // a quit, which waits too).
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!transferRunning())
+            return;
+        if (manager.allowsInteraction())
+            manager.cancel();
+        else
+            m_postponedStop->requestClose();
+    });
+#endif
 }
 
 bool TMain::transferRunning() const
@@ -494,7 +589,16 @@ int TMain::gauge() const
 
 void TMain::showMessage(const QString& caption, const QString& text, bool errorIcon)
 {
+    const QString line = caption + QStringLiteral(": ") + text;
+    if (m_postponedStop->exitSignal()) {
+        // The program is ending on a signal: nobody may be there to close a box.
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fflush(stderr);
+        return;
+    }
+    const QString outer = std::exchange(m_openMessage, transferRunning() ? line : QString());
     m_dialogs->message(caption, text, errorIcon);
+    m_openMessage = outer;
 }
 
 QString TMain::errorDisplayText(const QString& text)
@@ -561,10 +665,11 @@ bool TMain::event(QEvent* event)
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    // Closing mid-transfer would leave the device with part of a parameter set.
+    // Closing mid-transfer would leave the device with part of a parameter set: the close
+    // waits until the transfer has ended.
     if (transferRunning()) {
         event->ignore();
-        m_ui->StatusBar1->showMessage(Resource::CloseRefused);
+        m_postponedStop->requestClose();
         return;
     }
     if (m_formSource->unsaved() &&

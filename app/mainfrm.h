@@ -21,6 +21,7 @@ class FormSource;
 class ForwardingOperationUi;
 class TransferRunner;
 class LabeledEdit;
+class PostponedStop;
 class TAboutDlg;
 class WindowOperationUi;
 
@@ -88,8 +89,13 @@ public:
     // What a transfer talks to now: the chosen station's name, else the port's.
     QString target() const;
 
-    // True while a device transfer runs; the window then takes no input and refuses to close.
+    // True while a device transfer runs; the window then takes no input, its actions are off,
+    // and a close or quit waits until the transfer has ended.
     bool transferRunning() const;
+
+    // A stop signal (SIGTERM, SIGHUP, SIGINT) from the system: ends the program at once, or,
+    // during a transfer, right after it, its result going to standard error.
+    void stopOnSignal(int signalNumber);
 
     // --- Seams for tests ---
 
@@ -133,6 +139,9 @@ private:
     QString helpKeywordAtFocus() const;
     // Runs a device operation on the transfer thread; link errors reach the error display.
     void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
+    // Carries out a stop that was asked for during the transfer just ended.
+    void stopAfterTransfer();
+    void connectSessionManager();
     void acceptFileDrops();
     bool handleFileDrag(QEvent* event);
 
@@ -146,6 +155,9 @@ private:
     std::unique_ptr<WindowOperationUi> m_operationUi;
     std::unique_ptr<ForwardingOperationUi> m_transferUi;
     TransferRunner* m_transferRunner = nullptr;
+    PostponedStop* m_postponedStop = nullptr;
+    // The text of the transfer's message box while it is open.
+    QString m_openMessage;
     ComComboBox* m_comComboBox = nullptr;
     StationBook m_stationBook;
     LastChoice m_lastChoice;

@@ -2,11 +2,14 @@
 #include "AfterFirstFrame.h"
 #include "CommandLine.h"
 #include "FileSizeSignal.h"
+#include "SignalPipe.h"
 #include "mainfrm.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -32,6 +35,10 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
 
     TMain Main;
+    // Logout, shutdown, a closed terminal or Ctrl+C must not cut a transfer short: the window
+    // decides when to end.
+    SignalPipe stopSignals({SIGTERM, SIGHUP, SIGINT});
+    QObject::connect(&stopSignals, &SignalPipe::received, &Main, &TMain::stopOnSignal);
     // Neither the window icon nor the About box is in the first frame; they follow it.
     AfterFirstFrame::schedule(Main, [&Main] {
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
@@ -40,6 +47,18 @@ int main(int argc, char* argv[])
         AboutDlg->hide();
         Main.setAboutDialog(AboutDlg);
     });
+
+    // For the tests of the shipped program only (the window cannot be driven from outside):
+    // NUV_INI_TEST_SEND_TO=PORT sends the fields to PORT once the window is up, as
+    // "Send parameters" does.
+    const QString testPort = qEnvironmentVariable("NUV_INI_TEST_SEND_TO");
+    if (!testPort.isEmpty()) {
+        AfterFirstFrame::schedule(Main, [&Main, testPort] {
+            Main.comPort().setPort(testPort);
+            if (auto* send = Main.findChild<QPushButton*>(QStringLiteral("Senden_Button")))
+                QMetaObject::invokeMethod(send, &QPushButton::click, Qt::QueuedConnection);
+        });
+    }
 
     Main.showAndLoad(command.file());
     return QApplication::exec();

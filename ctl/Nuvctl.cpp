@@ -1,6 +1,7 @@
 #include "Nuvctl.h"
 
 #include "ConsoleUi.h"
+#include "DeviceDates.h"
 #include "DeviceTransfers.h"
 #include "EComPort.h"
 #include "Fleet.h"
@@ -9,6 +10,7 @@
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
+#include "PortName.h"
 #include "ResourceTexts.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
@@ -104,9 +106,9 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.addOptions({
         {{QStringLiteral("p"), PortOption},
-         QStringLiteral("Serial port (ttyUSB0 or a path), network port (socket://HOST:PORT, "
-                        "rfc2217://HOST:PORT) or a station's name from the book; more than once "
-                        "for several stations at once."),
+         QStringLiteral("Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or "
+                        "rfc2217://HOST:PORT (RFC 2217); or a station's name from the book. More "
+                        "than once for several stations at once."),
          QStringLiteral("PORT")},
         {AllOption, QStringLiteral("read, write, clock: every station of the book at once.")},
         {{QStringLiteral("o"), OutputOption},
@@ -222,9 +224,11 @@ QString Nuvctl::helpText()
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n      %2\n")
                     .arg(QLatin1String(c.synopsis), QLatin1String(c.does));
-    text += QStringLiteral("\nExit status: 0 done; 1 the device or the link failed, or diff found "
-                           "differences;\n2 usage or file error; 130 stopped by Ctrl+C.\n"
-                           "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
+    text += QStringLiteral(
+        "\nExit status: 0 done; 1 the device or the link failed, or diff found "
+        "differences;\n2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by "
+        "SIGTERM or SIGHUP\n(after the command had finished).\n"
+        "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);
     const QString options = parser.helpText();
@@ -280,6 +284,13 @@ int Nuvctl::run(const QStringList& arguments)
     const bool all = parser.isSet(AllOption);
     if (command->options.contains(PortOption) && !all && parser.value(PortOption).isEmpty())
         return usage(QStringLiteral("%1 needs a port: -p PORT").arg(name));
+    if (command->options.contains(PortOption)) {
+        for (const QString& value : parser.values(PortOption)) {
+            const PortName port(value);
+            if (!port.isValid())
+                return usage(port.problem());
+        }
+    }
 
     if (name == u"ports")
         return ports();
@@ -399,6 +410,11 @@ int Nuvctl::clock(const QCommandLineParser& parser, const QList<Fleet::Target>* 
         if (!at.isValid())
             return usage(QStringLiteral("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
                              .arg(shortened(parser.value(AtOption))));
+        if (!DeviceDates::holds(at.date()))
+            return usage(QStringLiteral("--at must lie between %1 and %2: the NUV holds no "
+                                        "other years")
+                             .arg(DeviceDates::first().toString(Qt::ISODate),
+                                  DeviceDates::last().toString(Qt::ISODate)));
     }
     const StationJob::ClockMode mode = at.isValid()                ? StationJob::ClockMode::At
                                        : parser.isSet(LocalOption) ? StationJob::ClockMode::Local
@@ -491,6 +507,11 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 {
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A device, a pipe or a folder is never replaced by a parameter file.
+        m_err << Resource::SaveFailed << " (" << path << ": not a regular file)\n" << Qt::flush;
+        return UsageError;
+    }
     if (info.exists() || info.isSymLink()) {
         QString problem;
         if (!loadFile(path, set, true, problem)) {
@@ -501,6 +522,7 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 
     // Every assignment is checked before anything is saved: one bad one changes nothing.
     QStringList notes;
+    QList<const ParameterFieldEntry*> named;
     for (const QString& assignment : assignments) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -512,6 +534,9 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
         if (!field)
             return usage(QStringLiteral("no field is called '%1' (nuvctl show FILE.NUI lists them)")
                              .arg(shortened(name)));
+        if (named.contains(field))
+            return usage(QStringLiteral("%1 is given twice").arg(shortened(name)));
+        named.append(field);
         switch (ParameterFieldTable::setFromText(*field, set, value)) {
         case ParameterFieldTable::SetResult::Ok:
             break;

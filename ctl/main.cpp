@@ -1,9 +1,11 @@
 // nuvctl: the NUV_Ini command line, for scripts and many stations. All the work is done by
 // the library; this sets up the process: streams, real pauses, the system's port list and
-// Ctrl+C.
+// the stop signals.
+#include "FileSizeSignal.h"
 #include "Nuvctl.h"
 #include "SerialPortList.h"
 #include "SleepPacer.h"
+#include "StandardStreams.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,6 +19,8 @@ namespace {
 std::atomic_bool stopRequested{false};
 std::atomic_bool transferRunning{false};
 static_assert(std::atomic_bool::is_always_lock_free);
+std::atomic_int endSignal{0};
+static_assert(std::atomic_int::is_always_lock_free);
 
 // During a transfer Ctrl+C asks it to stop between two bytes, so the link closes in order
 // and the operator learns what the device holds. Otherwise (and at a second Ctrl+C) the
@@ -31,10 +35,28 @@ extern "C" void onInterrupt(int signal)
     std::raise(signal);
 }
 
+// Logout, shutdown (SIGTERM) or a closed terminal (SIGHUP) must not leave the NUV with part of
+// a parameter set: the command runs to its end, then the process ends with the signal's
+// status. The first one counts; a logout sends both.
+extern "C" void onEndRequest(int signal)
+{
+    int none = 0;
+    endSignal.compare_exchange_strong(none, signal);
+}
+
+QString signalName(int signal)
+{
+    return signal == SIGHUP ? QStringLiteral("SIGHUP") : QStringLiteral("SIGTERM");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before anything is opened: a file-size limit fails a write instead of killing us, and
+    // no file takes the number of a closed standard stream.
+    ignoreFileSizeSignal();
+    StandardStreams::guardClosed();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
@@ -43,6 +65,12 @@ int main(int argc, char* argv[])
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction endAction = {};
+    endAction.sa_handler = onEndRequest;
+    sigemptyset(&endAction.sa_mask);
+    endAction.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &endAction, nullptr);
+    sigaction(SIGHUP, &endAction, nullptr);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -51,5 +79,29 @@ int main(int argc, char* argv[])
     Nuvctl nuvctl(out, err, pacer, ports);
     nuvctl.setShowProgress(::isatty(STDERR_FILENO) == 1);
     nuvctl.setStopFlags(&stopRequested, &transferRunning);
-    return nuvctl.run(QCoreApplication::arguments());
+    QByteArrayList raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+    const QString argumentProblem = StandardStreams::argumentProblem(raw);
+    int status = Nuvctl::UsageError;
+    if (argumentProblem.isEmpty())
+        status = nuvctl.run(QCoreApplication::arguments());
+    else
+        err << "nuvctl: " << argumentProblem << '\n' << Qt::flush;
+
+    // A backup that reports success must have its output.
+    const QString lost = StandardStreams::writeProblem(out, stdout);
+    if (!lost.isEmpty()) {
+        err << "nuvctl: " << lost << '\n' << Qt::flush;
+        if (status != Nuvctl::Stopped)
+            status = Nuvctl::UsageError;
+    }
+    if (const int signal = endSignal.load()) {
+        err << QCoreApplication::translate("Nuvctl", "Ended by %1 after the command had finished.")
+                   .arg(signalName(signal))
+            << '\n'
+            << Qt::flush;
+        return 128 + signal;
+    }
+    return status;
 }

@@ -1,32 +1,61 @@
 #include "ForwardingOperationUi.h"
 
-#include <QObject>
 #include <QThread>
 #include <exception>
 
 ForwardingOperationUi::ForwardingOperationUi(OperationUi& target, QObject& context)
-    : m_target(target), m_context(context)
+    : m_target(target)
 {
+    moveToThread(context.thread());
+}
+
+ForwardingOperationUi::~ForwardingOperationUi() = default;
+
+void ForwardingOperationUi::post(std::function<void()> work)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(work));
+    }
+    // By name: the event is Qt's own and carries nothing of ours.
+    QMetaObject::invokeMethod(this, "runNext", Qt::QueuedConnection);
+}
+
+void ForwardingOperationUi::runNext()
+{
+    std::function<void()> work;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_queue.empty())
+            return;
+        work = std::move(m_queue.front());
+        m_queue.pop_front();
+    }
+    work();
 }
 
 template <typename Call> void ForwardingOperationUi::forward(Call call)
 {
-    if (QThread::currentThread() == m_context.thread()) {
+    if (QThread::currentThread() == thread()) {
         call();
         return;
     }
     // An exception must not unwind through the other thread's event loop: carry it back.
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        &m_context,
-        [&] {
-            try {
-                call();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    bool done = false;
+    post([&] {
+        try {
+            call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        done = true;
+        m_done.notify_all();
+    });
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&] { return done; });
+    lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -38,15 +67,14 @@ void ForwardingOperationUi::setBusyCursor(bool busy)
 
 void ForwardingOperationUi::setGauge(int value)
 {
-    if (QThread::currentThread() == m_context.thread()) {
+    if (QThread::currentThread() == thread()) {
         m_target.setGauge(value);
         return;
     }
-    // Posted without waiting: the gauge changes once a byte, and the transfer need not wait
-    // for each paint. Calls that wait come after it in the same queue, so the order holds.
+    // Not waited for: the gauge changes once a byte, and the transfer need not wait for each
+    // paint. Calls that wait come after it in the same queue, so the order holds.
     OperationUi& target = m_target;
-    QMetaObject::invokeMethod(
-        &m_context, [&target, value] { target.setGauge(value); }, Qt::QueuedConnection);
+    post([&target, value] { target.setGauge(value); });
 }
 
 void ForwardingOperationUi::showMessage(TransferMessage message)

@@ -2,7 +2,11 @@
 
 #include "OperationUi.h"
 
-class QObject;
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 // Lets a transfer run on a worker thread while the window's services stay on the window's
 // thread: every call is handed to the thread of `context` and waits there until done, so the
@@ -10,10 +14,17 @@ class QObject;
 // window's thread. Called on the context's own thread, it calls straight through.
 // stopRequested() is the exception: it is asked before every byte, so it goes straight to the
 // target on the calling thread, and the target must answer it thread-safely.
-class ForwardingOperationUi : public OperationUi
+//
+// The calls travel in a queue of this class's own, under its own lock, and the worker waits
+// on its own condition: every hand-over between the threads is one the project's code makes
+// and ThreadSanitizer can check. Qt's event queue only wakes the context's thread.
+class ForwardingOperationUi : public QObject, public OperationUi
 {
+    Q_OBJECT
+
 public:
     ForwardingOperationUi(OperationUi& target, QObject& context);
+    ~ForwardingOperationUi() override;
 
     void setBusyCursor(bool busy) override;
     void setGauge(int value) override;
@@ -22,9 +33,16 @@ public:
     void formToParameterSet() override;
     bool stopRequested() override;
 
+private slots:
+    void runNext();
+
 private:
+    // Queues work for the context's thread, behind what was queued before.
+    void post(std::function<void()> work);
     template <typename Call> void forward(Call call);
 
     OperationUi& m_target;
-    QObject& m_context;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::deque<std::function<void()>> m_queue;
 };

@@ -1,19 +1,26 @@
 // The window during a device transfer: its event loop keeps running, user input is dropped,
-// and a close request waits for the transfer to end.
+// every action that would act is off, and a close or quit waits for the transfer to end.
+#include "FormBinding.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
+#include "TestBytes.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -35,6 +42,32 @@ ParameterSet numberedSet()
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = static_cast<std::uint8_t>(i + 1);
     return set;
+}
+
+// Presses a button or a menu entry as a screen reader does, through its accessible action.
+void pressAccessibly(QObject* target)
+{
+    QAccessibleInterface* item = nullptr;
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        // A menu entry is a child of its menu's accessible object.
+        QMenu* menu = nullptr;
+        for (QObject* associated : action->associatedObjects()) {
+            if (!menu)
+                menu = qobject_cast<QMenu*>(associated);
+        }
+        QVERIFY(menu);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(list);
+        for (int i = 0; i < list->childCount() && !item; ++i) {
+            if (list->child(i)->text(QAccessible::Name) == action->text().remove(u'&'))
+                item = list->child(i);
+        }
+    } else {
+        item = QAccessible::queryAccessibleInterface(target);
+    }
+    QVERIFY(item);
+    QVERIFY(item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
 } // namespace
@@ -110,7 +143,10 @@ private slots:
 
     void eventLoopRunsDuringRead();
     void inputDuringWriteChangesAndStartsNothing();
-    void closeDuringWriteIsRefusedUntilItEnds();
+    void actionsDuringReadAreRefused_data();
+    void actionsDuringReadAreRefused();
+    void closeOrQuitDuringWriteWaitsForItsEnd_data();
+    void closeOrQuitDuringWriteWaitsForItsEnd();
     void linkErrorStillReachesErrorDisplay();
 };
 
@@ -137,10 +173,7 @@ void TestTransferRunner::inputDuringWriteChangesAndStartsNothing()
 {
     QLineEdit* offset = child<QLineEdit>("OffsetX_Edit");
     const QString interval = child<QAbstractSpinBox>("data_interval_Edit")->text();
-    QWidget* focus = nullptr;
-
     duringTransfer("Senden_Button", [&] {
-        focus = QApplication::focusWidget(); // the button that was clicked
         // A second write, a read, the defaults, the menus, typing, Enter (the date button),
         // Tab and F1: none may act now or after the transfer.
         for (const char* button :
@@ -166,34 +199,133 @@ void TestTransferRunner::inputDuringWriteChangesAndStartsNothing()
     QCOMPARE(m_device->receivedBytes().size(), std::size_t(3 + 51));
     QCOMPARE(offset->text(), QStringLiteral("-82000"));
     QCOMPARE(child<QAbstractSpinBox>("data_interval_Edit")->text(), interval);
-    QVERIFY(focus != nullptr);
-    QCOMPARE(QApplication::focusWidget(), focus);
+    // The clicked button lost the focus while it was off; it has it back.
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>("Senden_Button"));
     QVERIFY(m_dialogs.openedUrls.isEmpty());
     QVERIFY(m_window->isVisible());
 }
 
-void TestTransferRunner::closeDuringWriteIsRefusedUntilItEnds()
+void TestTransferRunner::actionsDuringReadAreRefused_data()
 {
+    QTest::addColumn<bool>("accessible");
+    QTest::newRow("queued trigger and click") << false;
+    QTest::newRow("screen reader press") << true;
+}
+
+void TestTransferRunner::actionsDuringReadAreRefused()
+{
+    // Save and the defaults, reached past the input (a desktop's global menu, a screen
+    // reader, code), must neither change the set the read fills nor write a file.
+    QFETCH(bool, accessible);
+    m_window->setPacer(m_realPauses);
+    m_device->setParameterSet(numberedSet());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("during-read.NUI"));
+    m_dialogs.fileAnswers = {file};
+    auto* save = child<QAction>("Menu_Speichern");
+    auto* defaults = child<QPushButton>("Default_Button");
+
+    bool poked = false;
+    QStringList offWhilePoked;
+    QStringList onWhilePoked;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, m_window.get(), [&] {
+        // In the middle of the first copy.
+        if (poked || m_window->gauge() < 10)
+            return;
+        poked = true;
+        for (const char* name : {"Date_Button", "Time_Button", "Default_Button", "Empfangen_Button",
+                                 "Senden_Button", "Quit_Button"}) {
+            if (!child<QPushButton>(name)->isEnabled())
+                offWhilePoked.append(QString::fromLatin1(name));
+        }
+        for (const char* name : {"Parametersatzladen", "Menu_Speichern", "HILFEMENU_Ueber"}) {
+            if (!child<QAction>(name)->isEnabled())
+                offWhilePoked.append(QString::fromLatin1(name));
+        }
+        for (const char* name : {"HilfeMenu_Hilfe", "HilfeMenu_NUVHilfe"}) {
+            if (child<QAction>(name)->isEnabled())
+                onWhilePoked.append(QString::fromLatin1(name));
+        }
+        if (accessible) {
+            pressAccessibly(save);
+            pressAccessibly(defaults);
+        } else {
+            QMetaObject::invokeMethod(save, &QAction::trigger, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(defaults, &QPushButton::click, Qt::QueuedConnection);
+        }
+    });
+    watch.start();
+    clickOn("Empfangen_Button");
+    watch.stop();
+    QCoreApplication::processEvents();
+
+    QVERIFY(poked);
+    QCOMPARE(offWhilePoked.size(), 9);
+    QCOMPARE(onWhilePoked.size(), 2);
+    QCOMPARE(m_dialogs.texts(), QStringList{Resource::ReadSuccessful});
+    QVERIFY(m_dialogs.fileDialogs.isEmpty());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(toBytes(m_window->parameterSet()), toBytes(numberedSet()));
+    ParameterFields shown = m_window->fields();
+    ::ParameterSetToForm(numberedSet(), shown);
+    QVERIFY(m_window->fields() == shown);
+    // On again afterwards.
+    QVERIFY(save->isEnabled());
+    QVERIFY(defaults->isEnabled());
+}
+
+void TestTransferRunner::closeOrQuitDuringWriteWaitsForItsEnd_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("close") << false;
+    QTest::newRow("QCoreApplication::quit") << true;
+}
+
+void TestTransferRunner::closeOrQuitDuringWriteWaitsForItsEnd()
+{
+    // The close button, Alt+F4 and "Exit program" all close the window; the desktop's quit
+    // and the session's end quit the application. Either waits until the write has ended and
+    // its result was shown, then the program ends by itself.
+    QFETCH(bool, quit);
     QStatusBar* statusBar = m_window->findChild<QStatusBar*>();
     QVERIFY(statusBar);
+    m_dialogs.noteAtMessage = [this] {
+        return m_window->isVisible() ? QStringLiteral("shown") : QStringLiteral("closed");
+    };
     bool closed = true;
     QString said;
-    duringTransfer("Senden_Button", [&] {
-        closed = m_window->close();
-        said = statusBar->currentMessage();
-        // "Exit program" closes through the same path.
-        clickOn("Quit_Button");
+    QTimer::singleShot(0, m_window.get(), [&] {
+        duringTransfer(
+            "Senden_Button",
+            [&] {
+                if (quit)
+                    QCoreApplication::quit();
+                else
+                    closed = m_window->close();
+                said = statusBar->currentMessage();
+            },
+            3 + 10);
     });
+    // The application's own loop, since quit() ends only that.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(30000);
+    const int status = QApplication::exec();
+    guard.stop();
 
-    QVERIFY(!closed);
+    QCOMPARE(status, 0);
+    if (!quit)
+        QVERIFY(!closed);
     QCOMPARE(said, Resource::CloseRefused);
-    QCOMPARE(m_dialogs.texts(), QStringList{Resource::WriteSuccessful});
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages.first().text, Resource::WriteSuccessful);
+    QCOMPARE(m_dialogs.messages.first().note, QStringLiteral("shown"));
     QCOMPARE(m_device->writesCompleted(), 1);
     m_window->FormToParameterSet();
     QVERIFY(m_device->lastWritten() == m_window->parameterSet());
-    QVERIFY(m_window->isVisible());
-
-    QVERIFY(m_window->close());
     QVERIFY(!m_window->isVisible());
 }
 
