@@ -94,7 +94,7 @@ private:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         // The book and the port list come in after the first frame.
-        QTRY_COMPARE(m_window->comComboBox()->count(), 3);
+        QTRY_COMPARE(m_window->comComboBox()->count(), 4); // and the network entry
     }
     void choose(const QString& text)
     {
@@ -154,6 +154,7 @@ void TestFormSource::stationsComeFirstByName()
              m_north->portName() + " - roof");
     QCOMPARE(box->itemText(1), QStringLiteral("south"));
     QCOMPARE(box->itemText(2), QStringLiteral("ttyNUV0"));
+    QCOMPARE(box->itemData(3, ComComboBox::KindRole).toInt(), int(ComComboBox::AskForNetworkPort));
     QCOMPARE(m_window->windowTitle(), Title); // nothing read or loaded yet
     choose("south");
     QCOMPARE(m_window->comPort().port(), m_south->portName());
@@ -341,7 +342,7 @@ void TestFormSource::lastChoiceComesBackAfterARestart()
     m_window->comComboBox()->setPortList(m_ports);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_COMPARE(m_window->comComboBox()->count(), int(stations.size()) + 2);
+    QTRY_COMPARE(m_window->comComboBox()->count(), int(stations.size()) + 3);
     QCOMPARE(m_window->comComboBox()->currentText(), selected);
     if (!selected.isEmpty()) {
         QCOMPARE(m_window->comPort().port(), port);
@@ -390,7 +391,7 @@ void TestFormSource::stationsDialogValidatesAndWrites()
     child<QAction>("Menu_Stations")->trigger();
     QCOMPARE(m_dialogs.stationDialogs, 1);
     QCOMPARE(m_window->comComboBox()->itemText(0), QStringLiteral("only"));
-    QCOMPARE(m_window->comComboBox()->count(), 2);
+    QCOMPARE(m_window->comComboBox()->count(), 3);
 }
 
 QTEST_MAIN(TestFormSource)
