@@ -67,17 +67,18 @@ private:
 
     std::vector<std::unique_ptr<SimulatedNuv>> m_devices;
     std::unique_ptr<QTemporaryDir> m_dir;
-    qint64 m_wallAtDevicesStart = 0;
+    std::vector<qint64> m_wallAtDeviceStart;
 };
 
 void TestFleet::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_wallAtDevicesStart = QDateTime::currentMSecsSinceEpoch();
-    // Each stamps its arrivals from its own creation; the earliest start is taken, so wall
-    // times derived from the records are never later than the truth.
+    // Each stamps its arrivals from its own creation; the wall time is taken just before, so
+    // wall times derived from its records are never later than the truth.
+    m_wallAtDeviceStart.clear();
     for (int i = 0; i < Stations; ++i) {
+        m_wallAtDeviceStart.push_back(QDateTime::currentMSecsSinceEpoch());
         m_devices.push_back(std::make_unique<SimulatedNuv>());
         m_devices.back()->setParameterSet(stationSet(i));
     }
@@ -210,7 +211,8 @@ void TestFleet::clockAllInStepWithTheSecond()
     const Result r = run({"clock", "--all"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.count("\tDate and time set to "), Stations);
-    for (const auto& device : m_devices) {
+    for (std::size_t i = 0; i < m_devices.size(); ++i) {
+        SimulatedNuv* device = m_devices[i].get();
         QVERIFY(device->waitForReceived(12, 2000));
         const auto received = device->received();
         const std::size_t t = received.size() - 6; // the time frame; the date before it
@@ -224,7 +226,7 @@ void TestFleet::clockAllInStepWithTheSecond()
         QVERIFY(momentMs > startedMs);
         // Each station's time frame leaves after its second begins and within the 50 ms the
         // device allows (the records are whole ms from a start a little after the reading).
-        const qint64 lagMs = m_wallAtDevicesStart + received[t].elapsedMs - momentMs;
+        const qint64 lagMs = m_wallAtDeviceStart[i] + received[t].elapsedMs - momentMs;
         QVERIFY2(lagMs >= -2 && lagMs <= 50,
                  qPrintable(QStringLiteral("time frame %1 ms after its second").arg(lagMs)));
     }
