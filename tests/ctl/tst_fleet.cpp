@@ -1,6 +1,7 @@
 // nuvctl on many stations at once: eight simulated devices on pseudo-terminals, named in a
 // station book of a test folder.
 #include "ParameterSet.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -53,6 +54,7 @@ private slots:
     void readAllSavesEveryStationsFile();
     void oneSilentStationFailsOnlyItself();
     void targetsByNameAndByPort();
+    void remoteStationsByName();
     void jsonResults();
     void clockAllInStepWithTheSecond();
     void ctrlCStopsEveryStation();
@@ -179,6 +181,40 @@ void TestFleet::targetsByNameAndByPort()
     for (int i : {6, 7})
         QCOMPARE(toBytes(m_devices[std::size_t(i)]->lastWritten()), toBytes(stationSet(3)));
     QCOMPARE(m_devices[5]->writesCompleted(), 0);
+}
+
+void TestFleet::remoteStationsByName()
+{
+    // Two stations behind a serial device server on loopback, named in the book like the
+    // local ones; one read by its name alone, then all of them together.
+    const QList<SerialServerProcess::Kind> kinds{SerialServerProcess::Kind::Ser2NetRaw,
+                                                 SerialServerProcess::Kind::Ser2NetRfc2217};
+    for (SerialServerProcess::Kind kind : kinds)
+        if (SerialServerProcess::program(kind).isEmpty())
+            QSKIP("ser2net is not installed");
+    std::vector<std::unique_ptr<SerialServerProcess>> servers;
+    QString remote;
+    for (std::size_t i = 0; i < 2; ++i) {
+        servers.push_back(
+            std::make_unique<SerialServerProcess>(kinds[qsizetype(i)], m_devices[i]->portName()));
+        QString error;
+        QVERIFY2(servers.back()->start(&error), qPrintable(error));
+        remote += QStringLiteral("[remote-%1]\nport=%2\n").arg(i).arg(servers.back()->portName());
+    }
+    writeBook(remote);
+
+    const Result one = run({"read", "-p", "remote-1", "-o", path("remote-1.NUI")});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(readFile(path("remote-1.NUI")), toBytes(stationSet(1)));
+
+    // The local station-1 and remote-0 share a device: the lock lets one at a time, so
+    // station-1 stays out of this read.
+    const Result r = run(
+        {"read", "-p", "remote-0", "-p", "remote-1", "-p", stationName(2), "-o", path("mixed")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(path("mixed/remote-0.NUI")), toBytes(stationSet(0)));
+    QCOMPARE(readFile(path("mixed/remote-1.NUI")), toBytes(stationSet(1)));
+    QCOMPARE(readFile(path("mixed/" + stationName(2) + ".NUI")), toBytes(stationSet(2)));
 }
 
 void TestFleet::jsonResults()
