@@ -2,7 +2,9 @@
 
 #include "ComPort.h"
 #include "EComPort.h"
+#include "NetworkPortDialog.h"
 #include "PortItemDelegate.h"
+#include "PortName.h"
 #include "SerialPortList.h"
 
 #include <QAbstractItemView>
@@ -14,9 +16,19 @@ const SerialPortList& systemPortList()
     static const SerialPortList list;
     return list;
 }
+
+QString askWithDialog(QWidget* parent, const QString& current)
+{
+    NetworkPortDialog dialog(parent);
+    dialog.setPortName(current);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.portName();
+}
 } // namespace
 
-ComComboBox::ComComboBox(QWidget* parent) : QComboBox(parent), m_portList(&systemPortList())
+ComComboBox::ComComboBox(QWidget* parent)
+    : QComboBox(parent), m_portList(&systemPortList()), m_askNetworkPort(askWithDialog)
 {
     setEditable(false);
     setItemDelegate(new PortItemDelegate(DetailsRole, this));
@@ -89,14 +101,60 @@ void ComComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void ComComboBox::setNetworkPortAsker(NetworkPortAsker asker)
+{
+    m_askNetworkPort = std::move(asker);
+}
+
 void ComComboBox::setEntries(const QList<SerialPortEntry>& entries)
 {
+    m_localPorts = entries;
+    // A network port named from outside (a setting, the command line) is one of this run's.
+    if (m_port && PortName(m_port->port()).isNetwork())
+        keepNetworkPort(m_port->port());
     // Rebuilding the items must not count as a choice (activated is not emitted here).
     clear();
-    for (const SerialPortEntry& entry : entries) {
-        addItem(entry.name);
-        setItemData(count() - 1, entry.details(), DetailsRole);
+    addLocalPorts();
+    addNetworkPorts();
+    addAskEntry();
+}
+
+void ComComboBox::addEntry(const QString& text, const QString& details, EntryKind kind)
+{
+    addItem(text);
+    setItemData(count() - 1, details, DetailsRole);
+    setItemData(count() - 1, kind, KindRole);
+}
+
+void ComComboBox::addLocalPorts()
+{
+    for (const SerialPortEntry& entry : std::as_const(m_localPorts))
+        addEntry(entry.name, entry.details(), LocalPort);
+}
+
+void ComComboBox::addNetworkPorts()
+{
+    for (const QString& name : std::as_const(m_networkPorts)) {
+        const bool raw = PortName(name).kind() == PortName::Kind::RawTcp;
+        addEntry(name, raw ? tr("network, raw TCP") : tr("network, RFC 2217"), NetworkPort);
     }
+}
+
+bool ComComboBox::portChosen() const
+{
+    static const QString startName = ComPort().port();
+    return !m_port || indexOfPort() >= 0 || m_port->port() != startName;
+}
+
+void ComComboBox::addAskEntry()
+{
+    addEntry(tr("Network port…"), QString(), AskForNetworkPort);
+}
+
+void ComComboBox::keepNetworkPort(const QString& name)
+{
+    if (!m_networkPorts.contains(name))
+        m_networkPorts.append(name);
 }
 
 int ComComboBox::indexOfPort() const
@@ -104,7 +162,8 @@ int ComComboBox::indexOfPort() const
     if (!m_port)
         return -1;
     for (int i = 0; i < count(); ++i) {
-        if (itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0)
+        if (itemData(i, KindRole).toInt() != AskForNetworkPort &&
+            itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -112,6 +171,26 @@ int ComComboBox::indexOfPort() const
 
 void ComComboBox::apply(int index)
 {
+    if (index >= 0 && itemData(index, KindRole).toInt() == AskForNetworkPort) {
+        // After the list has closed and the activation is done with: the dialog runs an
+        // event loop of its own.
+        QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
+        return;
+    }
     if (m_port && index >= 0)
         m_port->setPort(itemText(index));
+}
+
+void ComComboBox::askForNetworkPort()
+{
+    const QString current = m_networkPorts.isEmpty() ? QString() : m_networkPorts.last();
+    const QString name = m_askNetworkPort ? m_askNetworkPort(this, current) : QString();
+    if (!name.isEmpty() && PortName(name).isNetwork()) {
+        keepNetworkPort(name);
+        if (m_port)
+            m_port->setPort(name);
+        setEntries(m_localPorts);
+    }
+    // Cancelled: the selection goes back to the port the link has.
+    setCurrentIndex(indexOfPort());
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class ComPort;
 class SerialPortList;
@@ -13,6 +14,8 @@ class SerialPortList;
 // Choosing an entry sets the port name at once; nothing is opened. The list is read again
 // each time it drops down, so an adapter plugged in later shows up. The open list shows what
 // the system says about each port beside its name; the closed selector shows the name only.
+// The list is built in sections: the ports of this machine, the network ports chosen in this
+// run, and last an entry that asks for a network port (NetworkPortDialog).
 class ComComboBox : public QComboBox
 {
     Q_OBJECT
@@ -21,6 +24,18 @@ public:
     // The item role that holds what the system says about a port (description, maker,
     // serial number); empty when it says nothing.
     static constexpr int DetailsRole = Qt::UserRole + 1;
+    // The item role that holds the entry's EntryKind.
+    static constexpr int KindRole = Qt::UserRole + 2;
+    enum EntryKind
+    {
+        LocalPort,
+        NetworkPort,
+        AskForNetworkPort
+    };
+
+    // Asks the operator for a network port; returns its name, or empty when cancelled.
+    // current: the network port chosen last, for a start.
+    using NetworkPortAsker = std::function<QString(QWidget* parent, const QString& current)>;
 
     explicit ComComboBox(QWidget* parent = nullptr); // for forms; tie with setComPort()
     explicit ComComboBox(ComPort& port, QWidget* parent = nullptr);
@@ -45,11 +60,28 @@ public:
 
     void showPopup() override;
 
+    // False while the port name is still the one of the start and the selector shows no
+    // port: nothing was ever chosen, so there is no device to name.
+    bool portChosen() const;
+    // Replaces the dialog that asks for a network port (tests answer in its place).
+    void setNetworkPortAsker(NetworkPortAsker asker);
+    // The network ports chosen in this run, in the order they were first chosen.
+    QStringList networkPorts() const { return m_networkPorts; }
+
 private:
     void setEntries(const QList<SerialPortEntry>& entries);
+    void addLocalPorts();
+    void addNetworkPorts();
+    void addAskEntry();
+    void addEntry(const QString& text, const QString& details, EntryKind kind);
+    void keepNetworkPort(const QString& name);
     int indexOfPort() const;
     void apply(int index);
+    void askForNetworkPort();
 
     ComPort* m_port = nullptr;
     const SerialPortList* m_portList = nullptr;
+    QList<SerialPortEntry> m_localPorts;
+    QStringList m_networkPorts;
+    NetworkPortAsker m_askNetworkPort;
 };

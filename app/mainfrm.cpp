@@ -4,6 +4,8 @@
 #include "ActionsOff.h"
 #include "AfterFirstFrame.h"
 #include "ComComboBox.h"
+#include "DeviceDates.h"
+#include "DeviceLock.h"
 #include "FormBinding.h"
 #include "ForwardingOperationUi.h"
 #include "HelpFile.h"
@@ -88,6 +90,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     });
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
     // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
     m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -245,6 +248,10 @@ void TMain::Senden_ButtonClick()
 
 void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
 {
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
     if (transferRunning())
         return;
     {

@@ -3,6 +3,7 @@
 #include "ClockSetter.h"
 #include "ComPort.h"
 #include "ConsoleUi.h"
+#include "DeviceDates.h"
 #include "DeviceTransfers.h"
 #include "EComPort.h"
 #include "FormBinding.h"
@@ -10,6 +11,7 @@
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
+#include "PortName.h"
 #include "ResourceTexts.h"
 #include "SerialPortList.h"
 #include "TransferStopped.h"
@@ -97,7 +99,8 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.addOptions({
         {{QStringLiteral("p"), PortOption},
-         QStringLiteral("Serial port (ttyUSB0 or a path)."),
+         QStringLiteral("Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or "
+                        "rfc2217://HOST:PORT (RFC 2217)."),
          QStringLiteral("PORT")},
         {{QStringLiteral("o"), OutputOption},
          QStringLiteral("read: save the set to FILE."),
@@ -270,6 +273,11 @@ int Nuvctl::run(const QStringList& arguments)
         return usage(QStringLiteral("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
     if (command->options.contains(PortOption) && parser.value(PortOption).isEmpty())
         return usage(QStringLiteral("%1 needs a port: -p PORT").arg(name));
+    if (command->options.contains(PortOption)) {
+        const PortName port(parser.value(PortOption));
+        if (!port.isValid())
+            return usage(port.problem());
+    }
 
     if (name == u"ports")
         return ports();
@@ -392,6 +400,11 @@ int Nuvctl::clock(const QCommandLineParser& parser)
         if (!at.isValid())
             return usage(QStringLiteral("--at wants \"YYYY-MM-DD HH:MM:SS\", not \"%1\"")
                              .arg(shortened(parser.value(AtOption))));
+        if (!DeviceDates::holds(at.date()))
+            return usage(QStringLiteral("--at must lie between %1 and %2: the NUV holds no "
+                                        "other years")
+                             .arg(DeviceDates::first().toString(Qt::ISODate),
+                                  DeviceDates::last().toString(Qt::ISODate)));
     }
 
     ComPort port;
@@ -457,6 +470,11 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 {
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A device, a pipe or a folder is never replaced by a parameter file.
+        m_err << Resource::SaveFailed << " (" << path << ": not a regular file)\n" << Qt::flush;
+        return UsageError;
+    }
     if (info.exists() || info.isSymLink()) {
         QString problem;
         if (!loadFile(path, set, true, problem)) {
@@ -467,6 +485,7 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
 
     // Every assignment is checked before anything is saved: one bad one changes nothing.
     QStringList notes;
+    QList<const ParameterFieldEntry*> named;
     for (const QString& assignment : assignments) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -478,6 +497,9 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
         if (!field)
             return usage(QStringLiteral("no field is called '%1' (nuvctl show FILE.NUI lists them)")
                              .arg(shortened(name)));
+        if (named.contains(field))
+            return usage(QStringLiteral("%1 is given twice").arg(shortened(name)));
+        named.append(field);
         switch (ParameterFieldTable::setFromText(*field, set, value)) {
         case ParameterFieldTable::SetResult::Ok:
             break;

@@ -1,9 +1,11 @@
 // nuvctl: the NUV_Ini command line, for scripts and many stations. All the work is done by
 // the library; this sets up the process: streams, real pauses, the system's port list and
 // the stop signals.
+#include "FileSizeSignal.h"
 #include "Nuvctl.h"
 #include "SerialPortList.h"
 #include "SleepPacer.h"
+#include "StandardStreams.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -51,6 +53,10 @@ QString signalName(int signal)
 
 int main(int argc, char* argv[])
 {
+    // Before anything is opened: a file-size limit fails a write instead of killing us, and
+    // no file takes the number of a closed standard stream.
+    ignoreFileSizeSignal();
+    StandardStreams::guardClosed();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
@@ -73,7 +79,23 @@ int main(int argc, char* argv[])
     Nuvctl nuvctl(out, err, pacer, ports);
     nuvctl.setShowProgress(::isatty(STDERR_FILENO) == 1);
     nuvctl.setStopFlags(&stopRequested, &transferRunning);
-    const int status = nuvctl.run(QCoreApplication::arguments());
+    QByteArrayList raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+    const QString argumentProblem = StandardStreams::argumentProblem(raw);
+    int status = Nuvctl::UsageError;
+    if (argumentProblem.isEmpty())
+        status = nuvctl.run(QCoreApplication::arguments());
+    else
+        err << "nuvctl: " << argumentProblem << '\n' << Qt::flush;
+
+    // A backup that reports success must have its output.
+    const QString lost = StandardStreams::writeProblem(out, stdout);
+    if (!lost.isEmpty()) {
+        err << "nuvctl: " << lost << '\n' << Qt::flush;
+        if (status != Nuvctl::Stopped)
+            status = Nuvctl::UsageError;
+    }
     if (const int signal = endSignal.load()) {
         err << QCoreApplication::translate("Nuvctl", "Ended by %1 after the command had finished.")
                    .arg(signalName(signal))

@@ -1,34 +1,23 @@
 #include "ComPort.h"
 
-#include "OpenFailureAdvice.h"
+#include "LocalTransport.h"
+#include "NetworkTransport.h"
+#include "PortName.h"
 
-#include <QDeadlineTimer>
-#include <QSerialPort>
-#include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <sys/ioctl.h>
-#include <thread>
 
 namespace {
 const QString NotOpen = QStringLiteral("Port not open");
 
-// A wait that came back empty-handed is a failure only when the port reported one; a plain
-// time-out lets the caller check its own deadline.
-bool isTimeout(const QSerialPort& serial)
+std::unique_ptr<PortTransport> transportFor(const QString& name)
 {
-    return serial.error() == QSerialPort::NoError || serial.error() == QSerialPort::TimeoutError;
-}
-
-// QSerialPort takes its error text from errno even when the failing call did not set it (a
-// hung-up port reads as end of file), so ask the port itself first: a port whose far end is
-// gone answers every request with EIO.
-QString failureReason(const QSerialPort& serial)
-{
-    int queued = 0;
-    if (::ioctl(int(serial.handle()), TIOCINQ, &queued) != 0)
-        return qt_error_string(errno);
-    return serial.errorString();
+    const PortName parsed(name);
+    if (!parsed.isValid())
+        throw EComPort(EComPort::OpenFailed, parsed.problem());
+    if (parsed.isNetwork())
+        return std::make_unique<NetworkTransport>(parsed);
+    return std::make_unique<LocalTransport>(name);
 }
 } // namespace
 
@@ -50,7 +39,7 @@ void ComPort::setPort(const QString& name)
 
 bool ComPort::connected() const
 {
-    return m_serial && m_serial->isOpen();
+    return m_link && m_link->isOpen();
 }
 
 void ComPort::setConnected(bool on)
@@ -65,28 +54,12 @@ void ComPort::setConnected(bool on)
 
 void ComPort::open()
 {
-    auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(m_port);
-    // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.
-    if (!serial->open(QIODevice::ReadWrite)) {
-        const OpenFailureAdvice advice;
-        const auto cause = OpenFailureAdvice::causeOf(serial->error(), serial->errorString());
-        throw EComPort(EComPort::OpenFailed, serial->errorString(), advice.remedy(cause, m_port));
-    }
-    m_serial = std::move(serial);
+    auto link = transportFor(m_port);
+    // Opens exclusively and sets the line; a failure leaves nothing open.
+    link->open();
+    m_link = std::move(link);
 
     try {
-        // The kernel queues have a fixed size; only the adapter's own buffer can be bounded.
-        m_serial->setReadBufferSize(BufferSize);
-        const bool ok = m_serial->setBaudRate(QSerialPort::Baud9600) &&
-                        m_serial->setDataBits(QSerialPort::Data8) &&
-                        m_serial->setParity(QSerialPort::NoParity) &&
-                        m_serial->setStopBits(QSerialPort::OneStop) &&
-                        m_serial->setFlowControl(QSerialPort::NoFlowControl);
-        if (!ok)
-            throw EComPort(EComPort::StateFailed, m_serial->errorString());
-        // Time-outs are kept by read() and write() themselves.
-
         // Linux raises both lines when a port opens; the device must see them only on request.
         setLine(Line::Rts, false);
         setLine(Line::Dtr, false);
@@ -116,16 +89,16 @@ void ComPort::close()
 
 void ComPort::release()
 {
-    if (m_serial)
-        m_serial->close();
-    m_serial.reset();
+    if (m_link)
+        m_link->close();
+    m_link.reset();
 }
 
-QSerialPort& ComPort::openPort(const QString& reason)
+PortTransport& ComPort::openLink(const QString& reason)
 {
     if (!connected())
         throw EComPort(reason, NotOpen);
-    return *m_serial;
+    return *m_link;
 }
 
 void ComPort::setRts(bool on)
@@ -140,7 +113,7 @@ void ComPort::setDtr(bool on)
 
 void ComPort::setLine(Line line, bool on)
 {
-    openPort(EComPort::LineFailed);
+    openLink(EComPort::LineFailed);
     const int error = switchLine(line, on);
     // A pseudo-terminal has no modem lines; virtual ports must work all the same.
     if (error != 0 && error != ENOTTY)
@@ -149,96 +122,34 @@ void ComPort::setLine(Line line, bool on)
 
 int ComPort::switchLine(Line line, bool on)
 {
-    int bits = line == Line::Rts ? TIOCM_RTS : TIOCM_DTR;
-    if (::ioctl(int(m_serial->handle()), on ? TIOCMBIS : TIOCMBIC, &bits) != 0)
-        return errno;
-    return 0;
+    return m_link->switchLine(line, on);
 }
 
 int ComPort::write(const std::uint8_t* data, int count)
 {
-    QSerialPort& serial = openPort(EComPort::WriteFailed);
+    PortTransport& link = openLink(EComPort::WriteFailed);
     if (count <= 0)
         return 0;
-    QDeadlineTimer deadline(WriteTimeoutPerByteMs * count + WriteTimeoutMs);
-    serial.clearError();
-    if (serial.write(reinterpret_cast<const char*>(data), count) != count)
-        throw EComPort(EComPort::WriteFailed, failureReason(serial));
-
-    // write() only queues; the system call happens inside waitForBytesWritten().
-    while (serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        serial.clearError();
-        if (!serial.waitForBytesWritten(int(deadline.remainingTime())) && !isTimeout(serial))
-            throw EComPort(EComPort::WriteFailed, failureReason(serial));
-    }
-    const qint64 pending = serial.bytesToWrite();
-    if (pending > 0) {
-        // A byte that timed out must not go out later, together with the next one.
-        serial.clear(QSerialPort::Output);
-    }
-
-    // Wait until the kernel has put the bytes on the wire, so closing right after a write
-    // (and restoring the previous line settings) cannot garble the last byte.
-    for (;;) {
-        int queued = 0;
-        if (::ioctl(int(serial.handle()), TIOCOUTQ, &queued) != 0)
-            throw EComPort(EComPort::WriteFailed, qt_error_string(errno));
-        if (queued == 0 || deadline.hasExpired())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return count - int(pending);
+    return link.write(data, count);
 }
 
 int ComPort::read(std::uint8_t* data, int count)
 {
-    QSerialPort& serial = openPort(EComPort::ReadFailed);
+    PortTransport& link = openLink(EComPort::ReadFailed);
     if (count <= 0)
         return 0;
-    const QDeadlineTimer total(ReadTimeoutMs);
-    QDeadlineTimer interval(QDeadlineTimer::Forever);
-    int got = 0;
-    while (got < count) {
-        // Bytes that came in one burst already sit in the adapter's buffer: waiting for the
-        // descriptor would not see them.
-        if (serial.bytesAvailable() > 0) {
-            const qint64 n = serial.read(reinterpret_cast<char*>(data + got), count - got);
-            if (n < 0)
-                throw EComPort(EComPort::ReadFailed, failureReason(serial));
-            got += int(n);
-            interval.setRemainingTime(ReadIntervalMs);
-            continue;
-        }
-        const QDeadlineTimer deadline = std::min(total, interval);
-        if (deadline.hasExpired())
-            break;
-        serial.clearError();
-        if (!serial.waitForReadyRead(int(deadline.remainingTime())) && !isTimeout(serial))
-            throw EComPort(EComPort::ReadFailed, failureReason(serial));
-    }
-    return got;
+    return link.read(data, count);
 }
 
 bool ComPort::inputWaiting()
 {
-    QSerialPort& serial = openPort(EComPort::ReadFailed);
-    if (serial.bytesAvailable() > 0)
-        return true;
-    int queued = 0;
-    return ::ioctl(int(serial.handle()), TIOCINQ, &queued) == 0 && queued > 0;
+    return openLink(EComPort::ReadFailed).inputWaiting();
 }
 
 void ComPort::purge(bool input, bool output)
 {
-    QSerialPort& serial = openPort(EComPort::PurgeFailed);
-    QSerialPort::Directions directions;
-    if (input)
-        directions |= QSerialPort::Input;
-    if (output)
-        directions |= QSerialPort::Output;
-    if (!directions)
+    PortTransport& link = openLink(EComPort::PurgeFailed);
+    if (!input && !output)
         return;
-    serial.clearError();
-    if (!serial.clear(directions))
-        throw EComPort(EComPort::PurgeFailed, serial.errorString());
+    link.purge(input, output);
 }

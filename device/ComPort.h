@@ -1,16 +1,17 @@
 #pragma once
 
 #include "EComPort.h"
+#include "PortTransport.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-class QSerialPort;
-
-// The serial link to the device over QSerialPort: 9600 baud 8N1, no handshake, RTS and DTR
-// only on request. Closed while idle; every device operation opens and closes it.
+// The serial link to the device: 9600 baud 8N1, no handshake, RTS and DTR only on request.
+// Closed while idle; every device operation opens and closes it. The port name chooses the
+// transport (PortName.h): a port of this machine over QSerialPort, or a serial device server
+// over TCP, raw or with RFC 2217. A link lost on the network is closed at once.
 // All calls block the calling thread; failures throw EComPort.
 //
 // The component attaches no handlers by itself: the owner sets afterOpen/beforeClose, as it
@@ -25,7 +26,9 @@ public:
     ComPort& operator=(const ComPort&) = delete;
 
     QString port() const { return m_port; }
-    void setPort(const QString& name); // "COM1" at start; a name or an absolute path
+    // "COM1" at start; a name, an absolute path, socket://HOST:PORT or rfc2217://HOST:PORT.
+    // A malformed network name fails the open ("Unable to open com port").
+    void setPort(const QString& name);
 
     bool connected() const;
     // true: open exclusively, configure, drop RTS and DTR, run afterOpen. A failure on the
@@ -62,11 +65,7 @@ public:
     static constexpr qint64 BufferSize = 1024;
 
 protected:
-    enum class Line
-    {
-        Rts,
-        Dtr
-    };
+    using Line = PortTransport::Line;
     // Switches one modem line of the open port; returns 0 or the system's error number.
     // The only place the lines are touched, so a test can watch the order or fail a switch.
     virtual int switchLine(Line line, bool on);
@@ -76,8 +75,8 @@ private:
     void close();
     void release();
     void setLine(Line line, bool on);
-    QSerialPort& openPort(const QString& reason);
+    PortTransport& openLink(const QString& reason);
 
     QString m_port = QStringLiteral("COM1");
-    std::unique_ptr<QSerialPort> m_serial;
+    std::unique_ptr<PortTransport> m_link;
 };

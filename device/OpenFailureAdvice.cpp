@@ -1,5 +1,9 @@
 #include "OpenFailureAdvice.h"
 
+#include "PortName.h"
+
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +14,11 @@
 #include <unistd.h>
 
 namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("OpenFailureAdvice", text);
+}
+
 // QSerialPort's text when another program holds the lock file.
 const QString LockedText = QStringLiteral("Permission error while locking the device");
 
@@ -54,7 +63,26 @@ QString OpenFailureAdvice::lockFileName(const QString& path)
 QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
 {
     const QString path = devicePath(portName);
+    const PortName network(portName);
+    const QString address = network.address();
     switch (cause) {
+    case Cause::HostNotFound:
+        return tr("The host name %1 cannot be resolved: check its spelling, or use the "
+                  "server's IP address.")
+            .arg(network.host());
+    case Cause::NothingListens:
+        return tr("Nothing listens at %1: is the serial server on, and is the port number "
+                  "right?")
+            .arg(address);
+    case Cause::NoAnswer:
+        return tr("%1 gave no answer within a few seconds: check the network and any firewall "
+                  "between here and the server.")
+            .arg(address);
+    case Cause::SettingsRefused:
+        return tr("The server at %1 refused the line settings (9600 baud, 8 data bits, no "
+                  "parity, 1 stop bit, no flow control): check the port's settings on the "
+                  "server.")
+            .arg(address);
     case Cause::PermissionDenied: {
         const QString group = accessGroup(path);
         if (group.isEmpty())

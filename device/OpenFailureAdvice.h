@@ -6,8 +6,9 @@
 
 // Tells the user what to do when a port cannot be opened, where the system shows the cause:
 // no access (the group that owns the device and how to join it), in use (the program
-// that holds it), or gone (unplugged). Reads only files: the device's owner, the lock
-// folders and the process table.
+// that holds it), or gone (unplugged); for a network port: the host name unknown, nothing
+// listening, no answer, or the server refusing the line settings. Reads only files: the
+// device's owner, the lock folders and the process table.
 class OpenFailureAdvice
 {
 public:
@@ -16,7 +17,11 @@ public:
         Unknown,
         PermissionDenied,
         InUse,
-        NotFound
+        NotFound,
+        HostNotFound,
+        NothingListens,
+        NoAnswer,
+        SettingsRefused
     };
 
     // Where the system keeps what the advice reads.

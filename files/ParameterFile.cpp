@@ -1,9 +1,10 @@
 #include "ParameterFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +31,12 @@ struct Descriptor
     }
 };
 
-int openFile(const QString& path, int flags)
+int openFile(const QByteArray& path, int flags, mode_t mode = 0)
 {
     // Non-blocking: opening a named pipe would otherwise wait for its other end for good.
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -60,31 +61,82 @@ bool writeAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
     return true;
 }
 
-Replace replaceWhole(const QString& path, const ParameterSet& set)
+// Removes a temporary file unless it was put in place.
+struct TemporaryFile
 {
-    // A plain overwrite truncates first, so a full disk or a dying USB stick would leave a
-    // broken file behind. Write a temporary file and rename it over the old one instead.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Replace::FolderRefused;
-    const auto size = static_cast<qint64>(set.size());
-    // Flush and check before committing: Qt 6.4's commit() renames a temporary file whose
-    // buffered write failed half-way (disk full), which would put a truncated file in place.
-    if (file.write(reinterpret_cast<const char*>(set.data()), size) != size || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return Replace::Failed;
+    QByteArray path;
+    int fd = -1;
+    bool kept = false;
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!kept && !path.isEmpty())
+            ::unlink(path.constData());
     }
-    if (file.commit())
-        return Replace::Written;
-    // A sticky folder (like /tmp) lets us create the temporary file but not rename it over
-    // someone else's file; the file itself may still be ours to write.
-    return file.error() == QFileDevice::RenameError ? Replace::FolderRefused : Replace::Failed;
+};
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-qint64 overwriteInPlace(const QString& path, const ParameterSet& set)
+Replace replaceWhole(const QByteArray& target, const struct stat* old, const ParameterSet& set)
 {
-    const Descriptor file{openFile(path, O_WRONLY)};
+    // A plain overwrite truncates first, so a full disk or a dying USB stick would leave a
+    // broken file behind. Write a temporary file beside it and rename it over the old one.
+    const QByteArray folder = folderOf(target);
+    TemporaryFile temporary;
+    // Made like any new file here (the umask applies); a name nobody else uses.
+    const QByteArray stem = folder + "/." + target.mid(target.lastIndexOf('/') + 1) + '.' +
+                            QByteArray::number(::getpid()) + '.';
+    QByteArray name;
+    for (int attempt = 0; temporary.fd < 0 && attempt < 100; ++attempt) {
+        name = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary.fd = openFile(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (temporary.fd < 0 && errno != EEXIST)
+            // (A name near the longest allowed leaves no room for the temporary's.)
+            return errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG
+                       ? Replace::FolderRefused
+                       : Replace::Failed;
+    }
+    if (temporary.fd < 0)
+        return Replace::Failed;
+    temporary.path = name;
+    const std::size_t size = set.size();
+    if (!writeAt(temporary.fd, set.data(), size, 0))
+        return Replace::Failed;
+    if (old) {
+        // The new file takes the old one's owner and mode; where it cannot (someone else's
+        // file), the old file is written in place and keeps them by itself.
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(temporary.fd, old->st_uid, old->st_gid) != 0)
+            return Replace::FolderRefused;
+        if (::fchmod(temporary.fd, old->st_mode & 07777) != 0)
+            return Replace::FolderRefused;
+    }
+    if (::fsync(temporary.fd) != 0)
+        return Replace::Failed;
+    // Never replace what is no longer the file we looked at (it may have turned into a
+    // device or a pipe meanwhile), and never a file that appeared meanwhile.
+    struct stat now = {};
+    const bool present = ::lstat(target.constData(), &now) == 0;
+    if (old ? !present || now.st_dev != old->st_dev || now.st_ino != old->st_ino : present)
+        return Replace::Failed;
+    if (::rename(temporary.path.constData(), target.constData()) != 0)
+        // A sticky folder (like /tmp) lets us create the temporary file but not rename it
+        // over someone else's file; the file itself may still be ours to write.
+        return errno == EACCES || errno == EPERM ? Replace::FolderRefused : Replace::Failed;
+    temporary.kept = true;
+    return Replace::Written;
+}
+
+qint64 overwriteInPlace(const QByteArray& target, const ParameterSet& set)
+{
+    const Descriptor file{openFile(target, O_WRONLY)};
     struct stat info = {};
     if (file.fd < 0 || !isRegularFile(file.fd, info))
         return 0;
@@ -109,7 +161,29 @@ qint64 overwriteInPlace(const QString& path, const ParameterSet& set)
 
 qint64 save(const QString& path, const ParameterSet& set)
 {
-    switch (replaceWhole(path, set)) {
+    QByteArray target = QFile::encodeName(path);
+    struct stat info = {};
+    const bool exists = ::lstat(target.constData(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        // Through a link: its target is written and the link stays. A link to nothing is
+        // refused rather than guessed at.
+        char* resolved = ::realpath(target.constData(), nullptr);
+        if (!resolved)
+            return 0;
+        target = resolved;
+        std::free(resolved);
+        if (::lstat(target.constData(), &info) != 0)
+            return 0;
+    } else if (!exists && errno != ENOENT) {
+        return 0;
+    }
+    // Devices, pipes, sockets and folders are never replaced nor written.
+    if (exists && !S_ISREG(info.st_mode))
+        return 0;
+    // Replacing one name of a hard-linked file would part it from its other names.
+    if (exists && info.st_nlink > 1)
+        return overwriteInPlace(target, set);
+    switch (replaceWhole(target, exists ? &info : nullptr, set)) {
     case Replace::Written:
         return static_cast<qint64>(set.size());
     case Replace::Failed:
@@ -117,14 +191,14 @@ qint64 save(const QString& path, const ParameterSet& set)
     case Replace::FolderRefused:
         break;
     }
-    return overwriteInPlace(path, set);
+    return exists ? overwriteInPlace(target, set) : 0;
 }
 
 qint64 load(const QString& path, ParameterSet& set)
 {
     // Check what was opened, not the path: the path may turn into a pipe or a folder between
     // a check and the open.
-    const Descriptor file{openFile(path, O_RDONLY)};
+    const Descriptor file{openFile(QFile::encodeName(path), O_RDONLY)};
     struct stat info = {};
     if (file.fd < 0 || !isRegularFile(file.fd, info))
         return 0;

@@ -8,6 +8,7 @@ packages=(
     qt6-qpa-plugins fonts-dejavu-core
     desktop-file-utils shared-mime-info man-db appstream xvfb xauth
     clang-format clang-tidy shellcheck git
+    ser2net socat
 )
 
 missing=()

@@ -1,8 +1,16 @@
 #include "ComComboBox.h"
 #include "ComPort.h"
+#include "NetworkPortDialog.h"
 #include "SerialPortList.h"
+#include "WidgetLookup.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -39,11 +47,14 @@ SerialPortEntry adapter(const QString& name)
     return entry;
 }
 
+// The ports on offer, without the entry that asks for a network port.
 QStringList shownNames(const QComboBox& box)
 {
     QStringList names;
-    for (int i = 0; i < box.count(); ++i)
-        names.append(box.itemText(i));
+    for (int i = 0; i < box.count(); ++i) {
+        if (box.itemData(i, ComComboBox::KindRole).toInt() != ComComboBox::AskForNetworkPort)
+            names.append(box.itemText(i));
+    }
     return names;
 }
 
@@ -60,6 +71,9 @@ private slots:
     void listFollowsThePortsBetweenOpenings();
     void openListShowsDetailsClosedShowsName();
     void systemListNeverRenamesWithoutChoice();
+    void networkEntryAsksAndKeepsThePort();
+    void networkPortDialogValidates_data();
+    void networkPortDialogValidates();
 };
 
 void TestComComboBox::startSelection_data()
@@ -241,3 +255,117 @@ void TestComComboBox::systemListNeverRenamesWithoutChoice()
 
 QTEST_MAIN(TestComComboBox)
 #include "tst_comcombobox.moc"
+
+void TestComComboBox::networkEntryAsksAndKeepsThePort()
+{
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyVIRT0"));
+    ComPort link;
+    link.setPort(QStringLiteral("ttyVIRT0"));
+    ComComboBox box(link);
+    box.setPortList(list);
+    QStringList asked; // the "current" each question started from
+    QString answer = QStringLiteral("rfc2217://station.lan:4001");
+    box.setNetworkPortAsker([&](QWidget*, const QString& current) {
+        asked.append(current);
+        return answer;
+    });
+    box.fill();
+    // The entry that asks is the last one and names no port.
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.itemText(1), QStringLiteral("Network port…"));
+    QCOMPARE(box.itemData(1, ComComboBox::KindRole).toInt(), int(ComComboBox::AskForNetworkPort));
+
+    emit box.activated(1);
+    QTRY_COMPARE(link.port(), answer);
+    QCOMPARE(asked, QStringList{QString()});
+    QCOMPARE(shownNames(box), QStringList({"ttyVIRT0", answer}));
+    QCOMPARE(box.currentText(), answer); // the closed selector shows it by its name
+    QCOMPARE(box.itemText(box.count() - 1), QStringLiteral("Network port…"));
+
+    // Kept for the run: through a refresh, and after choosing a local port.
+    box.refresh();
+    QCOMPARE(box.currentText(), answer);
+    emit box.activated(0);
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT0"));
+    box.refresh();
+    QCOMPARE(shownNames(box), QStringList({"ttyVIRT0", answer}));
+
+    // Cancelled: nothing changes, and the selection returns to the link's port.
+    answer.clear();
+    emit box.activated(box.count() - 1);
+    QTRY_COMPARE(asked.size(), 2);
+    QCOMPARE(asked.last(), QStringLiteral("rfc2217://station.lan:4001"));
+    QTRY_COMPARE(box.currentIndex(), 0);
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT0"));
+
+    // A second network port joins the first.
+    answer = QStringLiteral("socket://[fd00::7]:2001");
+    emit box.activated(box.count() - 1);
+    QTRY_COMPARE(link.port(), answer);
+    QCOMPARE(shownNames(box),
+             QStringList({"ttyVIRT0", "rfc2217://station.lan:4001", "socket://[fd00::7]:2001"}));
+    QVERIFY(!link.connected());
+
+    // A network port named before the list is built (a setting) shows up as well.
+    ComPort named;
+    named.setPort(QStringLiteral("socket://10.0.0.9:4001"));
+    ComComboBox other(named);
+    other.setPortList(list);
+    other.fill();
+    QCOMPARE(shownNames(other), QStringList({"ttyVIRT0", "socket://10.0.0.9:4001"}));
+    QCOMPARE(other.currentText(), QStringLiteral("socket://10.0.0.9:4001"));
+}
+
+void TestComComboBox::networkPortDialogValidates_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("name"); // empty: OK stays disabled
+
+    QTest::newRow("empty") << "" << 4001 << false << "";
+    QTest::newRow("name") << "station-3.example.org" << 4001 << false
+                          << "rfc2217://station-3.example.org:4001";
+    QTest::newRow("name, raw") << "station" << 2000 << true << "socket://station:2000";
+    QTest::newRow("blanks around") << "  10.1.2.3 " << 7 << true << "socket://10.1.2.3:7";
+    QTest::newRow("IPv6 gets brackets")
+        << "fd00::12" << 65535 << false << "rfc2217://[fd00::12]:65535";
+    QTest::newRow("IPv6 in brackets") << "[::1]" << 1 << true << "socket://[::1]:1";
+    QTest::newRow("bad IPv4") << "10.1.2.300" << 4001 << false << "";
+    QTest::newRow("with port") << "station:4001" << 4001 << false << "";
+    QTest::newRow("a URL") << "rfc2217://station" << 4001 << false << "";
+    QTest::newRow("blank inside") << "my station" << 4001 << false << "";
+}
+
+void TestComComboBox::networkPortDialogValidates()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, raw);
+    QFETCH(QString, name);
+    NetworkPortDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* hostEdit = child<QLineEdit>(dialog, "Host_Edit");
+    QTest::keyClicks(hostEdit, host);
+    child<QSpinBox>(dialog, "Port_SpinBox")->setValue(port);
+    child<QRadioButton>(dialog, raw ? "Raw_RadioButton" : "Rfc2217_RadioButton")->click();
+    QPushButton* ok = child<QDialogButtonBox>(dialog, "ButtonBox")->button(QDialogButtonBox::Ok);
+    QCOMPARE(dialog.portName(), name);
+    QCOMPARE(ok->isEnabled(), !name.isEmpty());
+    // A wrong host says why; an empty one is simply not there yet.
+    const QString problem = child<QLabel>(dialog, "Problem_Label")->text();
+    QCOMPARE(problem.isEmpty(), !name.isEmpty() || host.isEmpty());
+
+    // Enter accepts only a valid port.
+    QTest::keyClick(hostEdit, Qt::Key_Return);
+    QCOMPARE(dialog.result() == QDialog::Accepted, !name.isEmpty());
+
+    // The dialog opens on a port chosen before.
+    if (!name.isEmpty()) {
+        NetworkPortDialog again;
+        again.setPortName(name);
+        QCOMPARE(again.portName(), name);
+    }
+}

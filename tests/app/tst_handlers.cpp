@@ -1,11 +1,14 @@
 // The device and file handlers of the main window, driven through the window's buttons and
 // menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
 #include "ComComboBox.h"
+#include "ComPort.h"
+#include "DeviceDates.h"
 #include "FileSizeLimit.h"
 #include "FormBinding.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -13,17 +16,30 @@
 #include "mainfrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
+
+bool isPipe(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
 
 class NoPauses : public Pacer
 {
@@ -96,10 +112,15 @@ private slots:
     void receiveShowsDeviceParameters();
     void receiveFromSilentDevice();
     void receiveWithDifferingCopies();
+    void receiveThroughNetworkPort();
     void sendWritesFieldsAndReportsEcho_data();
     void sendWritesFieldsAndReportsEcho();
     void absentPortForEveryButton_data();
     void absentPortForEveryButton();
+    void noPortChosenForEveryButton_data() { absentPortForEveryButton_data(); }
+    void noPortChosenForEveryButton();
+    void datePickerHoldsOnlyTheDevicesYears_data();
+    void datePickerHoldsOnlyTheDevicesYears();
     void hangUpDuringSendLeavesProgramUsable();
 
     void saveAfterDefaultsWritesFactoryBytes();
@@ -151,6 +172,47 @@ void TestHandlers::receiveFromSilentDevice()
     QCOMPARE(m_dialogs.messages,
              QList<Message>({{"Error!", "NUV does not respond!", true, false, "-82000"}}));
     QCOMPARE(m_window->gauge(), 0);
+}
+
+void TestHandlers::receiveThroughNetworkPort()
+{
+    // The operator picks the selector's last entry, fills in the dialog, then reads: through
+    // ser2net's RFC 2217 port in front of the device.
+    const auto kind = SerialServerProcess::Kind::Ser2NetRfc2217;
+    if (SerialServerProcess::program(kind).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(kind, m_device->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ParameterSet set = deviceSet();
+    set[20] = 0xFF;
+    set[21] = 0x0D;
+    m_device->setParameterSet(set);
+
+    // The dialog runs its own event loop; answer it once it is up.
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        QTest::keyClicks(::child<QLineEdit>(*dialog, "Host_Edit"), "127.0.0.1");
+        ::child<QSpinBox>(*dialog, "Port_SpinBox")->setValue(server.tcpPort());
+        ::child<QRadioButton>(*dialog, "Rfc2217_RadioButton")->click();
+        ::child<QDialogButtonBox>(*dialog, "ButtonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start(10);
+    ComComboBox* box = m_window->comComboBox();
+    emit box->activated(box->count() - 1);
+    QTRY_VERIFY(answered);
+    QCOMPARE(m_window->comPort().port(), server.portName());
+    QCOMPARE(box->currentText(), server.portName());
+
+    click("Empfangen_Button");
+    QVERIFY(m_window->parameterSet() == set);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages[0].text, QStringLiteral("Parameter read successful..."));
 }
 
 void TestHandlers::receiveWithDifferingCopies()
@@ -212,6 +274,42 @@ void TestHandlers::absentPortForEveryButton()
                           "exist. Plug it in or choose another port.";
     QCOMPARE(m_dialogs.messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
     QCOMPARE(toBytes(m_window->parameterSet()), before);
+}
+
+void TestHandlers::noPortChosenForEveryButton()
+{
+    QFETCH(QString, button);
+    // The start's port name, and a selector without a port: nothing was ever chosen.
+    m_window->comPort().setPort(ComPort().port());
+    m_window->comComboBox()->fill(QStringList{});
+    click(qPrintable(button));
+    const QString shown =
+        QStringLiteral("No port is chosen: pick the NUV's port under COM - Port selection.");
+    QCOMPARE(m_dialogs.messages, QList<Message>({{Resource::Title, shown, true, false, "-82000"}}));
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestHandlers::datePickerHoldsOnlyTheDevicesYears_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("1999 stops at 2000") << QDate(1999, 12, 31) << QDate(2000, 1, 1);
+    QTest::newRow("2000") << QDate(2000, 1, 1) << QDate(2000, 1, 1);
+    QTest::newRow("2255") << QDate(2255, 12, 31) << QDate(2255, 12, 31);
+    QTest::newRow("2256 stops at 2255") << QDate(2256, 1, 1) << QDate(2255, 12, 31);
+}
+
+void TestHandlers::datePickerHoldsOnlyTheDevicesYears()
+{
+    QFETCH(QDate, date);
+    QFETCH(QDate, shown);
+    auto* picker = child<QDateTimeEdit>("Datum_DateTimePicker");
+    picker->setDate(date);
+    QCOMPARE(picker->date(), shown);
+    // Stepping past the end goes nowhere.
+    picker->setFocus();
+    QTest::keyClick(picker, shown.year() == 2000 ? Qt::Key_Down : Qt::Key_Up);
+    QVERIFY(DeviceDates::holds(picker->date()));
 }
 
 void TestHandlers::hangUpDuringSendLeavesProgramUsable()
@@ -308,17 +406,23 @@ void TestHandlers::cancelledDialogsChangeNothing()
 void TestHandlers::failedSaveKeepsExistingFile_data()
 {
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("folder chosen as name") << false;
-    QTest::newRow("disk full") << true;
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("folder chosen as name") << false << false;
+    QTest::newRow("disk full") << true << false;
+    // After the replace prompt: a node that is not a file stays what it is.
+    QTest::newRow("named pipe chosen as name") << false << true;
 }
 
 void TestHandlers::failedSaveKeepsExistingFile()
 {
     QFETCH(bool, diskFull);
-    const QString target = diskFull ? path("old.NUI") : path("folder");
+    QFETCH(bool, pipe);
+    const QString target = diskFull ? path("old.NUI") : pipe ? path("pipe") : path("folder");
     const QByteArray old = toBytes(deviceSet());
     if (diskFull)
         QVERIFY(writeFile(target, old));
+    else if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     else
         QVERIFY(QDir(m_dir->path()).mkpath("folder"));
 
@@ -334,6 +438,8 @@ void TestHandlers::failedSaveKeepsExistingFile()
              QList<Message>({{"Error!", "Error while saving parameter set!", true, false, "7"}}));
     if (diskFull)
         QCOMPARE(readFile(target), old);
+    else if (pipe)
+        QVERIFY(isPipe(target));
     else
         QVERIFY(QFileInfo(target).isDir());
     // The fields were collected all the same.

@@ -2,8 +2,10 @@
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "SerialPortList.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,6 +45,9 @@ private slots:
     void saveFailureOfARead();
     void clockChoosesItsSecond_data();
     void clockChoosesItsSecond();
+    void networkPorts_data();
+    void networkPorts();
+    void networkPortNobodyListensOn();
 
 private:
     int run(const QStringList& arguments);
@@ -70,6 +75,58 @@ void TestCtlCommands::init()
 void TestCtlCommands::cleanup()
 {
     m_device.reset();
+}
+
+void TestCtlCommands::networkPorts_data()
+{
+    QTest::addColumn<int>("kind");
+    for (auto kind :
+         {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217})
+        QTest::newRow(qPrintable(SerialServerProcess::label(kind))) << int(kind);
+}
+
+void TestCtlCommands::networkPorts()
+{
+    QFETCH(int, kind);
+    if (SerialServerProcess::program(SerialServerProcess::Kind(kind)).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(SerialServerProcess::Kind(kind), m_device->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+
+    // 0xFF is Telnet's escape, 0x0D its line end: both must travel as they are.
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = std::uint8_t(0xF0 + i % 16);
+    set[7] = 0x0D;
+    set[8] = 0xFF;
+    m_device->setParameterSet(set);
+    const QString file = m_dir.filePath("net.NUI");
+    QCOMPARE(run({"read", "-p", server.portName(), "-o", file}), int(Nuvctl::Ok));
+    QCOMPARE(readFile(file), toBytes(set));
+
+    set[20] = 0xFF;
+    set[21] = 0x0D;
+    QVERIFY(writeFile(file, toBytes(set)));
+    QCOMPARE(run({"write", "-p", server.portName(), file}), int(Nuvctl::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(set));
+
+    m_device->clearReceived();
+    QCOMPARE(run({"clock", "-p", server.portName(), "--at", "2026-05-24 13:05:09"}),
+             int(Nuvctl::Ok));
+    QVERIFY(m_device->waitForReceived(12, 3000));
+    QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), QByteArray("0218051aff1b010d0509ff1b"));
+}
+
+void TestCtlCommands::networkPortNobodyListensOn()
+{
+    const quint16 port = SerialServerProcess::freePort();
+    const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
+    QCOMPARE(run({"read", "-p", name, "-o", m_dir.filePath("none.NUI")}), int(Nuvctl::Failure));
+    QCOMPARE(m_err, QStringLiteral("Unable to open com port (Connection refused)\nNothing listens "
+                                   "at 127.0.0.1:%1: is the serial server on, and is the port "
+                                   "number right?\n")
+                        .arg(port));
 }
 
 int TestCtlCommands::run(const QStringList& arguments)

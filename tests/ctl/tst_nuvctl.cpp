@@ -1,3 +1,5 @@
+#include "DeviceLock.h"
+#include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
 #include "ResourceTexts.h"
@@ -6,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +48,58 @@ Result runNuvctl(const QStringList& arguments,
     r.err = QString::fromUtf8(process.readAllStandardError());
     return r;
 }
+
+// nuvctl with arguments, started by a shell script that refers to it as "$@".
+Result runInShell(const QString& script, const QStringList& arguments,
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", script, "sh", QStringLiteral(NUVCTL_PATH)} + arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("nuvctl did not finish");
+    Result r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+// A file on a full file system: a small tmpfs filled up when we are root and may mount,
+// else the system's full device.
+class FullFile
+{
+public:
+    FullFile()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        if (::geteuid() == 0 && ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=16k") == 0) {
+            m_mounted = true;
+            QFile filler(m_dir.filePath("filler"));
+            if (filler.open(QIODevice::WriteOnly)) {
+                const QByteArray block(1024, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
+            m_path = m_dir.filePath("out");
+        }
+    }
+    ~FullFile()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    FullFile(const FullFile&) = delete;
+    FullFile& operator=(const FullFile&) = delete;
+
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_path = QStringLiteral("/dev/full");
+};
 
 // Reserved bytes, a flag byte of 2 and an output format without an item: all must travel
 // exactly as they are.
@@ -101,6 +162,15 @@ private slots:
     void set();
     void everyJsonKeyIsDocumented();
 
+    void savesRefuseWhatIsNotAFile_data();
+    void savesRefuseWhatIsNotAFile();
+    void lostOutputIsAnError_data();
+    void lostOutputIsAnError();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void nameWithAnInvalidByte_data();
+    void nameWithAnInvalidByte();
+
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
@@ -149,6 +219,9 @@ void TestNuvctl::usageErrors_data()
     QTest::newRow("option of another command") << QStringList{"show", "-p", "fake-port", "x.NUI"};
     QTest::newRow("read without port") << QStringList{"read"};
     QTest::newRow("read with empty port") << QStringList{"read", "-p", ""};
+    QTest::newRow("network port without number") << QStringList{"read", "-p", "socket://station"};
+    QTest::newRow("network port of unknown kind")
+        << QStringList{"clock", "-p", "telnet://station:23"};
     QTest::newRow("write without file") << QStringList{"write", "-p", "fake-port"};
     QTest::newRow("diff with one file") << QStringList{"diff", "a.NUI"};
     QTest::newRow("set without assignment") << QStringList{"set", "a.NUI"};
@@ -157,6 +230,11 @@ void TestNuvctl::usageErrors_data()
         << QStringList{"clock", "-p", "x", "--at", "2026-13-01 00:00:00"};
     QTest::newRow("clock --at without time")
         << QStringList{"clock", "-p", "x", "--at", "2026-01-01"};
+    // The device's year byte holds 2000 to 2255 only; 1999 would become 2255.
+    QTest::newRow("clock --at 1999")
+        << QStringList{"clock", "-p", "x", "--at", "1999-12-31 23:59:59"};
+    QTest::newRow("clock --at 2256")
+        << QStringList{"clock", "-p", "x", "--at", "2256-01-01 00:00:00"};
 }
 
 void TestNuvctl::usageErrors()
@@ -328,7 +406,10 @@ void TestNuvctl::clockAtSendsDateThenTime_data()
     QTest::newRow("an hour the PC's zone skips") << "2026-03-29 02:30:00"
                                                  << QByteArray::fromHex("021D031AFF1B"
                                                                         "01021E00FF1B");
-    QTest::newRow("last second of 1999") << "1999-12-31 23:59:59"
+    QTest::newRow("first second of 2000") << "2000-01-01 00:00:00"
+                                          << QByteArray::fromHex("02010100FF1B"
+                                                                 "01000000FF1B");
+    QTest::newRow("last second of 2255") << "2255-12-31 23:59:59"
                                          << QByteArray::fromHex("021F0CFFFF1B"
                                                                 "01173B3BFF1B");
 }
@@ -561,6 +642,8 @@ void TestNuvctl::set_data()
                                           << none << "digital_input is on or off";
     QTest::newRow("no such output format")
         << DefaultFile << QStringList{"rs232_mode=4"} << 2 << none << "output format 0 to 3";
+    QTest::newRow("a field given twice") << DefaultFile << QStringList{"alarm_k=7", "alarm_k=8"}
+                                         << 2 << none << "alarm_k is given twice";
     QTest::newRow("one bad assignment changes nothing")
         << DefaultFile << QStringList{"k0=11", "k1"} << 2 << none << "set wants NAME=VALUE";
     QTest::newRow("50-byte file untouched") << DefaultFile.left(50) << QStringList{"k0=11"} << 2
@@ -586,6 +669,155 @@ void TestNuvctl::set()
     QCOMPARE(readFile(file).toHex(), expected.toHex());
     if (exitCode == 0)
         QCOMPARE(r.err.count('\n'), err.isEmpty() ? 0 : 1);
+}
+
+void TestNuvctl::savesRefuseWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("device"); // a character device, else a named pipe
+    QTest::newRow("read -o a character device") << "read" << true;
+    QTest::newRow("read -o a named pipe") << "read" << false;
+    QTest::newRow("set on a character device") << "set" << true;
+    QTest::newRow("set on a named pipe") << "set" << false;
+}
+
+void TestNuvctl::savesRefuseWhatIsNotAFile()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, device);
+    if (device && ::geteuid() != 0)
+        QSKIP("needs root to make a device node");
+    const QString node = path("null");
+    const QByteArray name = QFile::encodeName(node);
+    // The null device's numbers, in the test's folder.
+    QCOMPARE(device ? ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3))
+                    : ::mkfifo(name.constData(), 0666),
+             0);
+    struct stat before = {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+
+    const Result r = command == u"read"
+                         ? runNuvctl({"read", "-p", m_device->portName(), "-o", node})
+                         : runNuvctl({"set", node, "alarm_k=7"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Error while saving parameter set!")),
+             qPrintable(r.err));
+    QVERIFY(!r.out.contains(QStringLiteral("successful")));
+    struct stat after = {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+}
+
+void TestNuvctl::lostOutputIsAnError_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // PORT and FILE stand for the device and a file
+    QTest::addColumn<bool>("closed");           // standard output closed, else a full disk
+    QTest::newRow("read to a full disk") << QStringList{"read", "-p", "PORT"} << false;
+    QTest::newRow("read --json to a full disk")
+        << QStringList{"read", "-p", "PORT", "--json"} << false;
+    QTest::newRow("show to a full disk") << QStringList{"show", "FILE"} << false;
+    QTest::newRow("show, output closed") << QStringList{"show", "FILE"} << true;
+    QTest::newRow("diff, output closed") << QStringList{"diff", "FILE", "OTHER"} << true;
+}
+
+void TestNuvctl::lostOutputIsAnError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
+    QVERIFY(writeFile(path("f.NUI"), DefaultFile));
+    QVERIFY(writeFile(path("g.NUI"), withByte(DefaultFile, 4, 9)));
+    arguments.replaceInStrings(QStringLiteral("PORT"), m_device->portName());
+    arguments.replaceInStrings(QStringLiteral("OTHER"), path("g.NUI"));
+    arguments.replaceInStrings(QStringLiteral("FILE"), path("f.NUI"));
+
+    const FullFile full;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NUV_OUT"), full.path());
+    const Result r = runInShell(closed ? QStringLiteral("exec \"$@\" >&-")
+                                       : QStringLiteral("exec \"$@\" > \"$NUV_OUT\""),
+                                arguments, env);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("nuvctl: the output could not be written")),
+             qPrintable(r.err));
+}
+
+void TestNuvctl::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("set") << "set" << 2 << "Error while saving parameter set!";
+    // The port's lock file is the first file a read writes.
+    QTest::newRow("read") << "read" << 1 << "could not be written: File too large";
+}
+
+void TestNuvctl::fileSizeLimit()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    const QString file = path("limited.NUI");
+    const QStringList arguments = command == u"set"
+                                      ? QStringList{"set", file, "alarm_k=7"}
+                                      : QStringList{"read", "-p", m_device->portName(), "-o", file};
+    const Result r = runInShell(QStringLiteral("ulimit -f 0; exec \"$@\""), arguments);
+    QCOMPARE(r.exitCode, exitCode); // -1: killed by SIGXFSZ
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY(!QFile::exists(file));
+    // No lock file is left to block the port.
+    for (const QString& folder : DeviceLock::lockFolders())
+        QVERIFY(!QFile::exists(
+            QDir(folder).filePath(OpenFailureAdvice::lockFileName(m_device->portName()))));
+}
+
+void TestNuvctl::nameWithAnInvalidByte_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new file") << false;
+    QTest::newRow("existing file") << true;
+}
+
+void TestNuvctl::nameWithAnInvalidByte()
+{
+    QFETCH(bool, exists);
+    // Such names come on media from other systems; Qt would turn the byte into U+FFFD and
+    // so name another file.
+    const QByteArray name = QFile::encodeName(m_dir->path()) + "/bad\xFF.NUI";
+    if (exists) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, DefaultFile.constData(), std::size_t(DefaultFile.size())),
+                 ssize_t(DefaultFile.size()));
+        ::close(fd);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NUV_DIR"), m_dir->path());
+    const Result r = runInShell(
+        QStringLiteral("cd \"$NUV_DIR\" && exec \"$@\" \"$(printf 'bad\\377.NUI')\" alarm_k=7"),
+        {"set"}, env);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("'bad\\xFF.NUI'")), qPrintable(r.err));
+    // Nothing else was made, and the file is as it was.
+    // (By bytes: Qt's listing leaves out names it cannot decode.)
+    QByteArrayList entries;
+    if (DIR* folder = ::opendir(QFile::encodeName(m_dir->path()).constData())) {
+        while (const dirent* entry = ::readdir(folder))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                entries << QByteArray(entry->d_name);
+        ::closedir(folder);
+    }
+    QCOMPARE(entries, exists ? QByteArrayList{"bad\xFF.NUI"} : QByteArrayList{});
+    if (exists) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QByteArray content(100, '\0');
+        const ssize_t got = ::read(fd, content.data(), std::size_t(content.size()));
+        ::close(fd);
+        ::unlink(name.constData());
+        QCOMPARE(content.left(int(got)).toHex(), DefaultFile.toHex());
+    }
 }
 
 void TestNuvctl::everyJsonKeyIsDocumented()

@@ -11,12 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,7 +109,34 @@ void defaultFileSizeSignal()
 
 constexpr int setUpFailed = 200; // exit code of a child that could not prepare its case
 
+struct stat statOf(const QString& path, bool followLinks = false)
+{
+    struct stat info = {};
+    const QByteArray name = QFile::encodeName(path);
+    (void)(followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info));
+    return info;
+}
+
+// What a save meets at the path.
+enum class Target
+{
+    CharDevice,
+    Fifo,
+    LinkToFile,
+    LinkToFifo,
+    LinkToNothing,
+    HardLinked,
+    ReadOnlyFile,
+    OtherOwnersFile,             // saved by root
+    OtherOwnersFileUnprivileged, // saved by someone who may write it but not own it
+    LongestName,                 // no room for a temporary file's longer name
+};
+
+constexpr uid_t nobodyId = 65534;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 class TestParameterFile : public QObject
 {
@@ -124,6 +153,8 @@ private slots:
     void fileSizeLimitFailsTheSaveInsteadOfKilling();
     void saveToUnusablePathReportsNothingWritten_data();
     void saveToUnusablePathReportsNothingWritten();
+    void saveTargets_data();
+    void saveTargets();
     void loadTakesFirst51Bytes();
     void loadOfShortFileReplacesOnlyItsBytes();
     void loadOfUnreadablePathLeavesSetUnchanged_data();
@@ -271,6 +302,129 @@ void TestParameterFile::saveToUnusablePathReportsNothingWritten()
     QCOMPARE(ParameterFile::save(name.isEmpty() ? name : path(name), numbered(3)), 0);
     QVERIFY(QFileInfo(path("folder")).isDir());
     QCOMPARE(readFile(path("plain")), QByteArray("abc"));
+}
+
+void TestParameterFile::saveTargets_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<bool>("needsRoot");
+    QTest::addColumn<int>("written");
+
+    // Nothing but a regular file is ever written, or replaced by one.
+    QTest::newRow("character device") << Target::CharDevice << true << 0;
+    QTest::newRow("named pipe") << Target::Fifo << false << 0;
+    QTest::newRow("link to a named pipe") << Target::LinkToFifo << false << 0;
+    QTest::newRow("link to nothing") << Target::LinkToNothing << false << 0;
+    // A file keeps what it is: its link, its other names, its owner and its mode.
+    QTest::newRow("link to a read-only file") << Target::LinkToFile << false << 51;
+    QTest::newRow("hard-linked file") << Target::HardLinked << false << 51;
+    QTest::newRow("mode 444") << Target::ReadOnlyFile << false << 51;
+    QTest::newRow("someone else's file, root saves") << Target::OtherOwnersFile << true << 51;
+    QTest::newRow("someone else's writable file, its user saves")
+        << Target::OtherOwnersFileUnprivileged << true << 51;
+    QTest::newRow("a name as long as allowed") << Target::LongestName << false << 51;
+}
+
+void TestParameterFile::saveTargets()
+{
+    QFETCH(Target, target);
+    QFETCH(bool, needsRoot);
+    QFETCH(int, written);
+    if (needsRoot && ::geteuid() != 0)
+        QSKIP("needs root to make device nodes and hand files to another user");
+
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const auto encoded = [&](const char* name) { return QFile::encodeName(at(name)); };
+    const QByteArray old = toBytes(numbered(7));
+    const QString saved =
+        target == Target::LongestName ? dir.filePath(QString(NAME_MAX, u'n')) : at("p.NUI");
+    QString file = saved; // what a successful save changes
+    switch (target) {
+    case Target::CharDevice:
+        // The null device's numbers: harmless should the save write to it.
+        QCOMPARE(::mknod(encoded("p.NUI").constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        break;
+    case Target::Fifo:
+        QCOMPARE(::mkfifo(encoded("p.NUI").constData(), 0666), 0);
+        break;
+    case Target::LinkToFifo:
+        QCOMPARE(::mkfifo(encoded("pipe").constData(), 0666), 0);
+        QCOMPARE(::symlink("pipe", encoded("p.NUI").constData()), 0);
+        break;
+    case Target::LinkToNothing:
+        QCOMPARE(::symlink("absent.NUI", encoded("p.NUI").constData()), 0);
+        break;
+    case Target::LinkToFile:
+        QVERIFY(writeFile(at("real.NUI"), old));
+        setMode(at("real.NUI"), 0444);
+        QCOMPARE(::symlink("real.NUI", encoded("p.NUI").constData()), 0);
+        file = at("real.NUI");
+        break;
+    case Target::HardLinked:
+        QVERIFY(writeFile(at("other.NUI"), old));
+        QCOMPARE(::link(encoded("other.NUI").constData(), encoded("p.NUI").constData()), 0);
+        break;
+    case Target::ReadOnlyFile:
+        QVERIFY(writeFile(saved, old));
+        setMode(saved, 0444);
+        break;
+    case Target::OtherOwnersFile:
+        QVERIFY(writeFile(saved, old));
+        setMode(saved, 0600);
+        QCOMPARE(::chown(encoded("p.NUI").constData(), nobodyId, nobodyId), 0);
+        break;
+    case Target::LongestName:
+        QVERIFY(writeFile(saved, old));
+        break;
+    case Target::OtherOwnersFileUnprivileged:
+        // Root's file, writable for all, in a folder of the saving user's own.
+        QVERIFY(writeFile(saved, old));
+        setMode(saved, 0646);
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), nobodyId, nobodyId), 0);
+        break;
+    }
+    const struct stat before = statOf(saved);
+    const struct stat fileBefore = statOf(file, true);
+
+    const ParameterSet set = numbered(99);
+    int result = 0;
+    if (target == Target::OtherOwnersFileUnprivileged) {
+        const ChildEnd end = runInChild([&] {
+            if (!becomeUnprivileged())
+                return setUpFailed;
+            return int(ParameterFile::save(saved, set));
+        });
+        QVERIFY(end.exited);
+        result = end.code;
+    } else {
+        result = int(ParameterFile::save(saved, set));
+    }
+    QCOMPARE(result, written);
+
+    // The name still is what it was: the same kind of thing, the same node.
+    const struct stat after = statOf(saved);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (!written || S_ISLNK(before.st_mode) || target == Target::HardLinked)
+        QCOMPARE(after.st_ino, before.st_ino);
+    if (!written)
+        return;
+
+    QCOMPARE(readFile(file), toBytes(set));
+    const struct stat fileAfter = statOf(file, true);
+    QCOMPARE(fileAfter.st_uid, fileBefore.st_uid);
+    QCOMPARE(fileAfter.st_gid, fileBefore.st_gid);
+    QCOMPARE(fileAfter.st_mode, fileBefore.st_mode);
+    if (target == Target::HardLinked) {
+        QCOMPARE(readFile(at("other.NUI")), toBytes(set));
+        QCOMPARE(fileAfter.st_nlink, nlink_t(2));
+    }
+    // Nothing is left beside it.
+    const QStringList expected =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
 }
 
 void TestParameterFile::loadTakesFirst51Bytes()

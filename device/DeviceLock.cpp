@@ -1,0 +1,185 @@
+#include "DeviceLock.h"
+
+#include "EComPort.h"
+#include "OpenFailureAdvice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSysInfo>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// QSerialPort's text when it could not take the lock file.
+const QString LockedText = QStringLiteral("Permission error while locking the device");
+
+// Closes a descriptor when the scope ends.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool tooLong(const QByteArray& path)
+{
+    if (path.size() >= PATH_MAX)
+        return true;
+    const QList<QByteArray> parts = path.split('/');
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QByteArray& part) { return part.size() > NAME_MAX; });
+}
+
+[[noreturn]] void throwTooLong()
+{
+    throw EComPort(EComPort::OpenFailed, qt_error_string(ENAMETOOLONG),
+                   QCoreApplication::translate("DeviceLock",
+                                               "The port name is longer than the system allows: "
+                                               "give the port's own name, such as ttyUSB0."));
+}
+} // namespace
+
+const QStringList& DeviceLock::lockFolders()
+{
+    static const QStringList folders = {
+        QStringLiteral("/var/lock"),
+        QStringLiteral("/etc/locks"),
+        QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),
+        QStringLiteral("/tmp"),
+        QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"),
+        QStringLiteral("/run/lock"),
+    };
+    return folders;
+}
+
+QString DeviceLock::noPortChosen()
+{
+    return QCoreApplication::translate(
+        "DeviceLock", "No port is chosen: pick the NUV's port under COM - Port selection");
+}
+
+DeviceLock::DeviceLock(const QString& portName, const QStringList& folders) : m_folders(folders)
+{
+    if (portName.isEmpty())
+        throw EComPort(EComPort::OpenFailed, {}, noPortChosen());
+    const QString path = OpenFailureAdvice::devicePath(portName);
+    const QByteArray encoded = QFile::encodeName(path);
+    if (tooLong(encoded))
+        throwTooLong();
+    // Every name of one device (a /dev/serial/by-id link, the kernel's name) becomes the same
+    // path, so Qt's lock file is the same for all of them.
+    m_device = path;
+    if (char* resolved = ::realpath(encoded.constData(), nullptr)) {
+        m_device = QFile::decodeName(resolved);
+        std::free(resolved);
+    }
+    // Qt puts the whole name into one lock file name.
+    if (QFile::encodeName(OpenFailureAdvice::lockFileName(m_device)).size() > NAME_MAX)
+        throwTooLong();
+    clearStaleLock();
+}
+
+QString DeviceLock::lockFilePath() const
+{
+    // The folder Qt takes: the first it may read and write.
+    for (const QString& folder : m_folders) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isReadable() && info.isWritable())
+            return QDir(folder).filePath(OpenFailureAdvice::lockFileName(m_device));
+    }
+    return {};
+}
+
+void DeviceLock::clearStaleLock() const
+{
+    const QString path = lockFilePath();
+    if (path.isEmpty())
+        return;
+    const QByteArray encoded = QFile::encodeName(path);
+    const Descriptor lock{
+        ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+    if (lock.fd < 0)
+        return;
+    // A live holder from Qt keeps an advisory lock on its lock file.
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+        return;
+    char text[64] = {};
+    const ssize_t got = ::read(lock.fd, text, sizeof text - 1);
+    if (got < 0)
+        return;
+    // The first word is the holder's process id (Qt's and the uucp convention). A file
+    // without one was left by a program that died while writing it.
+    bool ok = false;
+    const qint64 pid = QByteArray(text, got).simplified().split(' ').value(0).toLongLong(&ok);
+    if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+        return;
+    // Only the file that was read goes, never one a new holder has just made.
+    struct stat opened = {};
+    struct stat now = {};
+    if (::fstat(lock.fd, &opened) == 0 && ::lstat(encoded.constData(), &now) == 0 &&
+        opened.st_dev == now.st_dev && opened.st_ino == now.st_ino)
+        ::unlink(encoded.constData());
+}
+
+QString DeviceLock::lockWriteFailure() const
+{
+    const QString path = lockFilePath();
+    if (path.isEmpty())
+        return QCoreApplication::translate("DeviceLock", "no lock folder may be written: %1")
+            .arg(m_folders.join(QStringLiteral(", ")));
+    // Qt removes a lock file it could not finish and keeps no reason: write one like it
+    // beside it to learn the system's.
+    const QByteArray probe = QFile::encodeName(path) + ".probe." + QByteArray::number(::getpid());
+    const QByteArray content = QByteArray::number(::getpid()) + '\n' +
+                               QCoreApplication::applicationName().toUtf8() + '\n' +
+                               QSysInfo::machineHostName().toUtf8() + '\n';
+    int error = 0;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        if (::write(fd, content.constData(), std::size_t(content.size())) != content.size())
+            error = errno != 0 ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    const QString reason = error != 0 ? qt_error_string(error) : LockedText;
+    return QCoreApplication::translate("DeviceLock", "the lock file %1 could not be written: %2")
+        .arg(path, reason);
+}
+
+void DeviceLock::openFailed(const QSerialPort& serial) const
+{
+    // Qt reports any lock file it could not make as "in use"; only a lock file that is
+    // there says so.
+    if (serial.errorString() == LockedText && !QFileInfo::exists(lockFilePath()))
+        throw EComPort(EComPort::OpenFailed, lockWriteFailure());
+    const auto cause = OpenFailureAdvice::causeOf(serial.error(), serial.errorString());
+    throw EComPort(EComPort::OpenFailed, serial.errorString(),
+                   OpenFailureAdvice().remedy(cause, m_device));
+}
+
+void DeviceLock::hold(QSerialPort& serial) const
+{
+    // Released with the descriptor when the port closes.
+    if (::flock(int(serial.handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return;
+    serial.close();
+    throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY),
+                   OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));
+}

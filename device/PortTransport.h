@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// How ComPort reaches the device: a port of this machine or a serial device server on the
+// network. ComPort keeps the contract (handlers, line order, errors); a transport only moves
+// bytes and switches lines. All calls block; failures throw EComPort.
+class PortTransport
+{
+public:
+    enum class Line
+    {
+        Rts,
+        Dtr
+    };
+
+    virtual ~PortTransport() = default;
+
+    // Opens and sets 9600 baud 8N1, no flow control. A failure leaves the transport closed
+    // and throws EComPort with the remedy line where one is known.
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // 0 or the system's error number (ENOTTY: the port has no modem lines).
+    virtual int switchLine(Line line, bool on) = 0;
+    // As ComPort::write and ComPort::read.
+    virtual int write(const std::uint8_t* data, int count) = 0;
+    virtual int read(std::uint8_t* data, int count) = 0;
+    virtual bool inputWaiting() = 0;
+    virtual void purge(bool input, bool output) = 0;
+};

@@ -1,0 +1,212 @@
+#include "ComPort.h"
+#include "DeviceLock.h"
+#include "EComPort.h"
+#include "FileSizeLimit.h"
+#include "OpenFailureAdvice.h"
+#include "SimulatedNuv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The text of the failure of opening port, or empty when it opened (it is closed again).
+QString openFailure(const QString& name)
+{
+    ComPort port;
+    port.setPort(name);
+    try {
+        port.setConnected(true);
+    } catch (const EComPort& e) {
+        return e.text();
+    }
+    port.setConnected(false);
+    return {};
+}
+
+// Where Qt puts the lock file of a device: the first lock folder it may write.
+QString lockFileOf(const QString& device)
+{
+    for (const QString& folder : DeviceLock::lockFolders()) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isReadable() && info.isWritable())
+            return QDir(folder).filePath(OpenFailureAdvice::lockFileName(device));
+    }
+    return {};
+}
+
+// A process id that was in use a moment ago and is free now.
+qint64 endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
+class TestDeviceLock : public QObject
+{
+    Q_OBJECT
+private slots:
+    void twoNamesOfOneDeviceExcludeEachOther_data();
+    void twoNamesOfOneDeviceExcludeEachOther();
+    void advisoryLockOfAnotherProgramExcludes();
+    void staleLockFiles_data();
+    void staleLockFiles();
+    void lockFileThatCannotBeWritten();
+    void refusedNames_data();
+    void refusedNames();
+};
+
+void TestDeviceLock::twoNamesOfOneDeviceExcludeEachOther_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // "device": the pseudo-terminal's own path; the links are made in a test folder, the
+    // way /dev/serial/by-id names an adapter.
+    QTest::newRow("device, then a link to it") << "device"
+                                               << "link";
+    QTest::newRow("a link, then the device") << "link"
+                                             << "device";
+    QTest::newRow("two links") << "link"
+                               << "link to the link";
+}
+
+void TestDeviceLock::twoNamesOfOneDeviceExcludeEachOther()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    SimulatedNuv sim;
+    QTemporaryDir dir;
+    const auto nameOf = [&](const QString& which) {
+        return which == u"device" ? sim.portName() : dir.filePath(which);
+    };
+    QVERIFY(QFile::link(sim.portName(), dir.filePath("link")));
+    QVERIFY(QFile::link(dir.filePath("link"), dir.filePath("link to the link")));
+
+    ComPort holder;
+    holder.setPort(nameOf(first));
+    holder.setConnected(true);
+    // As root the exclusive-open flag does not hold; the lock must all the same.
+    const QString text = openFailure(nameOf(second));
+    QVERIFY2(text.startsWith(EComPort::OpenFailed), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("%1 is in use by").arg(sim.portName())),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("(process %1)").arg(::getpid())), qPrintable(text));
+
+    // Once the holder lets go, the other name opens.
+    holder.setConnected(false);
+    QCOMPARE(openFailure(nameOf(second)), QString());
+}
+
+void TestDeviceLock::advisoryLockOfAnotherProgramExcludes()
+{
+    // A program that keeps no lock file but locks the device itself, which holds for root.
+    SimulatedNuv sim;
+    const int fd = ::open(QFile::encodeName(sim.portName()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QString text = openFailure(sim.portName());
+    ::close(fd);
+    QVERIFY2(text.contains(qt_error_string(EBUSY)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("(process %1)").arg(::getpid())), qPrintable(text));
+    QVERIFY(!QFileInfo::exists(lockFileOf(sim.portName()))); // ours went with the failure
+    QCOMPARE(openFailure(sim.portName()), QString());
+}
+
+void TestDeviceLock::staleLockFiles_data()
+{
+    // %PID%: an ended process; %SELF%, %NAME%: this one
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("empty (its writer died while writing)") << QByteArray() << true;
+    QTest::newRow("holder ended, Qt's form") << QByteArray("%PID%\nnuvctl\n\n") << true;
+    QTest::newRow("holder ended, uucp form") << QByteArray("     %PID%\n") << true;
+    QTest::newRow("words only") << QByteArray("locked\n") << true;
+    QTest::newRow("holder alive, Qt's form") << QByteArray("%SELF%\n%NAME%\n\n") << false;
+    QTest::newRow("holder alive, uucp form") << QByteArray("     %SELF% %NAME% root\n") << false;
+}
+
+void TestDeviceLock::staleLockFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opens);
+    SimulatedNuv sim;
+    const QString lockFile = lockFileOf(sim.portName());
+    QVERIFY(!lockFile.isEmpty());
+    content.replace("%PID%", QByteArray::number(endedProcess()));
+    content.replace("%SELF%", QByteArray::number(::getpid()));
+    content.replace("%NAME%", QCoreApplication::applicationName().toUtf8());
+    {
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(lock.write(content), content.size());
+    }
+
+    // Recognised at once, not after Qt's delay of 30 seconds.
+    const QString text = openFailure(sim.portName());
+    const bool left = QFileInfo::exists(lockFile);
+    QFile::remove(lockFile);
+    if (opens) {
+        QCOMPARE(text, QString());
+        QVERIFY(!left);
+    } else {
+        QVERIFY2(text.contains(QStringLiteral("in use")), qPrintable(text));
+        QVERIFY(left);
+    }
+}
+
+void TestDeviceLock::lockFileThatCannotBeWritten()
+{
+    SimulatedNuv sim;
+    QString text;
+    {
+        FileSizeLimit noFileMayGrow(0);
+        text = openFailure(sim.portName());
+    }
+    QVERIFY2(text.startsWith(EComPort::OpenFailed), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("could not be written: %1").arg(qt_error_string(EFBIG))),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("in use")), qPrintable(text));
+    // No empty lock file is left to block the port.
+    QVERIFY(!QFileInfo::exists(lockFileOf(sim.portName())));
+    QCOMPARE(openFailure(sim.portName()), QString());
+}
+
+void TestDeviceLock::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no name") << QString() << DeviceLock::noPortChosen();
+    const QString tooLong = QStringLiteral("longer than the system allows");
+    QTest::newRow("5000 characters") << QString(5000, u'a') << tooLong;
+    QTest::newRow("one part longer than a file name")
+        << QDir::tempPath() + u'/' + QString(300, u'a') << tooLong;
+    QTest::newRow("a lock file name too long")
+        << QDir::tempPath() + u'/' + QString(250, u'a') << tooLong;
+}
+
+void TestDeviceLock::refusedNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    const QString text = openFailure(name);
+    QVERIFY2(text.startsWith(EComPort::OpenFailed), qPrintable(text.left(200)));
+    QVERIFY2(text.contains(says), qPrintable(text.left(200)));
+    QVERIFY2(!text.contains(QStringLiteral("in use")), qPrintable(text.left(200)));
+    QVERIFY(text.size() < 400);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceLock)
+#include "tst_devicelock.moc"

@@ -1,0 +1,135 @@
+#include "SerialServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+
+SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath)
+    : m_kind(kind), m_devicePath(std::move(devicePath))
+{
+}
+
+SerialServerProcess::~SerialServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QString SerialServerProcess::program(Kind kind)
+{
+    const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
+                           QStringLiteral("/sbin")};
+    if (kind == Kind::SocatRaw) {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("socat"), sbin)
+                               : found;
+    }
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("ser2net"), sbin)
+                           : found;
+}
+
+QString SerialServerProcess::label(Kind kind)
+{
+    switch (kind) {
+    case Kind::Ser2NetRaw:
+        return QStringLiteral("ser2net raw TCP");
+    case Kind::Ser2NetRfc2217:
+        return QStringLiteral("ser2net telnet(rfc2217)");
+    case Kind::SocatRaw:
+        return QStringLiteral("socat raw TCP");
+    }
+    return {};
+}
+
+quint16 SerialServerProcess::freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool SerialServerProcess::listening(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // "sl local_address rem_address st ...": 0100007F:PORT in hex, state 0A is LISTEN.
+    const QByteArray local =
+        QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+            return true;
+    }
+    return false;
+}
+
+QString SerialServerProcess::portName() const
+{
+    const QString scheme =
+        m_kind == Kind::Ser2NetRfc2217 ? QStringLiteral("rfc2217") : QStringLiteral("socket");
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_tcpPort);
+}
+
+bool SerialServerProcess::start(QString* error)
+{
+    const QString path = program(m_kind);
+    if (path.isEmpty()) {
+        *error = label(m_kind) + QStringLiteral(": not installed");
+        return false;
+    }
+    m_tcpPort = freePort();
+    QStringList arguments;
+    if (m_kind == Kind::SocatRaw) {
+        arguments << QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(m_tcpPort)
+                  << QStringLiteral("FILE:%1,raw,echo=0").arg(m_devicePath);
+    } else {
+        const QString accepter = m_kind == Kind::Ser2NetRfc2217
+                                     ? QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1")
+                                     : QStringLiteral("tcp,127.0.0.1,%1");
+        const QString config = QStringLiteral("connection: &nuv\n"
+                                              "    accepter: %1\n"
+                                              "    enable: on\n"
+                                              "    options:\n"
+                                              "      kickolduser: true\n"
+                                              "    connector: serialdev,%2,9600n81,local\n")
+                                   .arg(accepter.arg(m_tcpPort), m_devicePath);
+        QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
+            *error = QStringLiteral("cannot write ser2net.yaml");
+            return false;
+        }
+        file.close();
+        arguments << QStringLiteral("-n") << QStringLiteral("-d") << QStringLiteral("-c")
+                  << file.fileName() << QStringLiteral("-P")
+                  << m_dir.filePath(QStringLiteral("ser2net.pid"));
+    }
+    // ser2net's complaint about mdns is harmless; keep the test's output clean.
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
+    m_process.start(path, arguments);
+    if (!m_process.waitForStarted(5000)) {
+        *error = label(m_kind) + QStringLiteral(": ") + m_process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!listening(m_tcpPort)) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+            QFile log(m_dir.filePath(QStringLiteral("stderr.txt")));
+            log.open(QIODevice::ReadOnly);
+            *error = label(m_kind) + QStringLiteral(" did not listen: ") +
+                     QString::fromLocal8Bit(log.readAll());
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
