@@ -13,6 +13,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_TSAN=ON 
 cmake --build build-tsan --parallel "$(nproc)" --target "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+# die_after_fork=0: tests start ser2net and socat through QProcess, whose child only execs.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp"
 pattern=$(IFS='|'; echo "^(${tests[*]})\$")
 ctest --test-dir build-tsan --output-on-failure -R "$pattern"
