@@ -2,6 +2,7 @@
 
 #include "ComPort.h"
 #include "EComPort.h"
+#include "LastChoice.h"
 #include "NetworkPortDialog.h"
 #include "PortItemDelegate.h"
 #include "PortName.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 const SerialPortList& systemPortList()
@@ -51,18 +53,65 @@ void ComComboBox::setPortList(const SerialPortList& list)
     m_portList = &list;
 }
 
+void ComComboBox::setStations(const QList<Station>& stations)
+{
+    m_stations = stations;
+    if (!m_station.isEmpty() && m_port) {
+        // An edited station takes its new port; a removed one leaves its port chosen.
+        const auto it = std::find_if(m_stations.cbegin(), m_stations.cend(),
+                                     [this](const Station& s) { return s.name == m_station; });
+        if (it != m_stations.cend())
+            m_port->setPort(it->port);
+        else
+            m_station.clear();
+    }
+    setEntries(m_localPorts);
+    setCurrentIndex(indexOfPort());
+}
+
 void ComComboBox::fill(const QList<SerialPortEntry>& entries)
 {
     setEntries(entries);
     int selected = indexOfPort();
+    if (selected < 0 && m_port && m_memory)
+        selected = indexOfRemembered();
     if (selected < 0 && m_port) {
         // A port name that never exists here (the "COM1" of the start) helps nobody; take the
         // port the user would take anyway, but guess nothing.
-        selected = SerialPortList::unambiguousChoice(entries);
-        if (selected >= 0)
-            m_port->setPort(entries.at(selected).name);
+        const int choice = SerialPortList::unambiguousChoice(entries);
+        if (choice >= 0) {
+            select({}, entries.at(choice).name);
+            selected = indexOfPort();
+        }
     }
     setCurrentIndex(selected);
+}
+
+int ComComboBox::indexOfRemembered()
+{
+    const LastChoice::Choice last = m_memory->load();
+    if (!last.station.isEmpty()) {
+        for (const Station& station : std::as_const(m_stations))
+            if (station.name == last.station) {
+                select(station.name, station.port);
+                return indexOfPort();
+            }
+        return -1;
+    }
+    if (last.port.isEmpty())
+        return -1;
+    // A network port is there whenever it is named; a local one only while it is plugged in.
+    if (PortName(last.port).isNetwork()) {
+        select({}, last.port);
+        setEntries(m_localPorts);
+        return indexOfPort();
+    }
+    for (const SerialPortEntry& entry : std::as_const(m_localPorts))
+        if (entry.name == last.port) {
+            select({}, entry.name);
+            return indexOfPort();
+        }
+    return -1;
 }
 
 void ComComboBox::fill(const QStringList& names)
@@ -114,6 +163,7 @@ void ComComboBox::setEntries(const QList<SerialPortEntry>& entries)
         keepNetworkPort(m_port->port());
     // Rebuilding the items must not count as a choice (activated is not emitted here).
     clear();
+    addStations();
     addLocalPorts();
     addNetworkPorts();
     addAskEntry();
@@ -124,6 +174,19 @@ void ComComboBox::addEntry(const QString& text, const QString& details, EntryKin
     addItem(text);
     setItemData(count() - 1, details, DetailsRole);
     setItemData(count() - 1, kind, KindRole);
+    setItemData(count() - 1, text, PortRole);
+}
+
+void ComComboBox::addStations()
+{
+    for (const Station& station : std::as_const(m_stations)) {
+        const QString details = station.note.isEmpty()
+                                    ? station.port
+                                    : QStringLiteral("%1 - %2").arg(station.port, station.note);
+        addEntry(station.name, details, StationEntry);
+        setItemData(count() - 1, station.port, PortRole);
+        setItemData(count() - 1, station.name, StationRole);
+    }
 }
 
 void ComComboBox::addLocalPorts()
@@ -162,9 +225,16 @@ int ComComboBox::indexOfPort() const
     if (!m_port)
         return -1;
     for (int i = 0; i < count(); ++i) {
-        if (itemData(i, KindRole).toInt() != AskForNetworkPort &&
-            itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0)
+        const int kind = itemData(i, KindRole).toInt();
+        if (kind == AskForNetworkPort)
+            continue;
+        if (!m_station.isEmpty()) {
+            if (kind == StationEntry && itemData(i, StationRole).toString() == m_station)
+                return i;
+        } else if (kind != StationEntry &&
+                   itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0) {
             return i;
+        }
     }
     return -1;
 }
@@ -177,8 +247,23 @@ void ComComboBox::apply(int index)
         QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
         return;
     }
-    if (m_port && index >= 0)
-        m_port->setPort(itemText(index));
+    if (!m_port || index < 0)
+        return;
+    select(itemData(index, StationRole).toString(), itemData(index, PortRole).toString());
+    remember();
+}
+
+void ComComboBox::select(const QString& station, const QString& port)
+{
+    m_station = station;
+    if (m_port)
+        m_port->setPort(port);
+}
+
+void ComComboBox::remember() const
+{
+    if (m_memory && m_port)
+        m_memory->save({m_station, m_port->port()});
 }
 
 void ComComboBox::askForNetworkPort()
@@ -187,8 +272,8 @@ void ComComboBox::askForNetworkPort()
     const QString name = m_askNetworkPort ? m_askNetworkPort(this, current) : QString();
     if (!name.isEmpty() && PortName(name).isNetwork()) {
         keepNetworkPort(name);
-        if (m_port)
-            m_port->setPort(name);
+        select({}, name);
+        remember();
         setEntries(m_localPorts);
     }
     // Cancelled: the selection goes back to the port the link has.

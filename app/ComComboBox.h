@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SerialPortEntry.h"
+#include "Station.h"
 
 #include <QComboBox>
 #include <QList>
@@ -8,14 +9,16 @@
 #include <functional>
 
 class ComPort;
+class LastChoice;
 class SerialPortList;
 
 // The port selector: a drop-down list (no typing) of the serial ports, tied to a ComPort.
 // Choosing an entry sets the port name at once; nothing is opened. The list is read again
 // each time it drops down, so an adapter plugged in later shows up. The open list shows what
 // the system says about each port beside its name; the closed selector shows the name only.
-// The list is built in sections: the ports of this machine, the network ports chosen in this
-// run, and last an entry that asks for a network port (NetworkPortDialog).
+// The list is built in sections: the stations of the book (by name, their port beside it),
+// the ports of this machine, the network ports chosen in this run, and last an entry that
+// asks for a network port (NetworkPortDialog).
 class ComComboBox : public QComboBox
 {
     Q_OBJECT
@@ -26,8 +29,12 @@ public:
     static constexpr int DetailsRole = Qt::UserRole + 1;
     // The item role that holds the entry's EntryKind.
     static constexpr int KindRole = Qt::UserRole + 2;
+    // The port an entry stands for, and the station's name for a station's entry.
+    static constexpr int PortRole = Qt::UserRole + 3;
+    static constexpr int StationRole = Qt::UserRole + 4;
     enum EntryKind
     {
+        StationEntry,
         LocalPort,
         NetworkPort,
         AskForNetworkPort
@@ -45,11 +52,18 @@ public:
 
     // Where the ports come from; the system's list unless replaced. Not owned.
     void setPortList(const SerialPortList& list);
+    // The stations listed first; the list is rebuilt, keeping the choice while it is there.
+    void setStations(const QList<Station>& stations);
+    // Where the operator's choice is remembered; none unless set. Not owned.
+    void setMemory(const LastChoice* memory) { m_memory = memory; }
+    // The chosen station's name; empty when a plain port (or nothing) is chosen.
+    QString currentStation() const { return m_station; }
 
     // The start-up fill: replaces the entries and selects the one equal to the port name,
-    // ignoring case. When there is none, a port is preselected (and becomes the port name)
-    // only if the choice is clear: the only port, or the only USB adapter. Otherwise
-    // nothing is selected and the port name stays as it is.
+    // ignoring case. When there is none, the remembered station or port is selected again if
+    // it is still there; else a port is preselected (and becomes the port name) only if the
+    // choice is clear: the only port, or the only USB adapter. Otherwise nothing is selected
+    // and the port name stays as it is.
     void fill(const QList<SerialPortEntry>& entries);
     void fill(const QStringList& names); // entries the system says nothing about
     void fill();                         // from the port list
@@ -70,6 +84,7 @@ public:
 
 private:
     void setEntries(const QList<SerialPortEntry>& entries);
+    void addStations();
     void addLocalPorts();
     void addNetworkPorts();
     void addAskEntry();
@@ -78,10 +93,17 @@ private:
     int indexOfPort() const;
     void apply(int index);
     void askForNetworkPort();
+    // Makes a station (or, with none, a plain port) the choice and the link's port name.
+    void select(const QString& station, const QString& port);
+    void remember() const;
+    int indexOfRemembered();
 
     ComPort* m_port = nullptr;
     const SerialPortList* m_portList = nullptr;
     QList<SerialPortEntry> m_localPorts;
     QStringList m_networkPorts;
     NetworkPortAsker m_askNetworkPort;
+    const LastChoice* m_memory = nullptr;
+    QList<Station> m_stations;
+    QString m_station;
 };

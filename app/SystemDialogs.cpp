@@ -1,6 +1,7 @@
 #include "SystemDialogs.h"
 
 #include "Resource.h"
+#include "StationsDialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -37,4 +38,19 @@ QString SystemDialogs::askFile(FileDialog kind)
 bool SystemDialogs::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool SystemDialogs::ask(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    &m_window);
+    // A slip of the Enter key must not reconfigure a station or throw edits away.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool SystemDialogs::editStations(StationBook& book)
+{
+    StationsDialog dialog(book, &m_window);
+    return dialog.exec() == QDialog::Accepted;
 }

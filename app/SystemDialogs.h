@@ -13,6 +13,8 @@ public:
     void message(const QString& caption, const QString& text, bool errorIcon) override;
     QString askFile(FileDialog kind) override;
     bool openUrl(const QUrl& url) override;
+    bool ask(const QString& caption, const QString& text) override;
+    bool editStations(StationBook& book) override;
 
 private:
     QWidget& m_window;

@@ -4,12 +4,13 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <exception>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -91,12 +92,12 @@ void TransferRunner::run(const std::function<void()>& body)
     m_running = true;
     qApp->installEventFilter(this);
 
-    // A thread of the standard library, joined below: its start and its end are hand-overs
-    // that ThreadSanitizer sees. The body's exception comes back through the join.
+    // A QThread, so the link's objects on it get an event dispatcher. Its end is told through
+    // an atomic of our own as well, so the hand-over back is one ThreadSanitizer sees (Qt's
+    // own wait is not). The body's exception comes back the same way.
     std::exception_ptr failure;
     std::atomic_bool finished{false};
-    QEventLoop loop;
-    std::thread worker([&] {
+    std::unique_ptr<QThread> worker(QThread::create([&] {
         // Stop signals go to the window's thread, which decides when to act on them; the
         // transfer's waits and writes are never interrupted by one.
         sigset_t stops;
@@ -110,15 +111,16 @@ void TransferRunner::run(const std::function<void()>& body)
             failure = std::current_exception();
         }
         finished.store(true);
-        // By name: the event is Qt's own; it wakes the loop below.
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
     loop.exec();
     // A quit of the application ends nested loops too, and makes new ones return at once; the
     // window is still served until the transfer has ended.
-    while (!finished.load())
+    while (!finished.load() || !worker->isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.join();
+    worker->wait();
 
     qApp->removeEventFilter(this);
     m_running = false;

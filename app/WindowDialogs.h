@@ -3,9 +3,12 @@
 #include <QString>
 #include <QUrl>
 
-// What the window asks of the desktop: modal message boxes, the parameter file dialogs and
-// opening the help in a browser. The window uses the real ones (SystemDialogs); tests hand
-// it a recording stand-in, so no modal window waits for a user who is not there.
+class StationBook;
+
+// What the window asks of the desktop: modal message boxes and questions, the parameter file
+// dialogs, the station book's dialog and opening the help in a browser. The window uses the
+// real ones (SystemDialogs); tests hand it a recording stand-in, so no modal window waits for
+// a user who is not there.
 class WindowDialogs
 {
 public:
@@ -23,4 +26,8 @@ public:
     virtual QString askFile(FileDialog kind) = 0;
     // Opens an address in the desktop's viewer; false when none would take it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // A modal question with Yes and No (No preselected); true for Yes.
+    virtual bool ask(const QString& caption, const QString& text) = 0;
+    // The "Stations..." dialog on the book; true when the operator saved it.
+    virtual bool editStations(StationBook& book) = 0;
 };

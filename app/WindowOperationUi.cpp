@@ -24,6 +24,7 @@ void WindowOperationUi::takeTransferSet()
 
 void WindowOperationUi::showMessage(TransferMessage message)
 {
+    m_lastMessage = message;
     takeTransferSet();
     switch (message) {
     case TransferMessage::NoResponse:

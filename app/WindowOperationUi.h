@@ -29,11 +29,17 @@ public:
     void parameterSetToForm() override;
     void formToParameterSet() override;
 
+    // The last message a transfer gave since clearLastMessage(), so the window learns how
+    // it ended.
+    std::optional<TransferMessage> lastMessage() const { return m_lastMessage; }
+    void clearLastMessage() { m_lastMessage.reset(); }
+
 private:
     // The window's set takes the transfer's bytes, as if the transfer had filled it.
     void takeTransferSet();
 
     TMain& m_window;
     std::optional<WaitCursor> m_waitCursor;
+    std::optional<TransferMessage> m_lastMessage;
     ParameterSet* m_transferSet = nullptr;
 };

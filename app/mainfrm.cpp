@@ -10,6 +10,7 @@
 #include "DeviceDates.h"
 #include "DeviceLock.h"
 #include "FormBinding.h"
+#include "FormSource.h"
 #include "ForwardingOperationUi.h"
 #include "HelpFile.h"
 #include "NuvLink.h"
@@ -143,6 +144,21 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
 
     acceptFileDrops();
 
+    QList<QWidget*> parameterFields = {
+        m_ui->display_light_CheckBox, m_ui->digin_CheckBox,      m_ui->print_date_time_CheckBox,
+        m_ui->data_interval_Edit,     m_ui->rs232_mode_ComboBox, m_ui->Alarm_Edit,
+        m_ui->KorrekturX_Edit,        m_ui->KorrekturY_Edit,     m_ui->KorrekturZ_Edit,
+        m_ui->OffsetX_Edit,           m_ui->OffsetY_Edit,        m_ui->OffsetZ_Edit,
+    };
+    for (std::size_t k = 0; k < KLimitCount; ++k)
+        parameterFields << kEdit(k);
+    m_formSource = new FormSource(*this, parameterFields, Resource::Title);
+
+    auto* stations = new QAction(tr("Stations..."), this);
+    stations->setObjectName(QStringLiteral("Menu_Stations"));
+    m_ui->Datei1->addAction(stations);
+    connect(stations, &QAction::triggered, this, &TMain::Menu_StationsClick);
+
     FormCreate();
 }
 
@@ -179,6 +195,16 @@ void TMain::FormCreate()
     const QString startPort = m_comPort.port();
     AfterFirstFrame::schedule(*this, [this, startPort] {
         runGuarded([this, startPort] {
+            // The stations come first in the selector; a broken book is reported, the rest
+            // of it used.
+            m_stationBook.load();
+            m_comComboBox->setStations(m_stationBook.stations());
+            m_comComboBox->setMemory(&m_lastChoice);
+            if (!m_stationBook.problems().isEmpty())
+                showMessage(Resource::CaptionError,
+                            tr("Some lines of the station book were skipped:\n%1")
+                                .arg(m_stationBook.problems().join(u'\n')),
+                            true);
             if (m_comPort.port() == startPort)
                 m_comComboBox->fill();
             else
@@ -199,6 +225,7 @@ void TMain::FormActivate()
         return;
     m_activated = true;
     Default_ButtonClick();
+    m_formSource->setNone();
 }
 
 void TMain::Default_ButtonClick()
@@ -247,12 +274,38 @@ void TMain::Date_ButtonClick()
 
 void TMain::Empfangen_ButtonClick()
 {
+    const QString from = target();
+    m_operationUi->clearLastMessage();
     runTransfer([](DeviceTransfers& transfers) { transfers.readParameters(); });
+    if (m_operationUi->lastMessage() == TransferMessage::ReadSuccessful)
+        m_formSource->setDevice(from, true);
 }
 
 void TMain::Senden_ButtonClick()
 {
+    // Another station's set reaches this one only on purpose.
+    const QString to = target();
+    if (m_formSource->sendNeedsConfirmation(to) &&
+        !m_dialogs->ask(Resource::CaptionNuv,
+                        tr("The parameter set in the form was read from %1.\n\nSend it to %2?")
+                            .arg(m_formSource->name(), to)))
+        return;
+    m_operationUi->clearLastMessage();
     runTransfer([](DeviceTransfers& transfers) { transfers.writeParameters(); });
+    if (m_operationUi->lastMessage() == TransferMessage::WriteSuccessful)
+        m_formSource->setDevice(to, false);
+}
+
+QString TMain::target() const
+{
+    const QString station = m_comComboBox->currentStation();
+    return station.isEmpty() ? m_comPort.port() : station;
+}
+
+void TMain::Menu_StationsClick()
+{
+    if (m_dialogs->editStations(m_stationBook))
+        runGuarded([this] { m_comComboBox->setStations(m_stationBook.stations()); });
 }
 
 void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
@@ -358,6 +411,8 @@ void TMain::Menu_SpeichernClick()
     FormToParameterSet();
     if (ParameterFile::save(path, m_parameterSet) < qint64(m_parameterSet.size()))
         showMessage(Resource::CaptionError, Resource::SaveFailed, true);
+    else
+        m_formSource->setFile(path);
 }
 
 void TMain::ParametersatzladenClick()
@@ -373,9 +428,12 @@ void TMain::loadParameterFile(const QString& path)
     // A load queued by a drop just before a transfer began must not change the set under it.
     if (transferRunning())
         return;
-    if (ParameterFile::load(path, m_parameterSet) < qint64(m_parameterSet.size()))
+    const bool loaded = ParameterFile::load(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    if (!loaded)
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();
+    if (loaded)
+        m_formSource->setFile(path);
 }
 
 void TMain::showAndLoad(const QString& path)
@@ -635,6 +693,12 @@ void TMain::closeEvent(QCloseEvent* event)
     if (transferRunning()) {
         event->ignore();
         m_postponedStop->requestClose();
+        return;
+    }
+    if (m_formSource->unsaved() &&
+        !m_dialogs->ask(Resource::Title, tr("The form holds edits that were neither sent nor "
+                                            "saved.\n\nDiscard them and close?"))) {
+        event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);

@@ -2,9 +2,11 @@
 
 #include "ComPort.h"
 #include "DeviceTransfers.h"
+#include "LastChoice.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 #include "SleepPacer.h"
+#include "StationBook.h"
 #include "SystemDialogs.h"
 
 #include <QMainWindow>
@@ -15,6 +17,7 @@ namespace Ui {
 class TMainForm;
 }
 class ComComboBox;
+class FormSource;
 class ForwardingOperationUi;
 class TransferRunner;
 class LabeledEdit;
@@ -79,6 +82,13 @@ public:
     // exception unwinds through Qt. Clean-up belongs in the body's scope guards.
     void runGuarded(const std::function<void()>& body);
 
+    // Whose set the form holds, and which fields differ from it.
+    FormSource& formSource() const { return *m_formSource; }
+    // The stations the port selector lists.
+    StationBook& stationBook() { return m_stationBook; }
+    // What a transfer talks to now: the chosen station's name, else the port's.
+    QString target() const;
+
     // True while a device transfer runs; the window then takes no input, its actions are off,
     // and a close or quit waits until the transfer has ended.
     bool transferRunning() const;
@@ -108,6 +118,7 @@ private slots:
     void Senden_ButtonClick();
     void Menu_SpeichernClick();
     void ParametersatzladenClick();
+    void Menu_StationsClick();
 
 protected:
     bool event(QEvent* event) override;
@@ -150,6 +161,9 @@ private:
     // The text of the transfer's message box while it is open.
     QString m_openMessage;
     ComComboBox* m_comComboBox = nullptr;
+    StationBook m_stationBook;
+    LastChoice m_lastChoice;
+    FormSource* m_formSource = nullptr;
     TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;
     bool m_activated = false;

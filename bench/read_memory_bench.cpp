@@ -36,6 +36,8 @@ public:
     void message(const QString&, const QString&, bool) override {}
     QString askFile(FileDialog) override { return {}; }
     bool openUrl(const QUrl&) override { return false; }
+    bool ask(const QString&, const QString&) override { return true; }
+    bool editStations(StationBook&) override { return false; }
 };
 
 long residentKiB()

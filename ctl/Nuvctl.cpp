@@ -1,20 +1,20 @@
 #include "Nuvctl.h"
 
-#include "ClockSetter.h"
-#include "ComPort.h"
 #include "ConsoleUi.h"
 #include "DeviceDates.h"
 #include "DeviceTransfers.h"
 #include "EComPort.h"
+#include "Fleet.h"
+#include "FleetCommands.h"
 #include "FormBinding.h"
-#include "NuvLink.h"
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
 #include "PortName.h"
 #include "ResourceTexts.h"
 #include "SerialPortList.h"
-#include "TransferStopped.h"
+#include "StationBook.h"
+#include "StationJob.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,7 +30,7 @@ const QString JsonOption = QStringLiteral("json");
 const QString UtcOption = QStringLiteral("utc");
 const QString LocalOption = QStringLiteral("local");
 const QString AtOption = QStringLiteral("at");
-const QString AtFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString AllOption = QStringLiteral("all");
 
 struct Command
 {
@@ -52,28 +52,34 @@ const QList<Command>& commands()
          0,
          0,
          {}},
+        {"stations",
+         "stations",
+         "list the station book: name, port and note, one station a line",
+         0,
+         0,
+         {}},
         {"read",
-         "read -p PORT [-o FILE.NUI] [--json]",
-         QT_TRANSLATE_NOOP(
-             "Nuvctl",
-             "read the device's parameter set; print its fields, save its 51 bytes, or both"),
-         0,
-         0,
-         {PortOption, OutputOption, JsonOption}},
-        {"write",
-         "write -p PORT FILE.NUI",
+         "read -p PORT [-o FILE.NUI] [--json]  |  read (-p PORT ... | --all) -o DIR [--json]",
          QT_TRANSLATE_NOOP("Nuvctl",
-                           "write a 51-byte parameter file to the device and check the echo"),
+                           "read the device's parameter set; print its fields, save its 51 bytes, "
+                           "or both; from several stations at once into DIR/NAME.NUI"),
+         0,
+         0,
+         {PortOption, OutputOption, JsonOption, AllOption}},
+        {"write",
+         "write (-p PORT ... | --all) [--json] FILE.NUI",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "write a 51-byte parameter file to the device(s) and check the echo"),
          1,
          1,
-         {PortOption}},
+         {PortOption, JsonOption, AllOption}},
         {"clock",
-         "clock -p PORT [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
+         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
          QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
                                      "UTC clock, in step with the second)"),
          0,
          0,
-         {PortOption, UtcOption, LocalOption, AtOption}},
+         {PortOption, UtcOption, LocalOption, AtOption, JsonOption, AllOption}},
         {"show",
          "show FILE.NUI [--json]",
          QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file"),
@@ -110,15 +116,20 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.addOptions({
         {{QStringLiteral("p"), PortOption},
-         QCoreApplication::translate("Nuvctl",
-                                     "Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) "
-                                     "or rfc2217://HOST:PORT (RFC 2217)."),
+         QCoreApplication::translate(
+             "Nuvctl", "Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or "
+                       "rfc2217://HOST:PORT (RFC 2217); or a station's name from "
+                       "the book. More than once for several stations at once."),
          QStringLiteral("PORT")},
+        {AllOption, QCoreApplication::translate(
+                        "Nuvctl", "read, write, clock: every station of the book at once.")},
         {{QStringLiteral("o"), OutputOption},
-         QCoreApplication::translate("Nuvctl", "read: save the set to FILE."),
+         QCoreApplication::translate(
+             "Nuvctl", "read: save the set to FILE; with several stations, to DIR/NAME.NUI."),
          QStringLiteral("FILE")},
         {JsonOption,
-         QCoreApplication::translate("Nuvctl", "read, show: print the fields as JSON.")},
+         QCoreApplication::translate("Nuvctl", "read, show: print the fields as JSON; with several "
+                                               "stations: the results as JSON.")},
         {UtcOption,
          QCoreApplication::translate("Nuvctl", "clock: the PC's clock in UTC (the default).")},
         {LocalOption,
@@ -288,22 +299,40 @@ int Nuvctl::run(const QStringList& arguments)
     if (positional.size() < command->minArguments ||
         (command->maxArguments >= 0 && positional.size() > command->maxArguments))
         return usage(tr("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
-    if (command->options.contains(PortOption) && parser.value(PortOption).isEmpty())
+    const bool all = parser.isSet(AllOption);
+    if (command->options.contains(PortOption) && !all && parser.value(PortOption).isEmpty())
         return usage(tr("%1 needs a port: -p PORT").arg(name));
     if (command->options.contains(PortOption)) {
-        const PortName port(parser.value(PortOption));
-        if (!port.isValid())
-            return usage(port.problem());
+        for (const QString& value : parser.values(PortOption)) {
+            const PortName port(value);
+            if (!port.isValid())
+                return usage(port.problem());
+        }
     }
 
     if (name == u"ports")
         return ports();
+    if (name == u"stations" || command->options.contains(PortOption)) {
+        // A broken book is reported, and the rest of it used.
+        StationBook book(m_bookPath.isEmpty() ? StationBook::defaultPath() : m_bookPath);
+        book.load();
+        for (const QString& problem : book.problems())
+            m_err << "nuvctl: " << problem << '\n';
+        m_err << Qt::flush;
+        if (name == u"stations")
+            return stations(book);
+        const QStringList values = parser.values(PortOption);
+        if (all || values.size() > 1 || (name != u"read" && parser.isSet(JsonOption)))
+            return fleet(name, parser, positional, book);
+        const Station* station = book.find(values.first());
+        m_port = station ? station->port : values.first();
+    }
     if (name == u"read")
         return read(parser);
     if (name == u"write")
-        return write(parser, positional[0]);
+        return write(positional[0]);
     if (name == u"clock")
-        return clock(parser);
+        return clock(parser, nullptr);
     if (name == u"show")
         return show(parser, positional[0]);
     if (name == u"diff")
@@ -328,42 +357,24 @@ int Nuvctl::ports()
     return Ok;
 }
 
-int Nuvctl::transfer(const QCommandLineParser& parser, ParameterSet& set, const QString& label,
-                     void (DeviceTransfers::*operation)(), TransferMessage success,
-                     const char* stopped)
+int Nuvctl::transfer(ParameterSet& set, const QString& label, void (DeviceTransfers::*operation)(),
+                     TransferMessage success, const char* stopped)
 {
-    ComPort port;
-    SetUpNuvLink(port);
-    port.setPort(parser.value(PortOption));
     ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
     ui.setProgressLabel(label);
-    DeviceTransfers transfers(port, set, ui, m_pacer);
-    try {
-        TransferRunning running(m_transferRunning);
-        (transfers.*operation)();
-    } catch (const EComPort& e) {
-        ui.finishProgress();
-        return linkError(e.text());
-    } catch (const TransferStopped&) {
-        ui.finishProgress();
-        m_err << tr(stopped) << '\n' << Qt::flush;
-        return Stopped;
-    }
-    ui.finishProgress();
-
-    const auto message = ui.message().value_or(TransferMessage::NoResponse);
-    if (message != success) {
-        m_err << ConsoleUi::text(message) << '\n' << Qt::flush;
-        return Failure;
-    }
-    return Ok;
+    TransferRunning running(m_transferRunning);
+    const StationJob::Outcome outcome =
+        StationJob::transfer(m_port, set, ui, m_pacer, operation, success, tr(stopped));
+    if (outcome.status != Ok)
+        m_err << outcome.text << '\n' << Qt::flush;
+    return outcome.status;
 }
 
 int Nuvctl::read(const QCommandLineParser& parser)
 {
     ParameterSet set{};
     const int status =
-        transfer(parser, set, tr("Receiving parameters"), &DeviceTransfers::readParameters,
+        transfer(set, tr("Receiving parameters"), &DeviceTransfers::readParameters,
                  TransferMessage::ReadSuccessful, QT_TR_NOOP("Read stopped; nothing was changed."));
     if (status != Ok)
         return status;
@@ -385,7 +396,7 @@ int Nuvctl::read(const QCommandLineParser& parser)
     return Ok;
 }
 
-int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
+int Nuvctl::write(const QString& path)
 {
     ParameterSet set{};
     QString problem;
@@ -395,7 +406,7 @@ int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
     }
 
     const int status =
-        transfer(parser, set, tr("Sending parameters"), &DeviceTransfers::writeParameters,
+        transfer(set, tr("Sending parameters"), &DeviceTransfers::writeParameters,
                  TransferMessage::WriteSuccessful,
                  QT_TR_NOOP("Write stopped: the NUV now holds a partial parameter set. Write the "
                             "whole set again."));
@@ -405,7 +416,7 @@ int Nuvctl::write(const QCommandLineParser& parser, const QString& path)
     return Ok;
 }
 
-int Nuvctl::clock(const QCommandLineParser& parser)
+int Nuvctl::clock(const QCommandLineParser& parser, const QList<Fleet::Target>* targets)
 {
     const int modes =
         int(parser.isSet(UtcOption)) + int(parser.isSet(LocalOption)) + int(parser.isSet(AtOption));
@@ -422,33 +433,59 @@ int Nuvctl::clock(const QCommandLineParser& parser)
                              .arg(DeviceDates::first().toString(Qt::ISODate),
                                   DeviceDates::last().toString(Qt::ISODate)));
     }
-
-    ComPort port;
-    SetUpNuvLink(port);
-    port.setPort(parser.value(PortOption));
-    ParameterSet set{};
-    ConsoleUi ui(nullptr, nullptr);
-    DeviceTransfers transfers(port, set, ui, m_pacer);
-    ClockSetter setter(port, transfers);
-    if (m_clockSeam)
-        m_clockSeam(setter);
-    QString done;
-    try {
-        if (at.isValid()) {
-            setter.sendNow(at);
-            done = tr("Date and time set to %1");
-        } else if (parser.isSet(LocalOption)) {
-            at = setter.sendInStep(Qt::LocalTime);
-            done = tr("Date and time set to %1 local time");
-        } else {
-            at = setter.sendInStep(Qt::UTC);
-            done = tr("Date and time set to %1 UTC");
-        }
-    } catch (const EComPort& e) {
-        return linkError(e.text());
+    const StationJob::ClockMode mode = at.isValid()                ? StationJob::ClockMode::At
+                                       : parser.isSet(LocalOption) ? StationJob::ClockMode::Local
+                                                                   : StationJob::ClockMode::Utc;
+    if (targets) {
+        FleetCommands fleet(m_out, m_err, m_pacers, parser.isSet(JsonOption));
+        return fleet.clock(*targets, mode, at, m_clockSeam);
     }
-    m_out << done.arg(at.toString(AtFormat)) << '\n' << Qt::flush;
+    const StationJob::Outcome outcome = StationJob::clock(m_port, m_pacer, mode, at, m_clockSeam);
+    if (outcome.status != Ok)
+        return linkError(outcome.text);
+    m_out << outcome.text << '\n' << Qt::flush;
     return Ok;
+}
+
+int Nuvctl::stations(const StationBook& book)
+{
+    for (const Station& station : book.stations()) {
+        m_out << station.name << '\t' << station.port;
+        if (!station.note.isEmpty())
+            m_out << '\t' << station.note;
+        m_out << '\n';
+    }
+    m_out << Qt::flush;
+    return Ok;
+}
+
+int Nuvctl::fleet(const QString& command, const QCommandLineParser& parser,
+                  const QStringList& positional, const StationBook& book)
+{
+    QString problem;
+    const QList<Fleet::Target> targets =
+        Fleet::targets(parser.values(PortOption), parser.isSet(AllOption), book, problem);
+    if (!problem.isEmpty())
+        return usage(problem);
+    if (targets.isEmpty())
+        return usage(tr("the station book has no stations (%1)").arg(book.path()));
+    FleetCommands fleet(m_out, m_err, m_pacers, parser.isSet(JsonOption));
+    fleet.setStopFlags(m_stop, m_transferRunning);
+
+    if (command == u"read") {
+        if (!parser.isSet(OutputOption))
+            return usage(tr("read from several stations needs a folder: -o DIR"));
+        return fleet.read(targets, parser.value(OutputOption));
+    }
+    if (command == u"write") {
+        ParameterSet set{};
+        if (!loadFile(positional[0], set, true, problem)) {
+            m_err << problem << '\n' << Qt::flush;
+            return UsageError;
+        }
+        return fleet.write(targets, set);
+    }
+    return clock(parser, &targets);
 }
 
 int Nuvctl::show(const QCommandLineParser& parser, const QString& path)

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds the programs that run transfers on a worker thread with ThreadSanitizer and runs
-# them: the device transfers, the window's handlers and the window during a transfer, and the
-# command line's commands. Qt itself is not built with ThreadSanitizer; what that hides is
-# listed, cause by cause, in scripts/tsan.supp.
+# them: the device transfers, the window's handlers, the window during a transfer, the shipped
+# window program stopped by SIGTERM during a write, and the command line's commands. Qt
+# itself is not built with ThreadSanitizer; what that hides is listed, cause by cause, in
+# scripts/tsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-tests=(tst_transfers tst_handlers tst_transferrunner tst_ctlcommands)
+tests=(tst_transfers tst_handlers tst_transferrunner tst_stopsignal tst_ctlcommands)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_TSAN=ON >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+# die_after_fork=0: tests start ser2net and socat through QProcess, whose child only execs.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp"
 pattern=$(IFS='|'; echo "^(${tests[*]})\$")
 ctest --test-dir build-tsan --output-on-failure -R "$pattern"

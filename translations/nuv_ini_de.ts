@@ -101,6 +101,28 @@
     </message>
 </context>
 <context>
+    <name>Fleet</name>
+    <message>
+        <source>two targets would both be called &apos;%1&apos;</source>
+        <translation>zwei Ziele hießen beide &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>FormSource</name>
+    <message>
+        <source>Changed: differs from %1</source>
+        <translation>Geändert: weicht von %1 ab</translation>
+    </message>
+    <message>
+        <source>%1 (read %2)</source>
+        <translation>%1 (gelesen %2)</translation>
+    </message>
+    <message>
+        <source>%1 (sent %2)</source>
+        <translation>%1 (gesendet %2)</translation>
+    </message>
+</context>
+<context>
     <name>NetworkPortDialog</name>
     <message>
         <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
@@ -192,14 +214,6 @@
         <translation>die seriellen Ports auflisten, einer pro Zeile, mit den Angaben des Systems zu jedem</translation>
     </message>
     <message>
-        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both</source>
-        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides</translation>
-    </message>
-    <message>
-        <source>write a 51-byte parameter file to the device and check the echo</source>
-        <translation>eine 51 Byte lange Parameterdatei zum Gerät senden und das Echo prüfen</translation>
-    </message>
-    <message>
         <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second)</source>
         <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde)</translation>
     </message>
@@ -214,14 +228,6 @@
     <message>
         <source>change fields in a parameter file (made from the defaults when it does not exist)</source>
         <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt)</translation>
-    </message>
-    <message>
-        <source>read: save the set to FILE.</source>
-        <translation>read: den Satz in FILE speichern.</translation>
-    </message>
-    <message>
-        <source>read, show: print the fields as JSON.</source>
-        <translation>read, show: die Felder als JSON ausgeben.</translation>
     </message>
     <message>
         <source>clock: the PC&apos;s clock in UTC (the default).</source>
@@ -306,18 +312,6 @@ Befehle:
         <translation>--at erwartet &quot;YYYY-MM-DD HH:MM:SS&quot;, nicht &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Date and time set to %1</source>
-        <translation>Datum und Uhrzeit gesetzt auf %1</translation>
-    </message>
-    <message>
-        <source>Date and time set to %1 local time</source>
-        <translation>Datum und Uhrzeit gesetzt auf %1 Ortszeit</translation>
-    </message>
-    <message>
-        <source>Date and time set to %1 UTC</source>
-        <translation>Datum und Uhrzeit gesetzt auf %1 UTC</translation>
-    </message>
-    <message>
         <source>set wants NAME=VALUE, not &apos;%1&apos;</source>
         <translation>set erwartet NAME=WERT, nicht &apos;%1&apos;</translation>
     </message>
@@ -366,8 +360,48 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
     </message>
     <message>
-        <source>Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (RFC 2217).</source>
-        <translation>Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (RFC 2217).</translation>
+        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both; from several stations at once into DIR/NAME.NUI</source>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides; von mehreren Stationen zugleich nach DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>write a 51-byte parameter file to the device(s) and check the echo</source>
+        <translation>eine 51 Byte lange Parameterdatei zum Gerät (zu den Geräten) senden und das Echo prüfen</translation>
+    </message>
+    <message>
+        <source>Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (RFC 2217); or a station&apos;s name from the book. More than once for several stations at once.</source>
+        <translation>Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (RFC 2217); oder der Name einer Station aus dem Stationsbuch. Mehrfach für mehrere Stationen zugleich.</translation>
+    </message>
+    <message>
+        <source>read, write, clock: every station of the book at once.</source>
+        <translation>read, write, clock: alle Stationen des Stationsbuchs zugleich.</translation>
+    </message>
+    <message>
+        <source>read: save the set to FILE; with several stations, to DIR/NAME.NUI.</source>
+        <translation>read: den Satz in FILE speichern; bei mehreren Stationen in DIR/NAME.NUI.</translation>
+    </message>
+    <message>
+        <source>read, show: print the fields as JSON; with several stations: the results as JSON.</source>
+        <translation>read, show: die Felder als JSON ausgeben; bei mehreren Stationen: die Ergebnisse als JSON.</translation>
+    </message>
+    <message>
+        <source>the station book has no stations (%1)</source>
+        <translation>das Stationsbuch enthält keine Stationen (%1)</translation>
+    </message>
+    <message>
+        <source>read from several stations needs a folder: -o DIR</source>
+        <translation>Lesen von mehreren Stationen braucht einen Ordner: -o DIR</translation>
+    </message>
+    <message>
+        <source>Date and time set to %1 UTC</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1 UTC</translation>
+    </message>
+    <message>
+        <source>Date and time set to %1 local time</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1 Ortszeit</translation>
+    </message>
+    <message>
+        <source>Date and time set to %1</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1</translation>
     </message>
 </context>
 <context>
@@ -565,6 +599,106 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     </message>
 </context>
 <context>
+    <name>StationBook</name>
+    <message>
+        <source>a section header needs a closing ]</source>
+        <translation>ein Abschnittskopf braucht eine schließende ]</translation>
+    </message>
+    <message>
+        <source>station &quot;%1&quot; is already named on line %2</source>
+        <translation>Station &quot;%1&quot; ist schon in Zeile %2 benannt</translation>
+    </message>
+    <message>
+        <source>; its section is skipped</source>
+        <translation>; ihr Abschnitt wird übersprungen</translation>
+    </message>
+    <message>
+        <source>a line outside a station&apos;s section</source>
+        <translation>eine Zeile außerhalb des Abschnitts einer Station</translation>
+    </message>
+    <message>
+        <source>not a line of the form key=value</source>
+        <translation>keine Zeile der Form Schlüssel=Wert</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot; (port and note are known)</source>
+        <translation>unbekannter Schlüssel &quot;%1&quot; (bekannt sind port und note)</translation>
+    </message>
+    <message>
+        <source>station &quot;%1&quot; has no port</source>
+        <translation>Station &quot;%1&quot; hat keinen Port</translation>
+    </message>
+    <message>
+        <source>a station needs a name</source>
+        <translation>eine Station braucht einen Namen</translation>
+    </message>
+    <message>
+        <source>a station&apos;s name has at most 40 characters</source>
+        <translation>der Name einer Station hat höchstens 40 Zeichen</translation>
+    </message>
+    <message>
+        <source>a station&apos;s name takes letters A-Z, digits, - _ and . (not first), not &quot;%1&quot;</source>
+        <translation>der Name einer Station besteht aus Buchstaben A-Z, Ziffern, - _ und . (nicht zuerst), nicht &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name a station</source>
+        <translation>&quot;%1&quot; kann keine Station benennen</translation>
+    </message>
+    <message>
+        <source>station &quot;%1&quot; needs a port</source>
+        <translation>Station &quot;%1&quot; braucht einen Port</translation>
+    </message>
+    <message>
+        <source>a port or note is one line</source>
+        <translation>ein Port oder eine Notiz ist eine Zeile</translation>
+    </message>
+    <message>
+        <source>there is a station &quot;%1&quot; already</source>
+        <translation>es gibt schon eine Station &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>StationsDialog</name>
+    <message>
+        <source>Stations</source>
+        <translation>Stationen</translation>
+    </message>
+    <message>
+        <source>A name for each NUV&apos;s port: a device, a path, socket://HOST:PORT or rfc2217://HOST:PORT. The window and nuvctl share these stations.</source>
+        <translation>Ein Name für den Port jedes NUV: ein Gerät, ein Pfad, socket://HOST:PORT oder rfc2217://HOST:PORT. Das Fenster und nuvctl teilen sich diese Stationen.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Anschluss</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Skipped in the file (the rest is shown):
+%1</source>
+        <translation>In der Datei übersprungen (der Rest wird gezeigt):
+%1</translation>
+    </message>
+    <message>
+        <source>The stations could not be saved to %1</source>
+        <translation>Die Stationen konnten nicht in %1 gespeichert werden</translation>
+    </message>
+</context>
+<context>
     <name>TAboutForm</name>
     <message>
         <source>NUV - geomagnetic monitoring station
@@ -606,6 +740,32 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>COM port</source>
         <translation>COM-Port</translation>
+    </message>
+    <message>
+        <source>Stations...</source>
+        <translation>Stationen...</translation>
+    </message>
+    <message>
+        <source>Some lines of the station book were skipped:
+%1</source>
+        <translation>Einige Zeilen des Stationsbuchs wurden übersprungen:
+%1</translation>
+    </message>
+    <message>
+        <source>The parameter set in the form was read from %1.
+
+Send it to %2?</source>
+        <translation>Der Parametersatz im Formular wurde von %1 gelesen.
+
+Ihn an %2 senden?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Discard them and close?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Verwerfen und schließen?</translation>
     </message>
 </context>
 <context>

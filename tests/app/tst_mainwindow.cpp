@@ -162,10 +162,11 @@ void TestMainWindow::objectNamesAndCaptions()
         for (const QAction* entry : top->menu()->actions())
             menu << QStringLiteral("  ") + words(entry) + u'=' + entry->objectName();
     }
-    QCOMPARE(menu, (QStringList{"File", "  Load parameter set=Parametersatzladen",
-                                "  Save parameter set=Menu_Speichern", "Help",
-                                "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
-                                "  About...=HILFEMENU_Ueber"}));
+    QCOMPARE(menu,
+             (QStringList{"File", "  Load parameter set=Parametersatzladen",
+                          "  Save parameter set=Menu_Speichern", "  Stations...=Menu_Stations",
+                          "Help", "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
+                          "  About...=HILFEMENU_Ueber"}));
 }
 
 void TestMainWindow::editedFieldSurvivesModalWindows_data()

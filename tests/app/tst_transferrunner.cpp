@@ -262,8 +262,6 @@ void TestTransferRunner::actionsDuringReadAreRefused()
     QCoreApplication::processEvents();
 
     QVERIFY(poked);
-    QCOMPARE(offWhilePoked.size(), 9);
-    QCOMPARE(onWhilePoked.size(), 2);
     QCOMPARE(m_dialogs.texts(), QStringList{Resource::ReadSuccessful});
     QVERIFY(m_dialogs.fileDialogs.isEmpty());
     QVERIFY(!QFile::exists(file));
@@ -271,6 +269,8 @@ void TestTransferRunner::actionsDuringReadAreRefused()
     ParameterFields shown = m_window->fields();
     ::ParameterSetToForm(numberedSet(), shown);
     QVERIFY(m_window->fields() == shown);
+    QCOMPARE(offWhilePoked.size(), 9);
+    QCOMPARE(onWhilePoked.size(), 2);
     // On again afterwards.
     QVERIFY(save->isEnabled());
     QVERIFY(defaults->isEnabled());

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <functional>
 
+class StationBook;
+
 // One message box the window asked for, with what the test records alongside it.
 struct Message
 {
@@ -45,6 +47,14 @@ public:
     QList<QUrl> openedUrls;
     bool viewerOpens = true; // whether a help viewer takes the address
 
+    QList<Message> questions; // caption and text of every question asked
+    QList<bool> answers;      // the "operator's" next answers; then answerAfterwards
+    bool answerAfterwards = true;
+
+    int stationDialogs = 0;
+    // What the "operator" does in the stations dialog; returns whether it was saved.
+    std::function<bool(StationBook&)> stationEdits;
+
     void message(const QString& caption, const QString& text, bool errorIcon) override
     {
         messages.append({caption, text, errorIcon, QGuiApplication::overrideCursor() != nullptr,
@@ -59,6 +69,17 @@ public:
     {
         openedUrls.append(url);
         return viewerOpens;
+    }
+    bool ask(const QString& caption, const QString& text) override
+    {
+        questions.append({caption, text, false, QGuiApplication::overrideCursor() != nullptr,
+                          noteAtMessage ? noteAtMessage() : QString()});
+        return answers.isEmpty() ? answerAfterwards : answers.takeFirst();
+    }
+    bool editStations(StationBook& book) override
+    {
+        ++stationDialogs;
+        return stationEdits ? stationEdits(book) : false;
     }
 
     QStringList texts() const

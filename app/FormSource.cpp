@@ -1,0 +1,129 @@
+#include "FormSource.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QWidget>
+
+FormSource::FormSource(QWidget& window, QList<QWidget*> fields, QString programTitle)
+    : QObject(&window), m_window(window), m_fields(std::move(fields)),
+      m_programTitle(std::move(programTitle))
+{
+    for (QWidget* field : std::as_const(m_fields)) {
+        // Every way a field's value changes, typed or set by the program.
+        if (auto* box = qobject_cast<QCheckBox*>(field))
+            connect(box, &QCheckBox::toggled, this, &FormSource::update);
+        else if (auto* combo = qobject_cast<QComboBox*>(field)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, &FormSource::update);
+            connect(combo, &QComboBox::editTextChanged, this, &FormSource::update);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(field))
+            connect(edit, &QLineEdit::textChanged, this, &FormSource::update);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+            // Steps and the program's setText both end up in the spin field's own edit.
+            if (auto* inner = spin->findChild<QLineEdit*>())
+                connect(inner, &QLineEdit::textChanged, this, &FormSource::update);
+        }
+    }
+    setNone();
+}
+
+QVariant FormSource::valueOf(const QWidget* field)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(field))
+        return box->isChecked();
+    if (const auto* combo = qobject_cast<const QComboBox*>(field))
+        return QStringLiteral("%1:%2").arg(combo->currentIndex()).arg(combo->currentText());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field))
+        return edit->text();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(field))
+        return spin->text();
+    return {};
+}
+
+void FormSource::setDevice(const QString& name, bool read)
+{
+    m_read = read;
+    take(Kind::Device, name);
+}
+
+void FormSource::setFile(const QString& path)
+{
+    take(Kind::File, path);
+}
+
+void FormSource::setNone()
+{
+    take(Kind::None, {});
+}
+
+void FormSource::take(Kind kind, const QString& name)
+{
+    m_kind = kind;
+    m_name = name;
+    m_at = QTime::currentTime();
+    m_values.clear();
+    for (const QWidget* field : std::as_const(m_fields))
+        m_values << valueOf(field);
+    update();
+}
+
+bool FormSource::sendNeedsConfirmation(const QString& target) const
+{
+    return m_kind == Kind::Device && m_read && m_name != target;
+}
+
+void FormSource::update()
+{
+    m_changed.clear();
+    m_unsaved = false;
+    const QString description =
+        m_kind == Kind::None
+            ? QString()
+            : tr("Changed: differs from %1")
+                  .arg(m_kind == Kind::File ? QFileInfo(m_name).fileName() : m_name);
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        QWidget* field = m_fields[i];
+        const bool differs = valueOf(field) != m_values.value(i);
+        m_unsaved = m_unsaved || differs;
+        // Without a source nothing is marked: there is nothing to differ from.
+        const bool changed = m_kind != Kind::None && differs;
+        if (changed)
+            m_changed << field;
+        // Bold reads the same in every theme and colour scheme; the description is what a
+        // screen reader says about the field.
+        QFont font = field->font();
+        if (font.bold() != changed) {
+            font.setBold(changed);
+            field->setFont(font);
+        }
+        field->setAccessibleDescription(changed ? description : QString());
+    }
+    showTitle();
+}
+
+void FormSource::showTitle()
+{
+    QString label;
+    switch (m_kind) {
+    case Kind::None:
+        // Nothing to name: the program's title alone, as at the start.
+        m_window.setWindowFilePath({});
+        m_window.setWindowTitle(m_programTitle);
+        m_window.setWindowModified(false);
+        return;
+    case Kind::Device:
+        label = (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
+                    .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
+        m_window.setWindowFilePath({});
+        break;
+    case Kind::File:
+        label = QFileInfo(m_name).fileName();
+        m_window.setWindowFilePath(m_name);
+        break;
+    }
+    // "[*]" is where the desktop's modified mark goes.
+    m_window.setWindowTitle(QStringLiteral("%1[*] - %2").arg(label, m_programTitle));
+    m_window.setWindowModified(modified());
+}

@@ -1,0 +1,102 @@
+#include "Fleet.h"
+
+#include "StationBook.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QSet>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const StationBook& book,
+                                    QString& problem)
+{
+    QList<Target> list;
+    for (const QString& value : ports) {
+        const Station* station = book.find(value);
+        list << (station ? Target{station->name, station->port}
+                         : Target{StationBook::nameForPort(value), value});
+    }
+    if (all)
+        for (const Station& station : book.stations())
+            list << Target{station.name, station.port};
+
+    QSet<QString> seen;
+    QList<Target> unique;
+    for (const Target& target : std::as_const(list)) {
+        if (seen.contains(target.name)) {
+            // --all with a station also named by -p: once is enough.
+            bool samePort = false;
+            for (const Target& t : std::as_const(unique))
+                samePort = samePort || (t.name == target.name && t.port == target.port);
+            if (samePort)
+                continue;
+            problem = QCoreApplication::translate("Fleet", "two targets would both be called '%1'")
+                          .arg(target.name);
+            return {};
+        }
+        seen.insert(target.name);
+        unique << target;
+    }
+    return unique;
+}
+
+QList<Fleet::Result> Fleet::run(const QList<Target>& targets, const Job& job)
+{
+    QList<Result> results(targets.size());
+    // Qt's threads: the serial port needs them. Each writes only its own result; wait()
+    // hands it back.
+    std::vector<std::unique_ptr<QThread>> threads;
+    threads.reserve(std::size_t(targets.size()));
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        threads.emplace_back(QThread::create([&job, &target = targets[i], &result = results[i]] {
+            QElapsedTimer timer;
+            timer.start();
+            result.name = target.name;
+            result.port = target.port;
+            job(target, result);
+            result.seconds = double(timer.nsecsElapsed()) / 1e9;
+        }));
+        threads.back()->start();
+    }
+    for (const auto& thread : threads)
+        thread->wait();
+    return results;
+}
+
+QString Fleet::lines(const QList<Result>& results)
+{
+    QString text;
+    for (const Result& r : results) {
+        QString result = r.text;
+        result.replace(u'\n', QStringLiteral(" "));
+        text += QStringLiteral("%1\t%2\t%3 s\n").arg(r.name, result).arg(r.seconds, 0, 'f', 1);
+    }
+    return text;
+}
+
+QJsonArray Fleet::json(const QList<Result>& results)
+{
+    QJsonArray array;
+    for (const Result& r : results)
+        array.append(QJsonObject{{QStringLiteral("station"), r.name},
+                                 {QStringLiteral("port"), r.port},
+                                 {QStringLiteral("ok"), r.status == 0},
+                                 {QStringLiteral("status"), r.status},
+                                 {QStringLiteral("result"), r.text},
+                                 {QStringLiteral("seconds"), r.seconds}});
+    return array;
+}
+
+int Fleet::exitStatus(const QList<Result>& results)
+{
+    int worst = 0;
+    for (const Result& r : results) {
+        if (r.status == 130)
+            return 130;
+        worst = std::max(worst, r.status);
+    }
+    return worst;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class StationBook;
+
+// Several stations at once: each on a thread of its own with a link of its own, the results
+// collected and reported together once all have ended.
+class Fleet
+{
+public:
+    struct Target
+    {
+        QString name; // the station's name, or one made from a port that is not in the book
+        QString port;
+    };
+    struct Result
+    {
+        QString name;
+        QString port;
+        int status = 0; // nuvctl's exit status for this station
+        QString text;   // what happened, in the window's words
+        double seconds = 0;
+    };
+    // The work on one station, on its thread; returns its status and text.
+    using Job = std::function<void(const Target&, Result&)>;
+
+    // The stations that -p (a station's name, or else a port) and --all name, in that order.
+    // Empty with problem set when they cannot be used together (the same name twice).
+    static QList<Target> targets(const QStringList& ports, bool all, const StationBook& book,
+                                 QString& problem);
+
+    // Runs job for every target in parallel and waits for all of them.
+    static QList<Result> run(const QList<Target>& targets, const Job& job);
+
+    // One line per station: name, result, time taken (tab-separated).
+    static QString lines(const QList<Result>& results);
+    static QJsonArray json(const QList<Result>& results);
+    // 0 when every station succeeded; 130 when any was stopped; else the worst other status.
+    static int exitStatus(const QList<Result>& results);
+};

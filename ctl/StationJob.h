@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DeviceTransfers.h"
+#include "OperationUi.h"
+#include "ParameterSet.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class ClockSetter;
+class ConsoleUi;
+class Pacer;
+
+// One command's work on one station's link, on the calling thread: its own ComPort wired by
+// SetUpNuvLink, so several jobs may run at once on threads of their own. The outcome is
+// returned, not printed, so one station or a fleet can report it its way.
+class StationJob
+{
+public:
+    struct Outcome
+    {
+        int status = 0;  // the exit status of nuvctl for this station
+        QString text;    // what happened, in the window's words (may be two lines)
+        QDateTime clock; // clock: the moment the frames carried
+    };
+
+    // A read or a write: Ok when the device answered `success`.
+    static Outcome transfer(const QString& port, ParameterSet& set, ConsoleUi& ui, Pacer& pacer,
+                            void (DeviceTransfers::*operation)(), TransferMessage success,
+                            const QString& stopped);
+
+    enum class ClockMode
+    {
+        Utc,
+        Local,
+        At,
+    };
+    // The date then the time; in step with the PC's clock unless mode is At.
+    static Outcome clock(const QString& port, Pacer& pacer, ClockMode mode, const QDateTime& at,
+                         const std::function<void(ClockSetter&)>& seam);
+    // "Date and time set to ..." for the moment a clock job sent.
+    static QString clockText(const QDateTime& moment, ClockMode mode);
+};

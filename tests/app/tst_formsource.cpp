@@ -1,0 +1,398 @@
+// Whose set the form holds: stations from the book in the selector, the title and field marks
+// after a read, a send, a save and a load, the question before another station's set is sent,
+// the close guard, and the choice that comes back at the next start.
+#include "ComComboBox.h"
+#include "FormSource.h"
+#include "Pacer.h"
+#include "ParameterSet.h"
+#include "RecordingDialogs.h"
+#include "Resource.h"
+#include "SerialPortList.h"
+#include "SimulatedNuv.h"
+#include "StationBook.h"
+#include "StationsDialog.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
+#include "WidgetLookup.h"
+#include "mainfrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class NoPauses : public Pacer
+{
+public:
+    void pause(int) override {}
+};
+
+class FakePorts : public SerialPortList
+{
+public:
+    QStringList names;
+    QList<SerialPortEntry> ports() const override
+    {
+        QList<SerialPortEntry> entries;
+        for (const QString& name : names) {
+            SerialPortEntry entry;
+            entry.name = name;
+            entries.append(entry);
+        }
+        return entries;
+    }
+};
+
+ParameterSet setOf(int seed)
+{
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = static_cast<std::uint8_t>(seed + i);
+    set[5] = 1;
+    set[7] = 0;
+    set[8] = 2;
+    set[9] = 1;
+    return set;
+}
+
+const QString Title = Resource::Title;
+
+} // namespace
+
+class TestFormSource : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedNuv> m_north;
+    std::unique_ptr<SimulatedNuv> m_south;
+    std::unique_ptr<TMain> m_window;
+    NoPauses m_noPauses;
+    FakePorts m_ports;
+    RecordingDialogs m_dialogs;
+    QTemporaryDir m_dir;
+
+    template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
+    QLineEdit* offsetX() { return child<QLineEdit>("OffsetX_Edit"); }
+    void click(const char* button) { child<QPushButton>(button)->click(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void start()
+    {
+        m_window = std::make_unique<TMain>();
+        m_window->comComboBox()->setPortList(m_ports);
+        m_window->setPacer(m_noPauses);
+        m_window->setDialogs(m_dialogs);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // The book and the port list come in after the first frame.
+        QTRY_COMPARE(m_window->comComboBox()->count(), 4); // and the network entry
+    }
+    void choose(const QString& text)
+    {
+        ComComboBox* box = m_window->comComboBox();
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setCurrentIndex(index);
+        emit box->activated(index); // as the operator's pick
+    }
+    QList<QWidget*> marked() const { return m_window->formSource().changedFields(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/NUV_Ini")
+            .removeRecursively();
+        m_north = std::make_unique<SimulatedNuv>();
+        m_south = std::make_unique<SimulatedNuv>();
+        m_north->setParameterSet(setOf(0x10));
+        m_south->setParameterSet(setOf(0x40));
+        StationBook book;
+        book.setStations(
+            {{"north", m_north->portName(), "roof"}, {"south", m_south->portName(), {}}});
+        QVERIFY(book.save());
+        m_ports.names = QStringList{"ttyNUV0"};
+        m_dialogs = RecordingDialogs();
+        start();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_north.reset();
+        m_south.reset();
+    }
+
+    void stationsComeFirstByName();
+    void readFromOneStationThenSendToAnotherAsks();
+    void sendToTheSameStationAsksNothing();
+    void loadedOrTypedSetsAskNothing();
+    void marksFollowEditsSaveAndLoad();
+    void closeGuard();
+    void lastChoiceComesBackAfterARestart_data();
+    void lastChoiceComesBackAfterARestart();
+    void stationsDialogValidatesAndWrites();
+};
+
+void TestFormSource::stationsComeFirstByName()
+{
+    ComComboBox* box = m_window->comComboBox();
+    QCOMPARE(box->itemText(0), QStringLiteral("north"));
+    QCOMPARE(box->itemData(0, ComComboBox::DetailsRole).toString(),
+             m_north->portName() + " - roof");
+    QCOMPARE(box->itemText(1), QStringLiteral("south"));
+    QCOMPARE(box->itemText(2), QStringLiteral("ttyNUV0"));
+    QCOMPARE(box->itemData(3, ComComboBox::KindRole).toInt(), int(ComComboBox::AskForNetworkPort));
+    QCOMPARE(m_window->windowTitle(), Title); // nothing read or loaded yet
+    choose("south");
+    QCOMPARE(m_window->comPort().port(), m_south->portName());
+    QCOMPARE(m_window->target(), QStringLiteral("south"));
+    choose("ttyNUV0");
+    QCOMPARE(m_window->target(), QStringLiteral("ttyNUV0"));
+}
+
+void TestFormSource::readFromOneStationThenSendToAnotherAsks()
+{
+    choose("north");
+    click("Empfangen_Button");
+    QCOMPARE(m_dialogs.lastText(), Resource::ReadSuccessful);
+    QVERIFY2(m_window->windowTitle().startsWith("north (read "),
+             qPrintable(m_window->windowTitle()));
+    QVERIFY(m_window->windowTitle().endsWith("[*] - " + Title));
+    QVERIFY(!m_window->isWindowModified());
+
+    choose("south");
+    m_dialogs.answers = {false};
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY(m_dialogs.questions[0].text.contains("north"));
+    QVERIFY(m_dialogs.questions[0].text.contains("south"));
+    QTest::qWait(50);
+    QVERIFY(m_south->receivedBytes().empty()); // nothing was sent
+
+    m_dialogs.answers = {true};
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_dialogs.lastText(), Resource::WriteSuccessful);
+    QCOMPARE(toBytes(m_south->lastWritten()), toBytes(setOf(0x10)));
+    QVERIFY(m_window->windowTitle().startsWith("south (sent "));
+
+    // Now south's own set: sending it there again asks nothing.
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_south->writesCompleted(), 2);
+}
+
+void TestFormSource::sendToTheSameStationAsksNothing()
+{
+    choose("north");
+    click("Empfangen_Button");
+    offsetX()->setText("123");
+    click("Senden_Button");
+    QVERIFY(m_dialogs.questions.isEmpty());
+    QCOMPARE(m_north->writesCompleted(), 1);
+    QVERIFY(!m_window->isWindowModified());
+}
+
+void TestFormSource::loadedOrTypedSetsAskNothing()
+{
+    // Typed in (the defaults and an edit).
+    choose("south");
+    offsetX()->setText("5");
+    click("Senden_Button");
+    QCOMPARE(m_south->writesCompleted(), 1);
+    // From a file, even one saved from north's set.
+    choose("north");
+    click("Empfangen_Button");
+    QVERIFY(writeFile(path("north.NUI"), toBytes(setOf(0x10))));
+    m_window->loadParameterFile(path("north.NUI"));
+    choose("south");
+    click("Senden_Button");
+    QCOMPARE(m_south->writesCompleted(), 2);
+    QVERIFY(m_dialogs.questions.isEmpty());
+}
+
+void TestFormSource::marksFollowEditsSaveAndLoad()
+{
+    QVERIFY(writeFile(path("a.NUI"), toBytes(setOf(0x20))));
+    m_window->loadParameterFile(path("a.NUI"));
+    QCOMPARE(m_window->windowTitle(), "a.NUI[*] - " + Title);
+    QCOMPARE(m_window->windowFilePath(), path("a.NUI"));
+    QVERIFY(!m_window->isWindowModified());
+    QVERIFY(marked().isEmpty());
+
+    const QString before = offsetX()->text();
+    QTest::keyClick(offsetX(), Qt::Key_End);
+    QTest::keyClick(offsetX(), Qt::Key_1);
+    QVERIFY(m_window->isWindowModified());
+    QCOMPARE(marked(), QList<QWidget*>{offsetX()});
+    QVERIFY(offsetX()->font().bold());
+    QVERIFY(offsetX()->accessibleDescription().contains("a.NUI"));
+    QVERIFY(!child<QLineEdit>("OffsetY_Edit")->font().bold());
+    auto* light = child<QCheckBox>("display_light_CheckBox");
+    light->click();
+    QCOMPARE(marked().size(), 2);
+    light->click(); // back as the file has it
+    QCOMPARE(marked(), QList<QWidget*>{offsetX()});
+
+    // Saved: the new file is the source, nothing differs.
+    m_dialogs.fileAnswers = {path("b.NUI")};
+    child<QAction>("Menu_Speichern")->trigger();
+    QCOMPARE(m_window->windowTitle(), "b.NUI[*] - " + Title);
+    QVERIFY(!m_window->isWindowModified());
+    QVERIFY(!offsetX()->font().bold());
+    QVERIFY(offsetX()->accessibleDescription().isEmpty());
+
+    // Loaded again: a.NUI's set, unmarked, though it differs from b.NUI.
+    m_window->loadParameterFile(path("a.NUI"));
+    QCOMPARE(offsetX()->text(), before);
+    QCOMPARE(m_window->windowTitle(), "a.NUI[*] - " + Title);
+    QVERIFY(marked().isEmpty());
+    QVERIFY(m_dialogs.questions.isEmpty());
+}
+
+void TestFormSource::closeGuard()
+{
+    // Nothing edited: closes without a word.
+    QVERIFY(m_window->close());
+    QVERIFY(m_dialogs.questions.isEmpty());
+
+    start();
+    offsetX()->setText("77");
+    m_dialogs.answers = {false};
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QCOMPARE(offsetX()->text(), QStringLiteral("77"));
+
+    // Saved: nothing to lose.
+    m_dialogs.fileAnswers = {path("kept.NUI")};
+    child<QAction>("Menu_Speichern")->trigger();
+    QVERIFY(m_window->close());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+
+    // Read, edited, then sent: nothing to lose either.
+    start();
+    choose("north");
+    click("Empfangen_Button");
+    QVERIFY(m_window->close());
+    start();
+    choose("north");
+    click("Empfangen_Button");
+    offsetX()->setText("1");
+    m_dialogs.answers = {true};
+    QVERIFY(m_window->close()); // discarded
+    QCOMPARE(m_dialogs.questions.size(), 2);
+}
+
+void TestFormSource::lastChoiceComesBackAfterARestart_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("bookAfter"); // what the book says at the next start
+    QTest::addColumn<QString>("selected");  // empty: nothing
+    QTest::newRow("a station") << "south"
+                               << "same"
+                               << "south";
+    QTest::newRow("a local port") << "ttyNUV0"
+                                  << "same"
+                                  << "ttyNUV0";
+    QTest::newRow("a station whose port has vanished") << "south"
+                                                       << "vanished"
+                                                       << "south";
+    QTest::newRow("a station no longer in the book") << "south"
+                                                     << "removed"
+                                                     << "";
+}
+
+void TestFormSource::lastChoiceComesBackAfterARestart()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, bookAfter);
+    QFETCH(QString, selected);
+    choose(chosen);
+    const QString port = m_window->comPort().port();
+    m_window.reset();
+
+    StationBook book;
+    book.load();
+    QList<Station> stations = book.stations();
+    if (bookAfter == "vanished") {
+        m_south.reset(); // the pseudo-terminal is gone
+        QVERIFY(!QFile::exists(port));
+    } else if (bookAfter == "removed") {
+        stations.removeLast();
+    }
+    book.setStations(stations);
+    QVERIFY(book.save());
+    // Two local ports: today's rules preselect nothing.
+    m_ports.names = QStringList{"ttyNUV0", "ttyNUV1"};
+    m_window = std::make_unique<TMain>();
+    m_window->comComboBox()->setPortList(m_ports);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_window->comComboBox()->count(), int(stations.size()) + 3);
+    QCOMPARE(m_window->comComboBox()->currentText(), selected);
+    if (!selected.isEmpty()) {
+        QCOMPARE(m_window->comPort().port(), port);
+        QCOMPARE(m_window->target(), selected);
+    } else {
+        QCOMPARE(m_window->comPort().port(), QStringLiteral("COM1"));
+    }
+}
+
+void TestFormSource::stationsDialogValidatesAndWrites()
+{
+    // A broken line in the book is shown, and the rest is there to edit.
+    StationBook book;
+    QVERIFY(writeFile(book.path(), readFile(book.path()) + "[east\nport=/x\n"));
+    StationsDialog dialog(book);
+    auto* table = ::child<QTableWidget>(dialog, "stationTable");
+    auto* problem = ::child<QLabel>(dialog, "problemLabel");
+    QCOMPARE(table->rowCount(), 2);
+    QVERIFY(problem->text().contains("stations.ini:7:"));
+
+    ::child<QPushButton>(dialog, "addButton")->click();
+    QCOMPARE(table->rowCount(), 3);
+    table->item(2, 0)->setText("north"); // taken
+    table->item(2, 1)->setText("rfc2217://10.2.0.5:4001");
+    ::child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Save)->click();
+    QVERIFY(dialog.isVisible() || dialog.result() != QDialog::Accepted);
+    QVERIFY(problem->text().contains("north"));
+    QCOMPARE(table->currentRow(), 2); // the row that needs a change
+
+    table->item(2, 0)->setText("west");
+    table->selectRow(1);
+    ::child<QPushButton>(dialog, "removeButton")->click(); // south goes
+    ::child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Save)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    StationBook written;
+    written.load();
+    QVERIFY(written.problems().isEmpty());
+    QCOMPARE(written.stations().size(), 2);
+    QCOMPARE(written.stations()[1], (Station{"west", "rfc2217://10.2.0.5:4001", {}}));
+
+    // Through the window's menu: the selector lists what the dialog saved.
+    m_dialogs.stationEdits = [](StationBook& b) {
+        b.setStations({{"only", "socket://127.0.0.1:4001", {}}});
+        return b.save();
+    };
+    child<QAction>("Menu_Stations")->trigger();
+    QCOMPARE(m_dialogs.stationDialogs, 1);
+    QCOMPARE(m_window->comComboBox()->itemText(0), QStringLiteral("only"));
+    QCOMPARE(m_window->comComboBox()->count(), 3);
+}
+
+QTEST_MAIN(TestFormSource)
+#include "tst_formsource.moc"

@@ -1,0 +1,331 @@
+// nuvctl on many stations at once: eight simulated devices on pseudo-terminals, named in a
+// station book of a test folder.
+#include "ParameterSet.h"
+#include "SerialServerProcess.h"
+#include "SimulatedNuv.h"
+#include "TestBytes.h"
+#include "TestFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+constexpr int Stations = 8;
+
+ParameterSet stationSet(int i)
+{
+    ParameterSet set{};
+    for (std::size_t b = 0; b < set.size(); ++b)
+        set[b] = static_cast<std::uint8_t>(i * 16 + b);
+    return set;
+}
+
+QString stationName(int i)
+{
+    return QStringLiteral("station-%1").arg(i + 1);
+}
+
+} // namespace
+
+class TestFleet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void readAllSavesEveryStationsFile();
+    void oneSilentStationFailsOnlyItself();
+    void targetsByNameAndByPort();
+    void remoteStationsByName();
+    void jsonResults();
+    void clockAllInStepWithTheSecond();
+    void ctrlCStopsEveryStation();
+    void stationsListsTheBookAndItsProblems();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    Result run(const QStringList& arguments) const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void writeBook(const QString& extra = {});
+
+    std::vector<std::unique_ptr<SimulatedNuv>> m_devices;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<qint64> m_wallAtDeviceStart;
+};
+
+void TestFleet::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Each stamps its arrivals from its own creation; the wall time is taken just before, so
+    // wall times derived from its records are never later than the truth.
+    m_wallAtDeviceStart.clear();
+    for (int i = 0; i < Stations; ++i) {
+        m_wallAtDeviceStart.push_back(QDateTime::currentMSecsSinceEpoch());
+        m_devices.push_back(std::make_unique<SimulatedNuv>());
+        m_devices.back()->setParameterSet(stationSet(i));
+    }
+    writeBook();
+}
+
+void TestFleet::cleanup()
+{
+    m_devices.clear();
+    m_dir.reset();
+}
+
+void TestFleet::writeBook(const QString& extra)
+{
+    QString book = QStringLiteral("; the test's stations\n");
+    for (int i = 0; i < Stations; ++i)
+        book += QStringLiteral("[%1]\nport=%2\nnote=rack %3, slot %4\n\n")
+                    .arg(stationName(i), m_devices[std::size_t(i)]->portName())
+                    .arg(i / 4)
+                    .arg(i % 4);
+    QVERIFY(writeFile(path("config/NUV_Ini/stations.ini"), (book + extra).toUtf8()));
+}
+
+Result TestFleet::run(const QStringList& arguments) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("nuvctl did not finish");
+    Result r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+void TestFleet::readAllSavesEveryStationsFile()
+{
+    const Result r = run({"read", "--all", "-o", path("backup")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Stations);
+    for (int i = 0; i < Stations; ++i) {
+        QCOMPARE(readFile(path("backup/" + stationName(i) + ".NUI")).toHex(),
+                 toBytes(stationSet(i)).toHex());
+        const QStringList fields = lines[i].split(u'\t');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[0], stationName(i));
+        QCOMPARE(fields[1], QStringLiteral("Parameter read successful..."));
+        QVERIFY2(fields[2].endsWith(" s"), qPrintable(lines[i]));
+    }
+    QCOMPARE(QDir(path("backup")).entryList(QDir::Files).size(), Stations);
+}
+
+void TestFleet::oneSilentStationFailsOnlyItself()
+{
+    constexpr int Silent = 5;
+    m_devices[Silent]->setFault(SimulatedNuv::Fault::Silent);
+    const Result r = run({"read", "--all", "-o", path("backup")});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Stations);
+    for (int i = 0; i < Stations; ++i) {
+        const QString file = path("backup/" + stationName(i) + ".NUI");
+        QVERIFY(lines[i].startsWith(stationName(i) + '\t'));
+        if (i == Silent) {
+            QVERIFY2(lines[i].contains("\tNUV does not respond!\t"), qPrintable(lines[i]));
+            QVERIFY(!QFile::exists(file));
+        } else {
+            QVERIFY2(lines[i].contains("\tParameter read successful...\t"), qPrintable(lines[i]));
+            QCOMPARE(readFile(file), toBytes(stationSet(i)));
+        }
+    }
+}
+
+void TestFleet::targetsByNameAndByPort()
+{
+    // One station's name, one port not in the book: its file is named from the port.
+    const QString port = m_devices[2]->portName();
+    const Result r = run({"read", "-p", stationName(0), "-p", port, "-o", path("some"), "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const QString portName = QFileInfo(port).fileName();
+    QCOMPARE(readFile(path("some/" + stationName(0) + ".NUI")), toBytes(stationSet(0)));
+    QCOMPARE(readFile(path("some/" + portName + ".NUI")), toBytes(stationSet(2)));
+
+    // One station by name works as its port does, and the write goes to both given.
+    const Result one = run({"read", "-p", stationName(3), "-o", path("one.NUI")});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(readFile(path("one.NUI")), toBytes(stationSet(3)));
+    const Result write =
+        run({"write", "-p", stationName(6), "-p", stationName(7), path("one.NUI")});
+    QCOMPARE(write.exitCode, 0);
+    QCOMPARE(write.out.count("\tParameter write successful...\t"), 2);
+    for (int i : {6, 7})
+        QCOMPARE(toBytes(m_devices[std::size_t(i)]->lastWritten()), toBytes(stationSet(3)));
+    QCOMPARE(m_devices[5]->writesCompleted(), 0);
+}
+
+void TestFleet::remoteStationsByName()
+{
+    // Two stations behind a serial device server on loopback, named in the book like the
+    // local ones; one read by its name alone, then all of them together.
+    const QList<SerialServerProcess::Kind> kinds{SerialServerProcess::Kind::Ser2NetRaw,
+                                                 SerialServerProcess::Kind::Ser2NetRfc2217};
+    for (SerialServerProcess::Kind kind : kinds)
+        if (SerialServerProcess::program(kind).isEmpty())
+            QSKIP("ser2net is not installed");
+    std::vector<std::unique_ptr<SerialServerProcess>> servers;
+    QString remote;
+    for (std::size_t i = 0; i < 2; ++i) {
+        servers.push_back(
+            std::make_unique<SerialServerProcess>(kinds[qsizetype(i)], m_devices[i]->portName()));
+        QString error;
+        QVERIFY2(servers.back()->start(&error), qPrintable(error));
+        remote += QStringLiteral("[remote-%1]\nport=%2\n").arg(i).arg(servers.back()->portName());
+    }
+    writeBook(remote);
+
+    const Result one = run({"read", "-p", "remote-1", "-o", path("remote-1.NUI")});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(readFile(path("remote-1.NUI")), toBytes(stationSet(1)));
+
+    // The local station-1 and remote-0 share a device: the lock lets one at a time, so
+    // station-1 stays out of this read.
+    const Result r = run(
+        {"read", "-p", "remote-0", "-p", "remote-1", "-p", stationName(2), "-o", path("mixed")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(path("mixed/remote-0.NUI")), toBytes(stationSet(0)));
+    QCOMPARE(readFile(path("mixed/remote-1.NUI")), toBytes(stationSet(1)));
+    QCOMPARE(readFile(path("mixed/" + stationName(2) + ".NUI")), toBytes(stationSet(2)));
+}
+
+void TestFleet::jsonResults()
+{
+    m_devices[1]->setFault(SimulatedNuv::Fault::Silent);
+    const Result r = run({"read", "-p", stationName(0), "-p", stationName(1), "-p", path("absent"),
+                          "-o", path("out"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    QJsonParseError error{};
+    const QJsonArray results = QJsonDocument::fromJson(r.out.toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(results.size(), 3);
+    const QJsonObject ok = results[0].toObject();
+    QCOMPARE(ok.value("station").toString(), stationName(0));
+    QCOMPARE(ok.value("port").toString(), m_devices[0]->portName());
+    QCOMPARE(ok.value("ok").toBool(), true);
+    QCOMPARE(ok.value("result").toString(), QStringLiteral("Parameter read successful..."));
+    QVERIFY(ok.value("seconds").toDouble() > 0);
+    QCOMPARE(results[1].toObject().value("result").toString(),
+             QStringLiteral("NUV does not respond!"));
+    const QJsonObject absent = results[2].toObject();
+    QCOMPARE(absent.value("station").toString(), QStringLiteral("absent"));
+    QCOMPARE(absent.value("ok").toBool(), false);
+    QVERIFY(absent.value("result").toString().startsWith("Unable to open com port"));
+}
+
+void TestFleet::clockAllInStepWithTheSecond()
+{
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    const Result r = run({"clock", "--all"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count("\tDate and time set to "), Stations);
+    for (std::size_t i = 0; i < m_devices.size(); ++i) {
+        SimulatedNuv* device = m_devices[i].get();
+        QVERIFY(device->waitForReceived(12, 2000));
+        const auto received = device->received();
+        const std::size_t t = received.size() - 6; // the time frame; the date before it
+        const std::size_t d = t - 6;
+        QCOMPARE(int(received[t].byte), 0x01);
+        QCOMPARE(int(received[d].byte), 0x02);
+        const QDateTime moment(
+            QDate(2000 + received[d + 3].byte, received[d + 2].byte, received[d + 1].byte),
+            QTime(received[t + 1].byte, received[t + 2].byte, received[t + 3].byte), Qt::UTC);
+        const qint64 momentMs = moment.toMSecsSinceEpoch();
+        QVERIFY(momentMs > startedMs);
+        // Each station's time frame leaves after its second begins and within the 50 ms the
+        // device allows (the records are whole ms from a start a little after the reading).
+        const qint64 lagMs = m_wallAtDeviceStart[i] + received[t].elapsedMs - momentMs;
+        QVERIFY2(lagMs >= -2 && lagMs <= 50,
+                 qPrintable(QStringLiteral("time frame %1 ms after its second").arg(lagMs)));
+    }
+}
+
+void TestFleet::ctrlCStopsEveryStation()
+{
+    QVERIFY(writeFile(path("new.NUI"), toBytes(stationSet(9))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    for (const auto& device : m_devices)
+        QVERIFY(device->waitForReceived(3 + 2, 10000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(out.count("partial parameter set"), Stations);
+    for (const auto& device : m_devices)
+        QCOMPARE(device->writesCompleted(), 0);
+}
+
+void TestFleet::stationsListsTheBookAndItsProblems()
+{
+    writeBook(QStringLiteral("[broken\nport=/dev/null\n[lost]\nport\n[north]\nport=socket://"
+                             "127.0.0.1:4001\nnote=a, b\n"));
+    const Result r = run({"stations"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Stations + 1);
+    QCOMPARE(lines.first(), QStringLiteral("north\tsocket://127.0.0.1:4001\ta, b"));
+    QCOMPARE(lines[1],
+             QStringLiteral("station-1\t%1\track 0, slot 0").arg(m_devices[0]->portName()));
+    // The header's line and the key's line, counted in the file; then a station left without
+    // a port.
+    const int first = 1 + 4 * Stations + 1;
+    QVERIFY2(r.err.contains(QStringLiteral("stations.ini:%1: ").arg(first)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("stations.ini:%1: ").arg(first + 3)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("station \"lost\" has no port")), qPrintable(r.err));
+    QCOMPARE(r.err.count('\n'), 3);
+}
+
+void TestFleet::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("read of several without a folder") << QStringList{"read", "--all"};
+    QTest::newRow("the same station twice")
+        << QStringList{"read", "-p", "station-1", "-p", "x/station-1", "-o", "d"};
+    QTest::newRow("--all for show") << QStringList{"show", "--all", "f.NUI"};
+}
+
+void TestFleet::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFleet)
+#include "tst_fleet.moc"
