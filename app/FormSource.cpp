@@ -98,7 +98,12 @@ void FormSource::update()
             font.setBold(changed);
             field->setFont(font);
         }
-        field->setAccessibleDescription(changed ? description : QString());
+        // The field's hint stays its description; the change mark comes first.
+        const QString hint = field->statusTip();
+        field->setAccessibleDescription(!changed ? hint
+                                        : hint.isEmpty()
+                                            ? description
+                                            : description + QStringLiteral(". ") + hint);
     }
     showTitle();
 }

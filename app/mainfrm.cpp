@@ -154,7 +154,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
         parameterFields << kEdit(k);
     m_formSource = new FormSource(*this, parameterFields, Resource::Title);
 
-    auto* stations = new QAction(tr("Stations..."), this);
+    auto* stations = new QAction(tr("S&tations..."), this);
     stations->setObjectName(QStringLiteral("Menu_Stations"));
     m_ui->Datei1->addAction(stations);
     connect(stations, &QAction::triggered, this, &TMain::Menu_StationsClick);

@@ -742,10 +742,6 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
         <translation>COM-Port</translation>
     </message>
     <message>
-        <source>Stations...</source>
-        <translation>Stationen...</translation>
-    </message>
-    <message>
         <source>Some lines of the station book were skipped:
 %1</source>
         <translation>Einige Zeilen des Stationsbuchs wurden übersprungen:
@@ -766,6 +762,10 @@ Discard them and close?</source>
         <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
 
 Verwerfen und schließen?</translation>
+    </message>
+    <message>
+        <source>S&amp;tations...</source>
+        <translation>S&amp;tationen...</translation>
     </message>
 </context>
 <context>

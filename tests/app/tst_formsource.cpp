@@ -253,7 +253,7 @@ void TestFormSource::marksFollowEditsSaveAndLoad()
     QCOMPARE(m_window->windowTitle(), "b.NUI[*] - " + Title);
     QVERIFY(!m_window->isWindowModified());
     QVERIFY(!offsetX()->font().bold());
-    QVERIFY(offsetX()->accessibleDescription().isEmpty());
+    QCOMPARE(offsetX()->accessibleDescription(), offsetX()->statusTip()); // the hint alone
 
     // Loaded again: a.NUI's set, unmarked, though it differs from b.NUI.
     m_window->loadParameterFile(path("a.NUI"));
