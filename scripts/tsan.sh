@@ -2,9 +2,8 @@
 # Builds the programs that run transfers on a worker thread with ThreadSanitizer and runs
 # them: the device transfers, the window's handlers, the window during a transfer, the shipped
 # window program stopped by SIGTERM during a write, the command line's commands and its
-# stations in parallel. Qt
-# itself is not built with ThreadSanitizer; what that hides is listed, cause by cause, in
-# scripts/tsan.supp.
+# stations in parallel. Qt itself is not built with ThreadSanitizer; what that hides is
+# listed, cause by cause, in scripts/tsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
