@@ -109,8 +109,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
+        // The book and the remembered choice live in a folder of this run's, never the user's.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
     }
     void init()
     {
