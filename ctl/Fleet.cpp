@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const StationBook& book,
@@ -46,20 +48,32 @@ QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const St
 QList<Fleet::Result> Fleet::run(const QList<Target>& targets, const Job& job)
 {
     QList<Result> results(targets.size());
-    // Qt's threads: the serial port needs them. Each writes only its own result; wait()
-    // hands it back.
+    // Qt's threads: the serial port needs them. Each writes only its own result and then
+    // counts itself done under the lock, which hands the result back. Waiting on our own
+    // condition rather than inside QThread::wait() also lets the thread checker see the
+    // hand-over, and lets it deliver Ctrl+C to this thread at once.
+    std::mutex lock;
+    std::condition_variable finished;
+    qsizetype done = 0;
     std::vector<std::unique_ptr<QThread>> threads;
     threads.reserve(std::size_t(targets.size()));
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        threads.emplace_back(QThread::create([&job, &target = targets[i], &result = results[i]] {
+        threads.emplace_back(QThread::create([&, &target = targets[i], &result = results[i]] {
             QElapsedTimer timer;
             timer.start();
             result.name = target.name;
             result.port = target.port;
             job(target, result);
             result.seconds = double(timer.nsecsElapsed()) / 1e9;
+            const std::lock_guard guard(lock);
+            ++done;
+            finished.notify_one();
         }));
         threads.back()->start();
+    }
+    {
+        std::unique_lock wait(lock);
+        finished.wait(wait, [&] { return done == targets.size(); });
     }
     for (const auto& thread : threads)
         thread->wait();
