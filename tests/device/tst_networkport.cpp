@@ -141,8 +141,8 @@ void TestNetworkPort::portNames_data()
 
     const int local = int(PortName::Kind::Local), raw = int(PortName::Kind::RawTcp),
               telnet = int(PortName::Kind::Rfc2217), bad = int(PortName::Kind::Invalid);
-    QTest::newRow("device name") << "ttyUSB0" << local << "" << 0;
-    QTest::newRow("path") << "/dev/ttyUSB0" << local << "" << 0;
+    QTest::newRow("device name") << "ttyNUV0" << local << "" << 0;
+    QTest::newRow("path") << "/dev/ttyNUV0" << local << "" << 0;
     QTest::newRow("path with colon") << "/tmp/a:b" << local << "" << 0;
     QTest::newRow("raw, name") << "socket://station-7.example.org:4001" << raw
                                << "station-7.example.org" << 4001;

@@ -90,10 +90,10 @@ void TestStationBook::brokenLinesAreReportedAndSkipped_data()
     QTest::addColumn<QList<int>>("lines"); // the lines the problems name
     QTest::addColumn<QStringList>("kept");
 
-    const QByteArray good = "[a]\nport=/dev/ttyUSB0\n";
-    QTest::newRow("header without ]") << good + "[b\nport=/dev/ttyUSB1\n[c]\nport=x\n"
+    const QByteArray good = "[a]\nport=/dev/ttyNUV0\n";
+    QTest::newRow("header without ]") << good + "[b\nport=/dev/ttyNUV1\n[c]\nport=x\n"
                                       << QList<int>{3} << QStringList{"a", "c"};
-    QTest::newRow("line without =") << good + "[b]\nport /dev/ttyUSB1\nport=y\n"
+    QTest::newRow("line without =") << good + "[b]\nport /dev/ttyNUV1\nport=y\n"
                                     << QList<int>{4} << QStringList{"a", "b"};
     QTest::newRow("unknown key") << good + "baud=9600\n" << QList<int>{3} << QStringList{"a"};
     QTest::newRow("key before any station")
@@ -125,13 +125,13 @@ void TestStationBook::brokenLinesAreReportedAndSkipped()
         QVERIFY2(book.problems()[i].startsWith(bookPath() + ':' + QString::number(lines[i]) + ": "),
                  qPrintable(book.problems()[i]));
     // The first station keeps its own port: nothing of a skipped section leaks into it.
-    QCOMPARE(book.find("a")->port, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(book.find("a")->port, QStringLiteral("/dev/ttyNUV0"));
 }
 
 void TestStationBook::whatIsSavedReadsBackTheSame()
 {
     const QList<Station> stations{
-        {"z-last", "/dev/ttyS9", ""},
+        {"z-last", "/dev/ttyNUV9", ""},
         {"north", "socket://host.example:4001", "note; with = and , \"quotes\" and ümlaut"},
         {"a.1", "rfc2217://10.0.0.1:4002", " spaces around "},
     };
@@ -155,26 +155,26 @@ void TestStationBook::check_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("ok");
     QTest::newRow("plain") << "north-1_b.x"
-                           << "/dev/ttyUSB0" << true;
+                           << "/dev/ttyNUV0" << true;
     QTest::newRow("network port") << "n"
                                   << "rfc2217://10.2.0.5:4001" << true;
     QTest::newRow("no name") << ""
-                             << "/dev/ttyUSB0" << false;
+                             << "/dev/ttyNUV0" << false;
     QTest::newRow("no port") << "north"
                              << "  " << false;
     QTest::newRow("slash") << "a/b"
-                           << "/dev/ttyUSB0" << false;
+                           << "/dev/ttyNUV0" << false;
     QTest::newRow("space") << "a b"
-                           << "/dev/ttyUSB0" << false;
+                           << "/dev/ttyNUV0" << false;
     QTest::newRow("leading dot") << ".hidden"
-                                 << "/dev/ttyUSB0" << false;
+                                 << "/dev/ttyNUV0" << false;
     QTest::newRow("leading dash, like an option") << "-p"
-                                                  << "/dev/ttyUSB0" << false;
+                                                  << "/dev/ttyNUV0" << false;
     QTest::newRow("Qt's own section") << "general"
-                                      << "/dev/ttyUSB0" << false;
+                                      << "/dev/ttyNUV0" << false;
     QTest::newRow("taken") << "south"
-                           << "/dev/ttyUSB0" << false;
-    QTest::newRow("too long") << QString(41, u'a') << "/dev/ttyUSB0" << false;
+                           << "/dev/ttyNUV0" << false;
+    QTest::newRow("too long") << QString(41, u'a') << "/dev/ttyNUV0" << false;
 }
 
 void TestStationBook::check()
@@ -190,8 +190,8 @@ void TestStationBook::nameForPort_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("name");
-    QTest::newRow("device") << "/dev/ttyUSB0"
-                            << "ttyUSB0";
+    QTest::newRow("device") << "/dev/ttyNUV0"
+                            << "ttyNUV0";
     QTest::newRow("by-id") << "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"
                            << "usb-FTDI_FT232R_A1-if00-port0";
     QTest::newRow("socket") << "socket://host:4001"
