@@ -1,5 +1,6 @@
 // nuvctl on many stations at once: eight simulated devices on pseudo-terminals, named in a
 // station book of a test folder.
+#include "NuvctlProcess.h"
 #include "ParameterSet.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = NuvctlResult;
 
 constexpr int Stations = 8;
 
@@ -108,16 +104,7 @@ Result TestFleet::run(const QStringList& arguments) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(NUVCTL_PATH), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("nuvctl did not finish");
-    Result r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return runNuvctlProgram(QStringLiteral(NUVCTL_PATH), arguments, env);
 }
 
 void TestFleet::readAllSavesEveryStationsFile()

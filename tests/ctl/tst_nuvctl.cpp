@@ -1,4 +1,5 @@
 #include "DeviceLock.h"
+#include "NuvctlProcess.h"
 #include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
@@ -27,26 +28,12 @@
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = NuvctlResult;
 
 Result runNuvctl(const QStringList& arguments,
                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(NUVCTL_PATH), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("nuvctl did not finish");
-    Result r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return runNuvctlProgram(QStringLiteral(NUVCTL_PATH), arguments, env);
 }
 
 // nuvctl with arguments, started by a shell script that refers to it as "$@".
