@@ -111,8 +111,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
         child->setToolTip({});
     AccessibleForm::complete(*this);
     // A keyboard user sees the hint of the control that has the focus.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { showFocusHint(now); });
+    m_focusHint = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { showFocusHint(now); });
 
     connect(m_ui->Date_Button, &QPushButton::clicked, this, &TMain::Date_ButtonClick);
     connect(m_ui->Time_Button, &QPushButton::clicked, this, &TMain::Time_ButtonClick);
@@ -162,7 +162,12 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     FormCreate();
 }
 
-TMain::~TMain() = default;
+TMain::~TMain()
+{
+    // The window hides while QWidget's destructor runs, which moves the focus: by then this
+    // is no longer a TMain to show a hint in.
+    disconnect(m_focusHint);
+}
 
 void TMain::fitFieldsToFont()
 {

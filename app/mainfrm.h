@@ -167,4 +167,5 @@ private:
     TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;
     bool m_activated = false;
+    QMetaObject::Connection m_focusHint;
 };
