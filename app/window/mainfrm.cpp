@@ -1,118 +1,97 @@
 #include "mainfrm.h"
 
-#include "About.h"
 #include "AccessibleFactory.h"
 #include "AccessibleForm.h"
-#include "ActionsOff.h"
 #include "AfterFirstFrame.h"
 #include "ComComboBox.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
 #include "DeviceLock.h"
+#include "DeviceTransfers.h"
+#include "FileDrops.h"
+#include "FocusHint.h"
 #include "FormBinding.h"
+#include "FormFields.h"
 #include "FormSource.h"
-#include "ForwardingOperationUi.h"
 #include "HelpFile.h"
-#include "NuvLink.h"
 #include "ParameterFile.h"
 #include "PictureButton.h"
-#include "PostponedStop.h"
 #include "Resource.h"
-#include "TransferRunner.h"
-#include "WindowOperationUi.h"
 #include "ui_mainfrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QSessionManager>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTime>
-#include <cstdio>
 #include <exception>
-#include <utility>
-
-namespace {
-
-QString helpKeywordOf(const QWidget* widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        const QVariant keyword = widget->property("helpKeyword");
-        if (keyword.isValid())
-            return keyword.toString();
-    }
-    return {};
-}
-
-} // namespace
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMainForm>())
 {
     AccessibleFactory::install();
     m_ui->setupUi(this);
-
-    // The port selector is tied to the window's link, so it is built here, not in the form
-    // (its object name would clash with its class name there). It reads before the gauge.
-    m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
-    m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
-    m_comComboBox->setStatusTip(tr("Select COM-port where NUV is connected..."));
-    m_comComboBox->setAccessibleName(tr("COM port"));
-    m_ui->GroupBox2Layout->insertWidget(0, m_comComboBox);
-    QWidget::setTabOrder(m_ui->Time_Button, m_comComboBox);
-    QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
-
-    // Each K limit's caption takes its place in the layout, just left of its edit.
-    QHBoxLayout* const kRows[KLimitCount] = {
-        m_ui->K0_Layout, m_ui->K1_Layout, m_ui->K2_Layout, m_ui->K3_Layout, m_ui->K4_Layout,
-        m_ui->K5_Layout, m_ui->K6_Layout, m_ui->K7_Layout, m_ui->K8_Layout,
-    };
-    for (std::size_t k = 0; k < KLimitCount; ++k)
-        kRows[k]->insertWidget(0, kEdit(k)->label());
-    fitFieldsToFont();
-
-    // Typing into the output format selector leaves no item selected (Qt would keep the
-    // last one until the text is committed).
-    QComboBox* mode = m_ui->rs232_mode_ComboBox;
-    mode->addItems(ParameterFields::rs232ModeItems());
-    mode->setCompleter(nullptr);
-    connect(mode->lineEdit(), &QLineEdit::textEdited, this, [mode](const QString& text) {
-        if (mode->currentIndex() < 0)
-            return;
-        const int cursor = mode->lineEdit()->cursorPosition();
-        const QSignalBlocker blocker(mode->lineEdit());
-        mode->setCurrentIndex(-1);
-        mode->lineEdit()->setText(text);
-        mode->lineEdit()->setCursorPosition(cursor);
-    });
+    setUpPortSelector();
+    m_fields = std::make_unique<FormFields>(*this);
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
     m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
-    // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
-    m_ui->Date_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    m_ui->Time_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    m_ui->Default_Button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    m_ui->Empfangen_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    m_ui->Senden_Button->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_ui->Quit_Button->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    auto* stations = new QAction(tr("S&tations..."), this);
+    stations->setObjectName(QStringLiteral("Menu_Stations"));
+    m_ui->Datei1->addAction(stations);
+    setUpButtons();
 
     // Hints go to the status bar only, and to assistive technology as descriptions.
     for (QWidget* child : findChildren<QWidget*>())
         child->setToolTip({});
     AccessibleForm::complete(*this);
-    // A keyboard user sees the hint of the control that has the focus.
-    m_focusHint = connect(qApp, &QApplication::focusChanged, this,
-                          [this](QWidget*, QWidget* now) { showFocusHint(now); });
+    m_focusHint =
+        std::make_unique<FocusHint>(*this, *m_ui->StatusBar1, [this] { return transferRunning(); });
+
+    m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    setUpTransfer();
+
+    // The window takes the size its layouts ask for at the desktop's font, and keeps it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FileDrops::accept(*this, [this](const QString& path) { loadParameterFile(path); });
+    m_formSource = new FormSource(*this, m_fields->widgets(), Resource::Title);
+
+    FormCreate();
+}
+
+TMain::~TMain() = default;
+
+void TMain::setUpPortSelector()
+{
+    // The port selector is tied to the window's port, so it is built here, not in the form
+    // (its object name would clash with its class name there). It reads before the gauge.
+    m_comComboBox = new ComComboBox(m_comPort, m_ui->GroupBox2);
+    m_comComboBox->setObjectName(QStringLiteral("ComComboBox"));
+    m_comComboBox->setStatusTip(tr("Select COM-port where NUV is connected..."));
+    m_comComboBox->setAccessibleName(tr("COM port"));
+    m_comComboBox->setDialogs(m_dialogs);
+    m_ui->GroupBox2Layout->insertWidget(0, m_comComboBox);
+    QWidget::setTabOrder(m_ui->Time_Button, m_comComboBox);
+    QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
+}
+
+void TMain::setUpButtons()
+{
+    // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
+    const auto picture = [this](QAbstractButton* button, QStyle::StandardPixmap pixmap) {
+        button->setIcon(style()->standardIcon(pixmap));
+    };
+    picture(m_ui->Date_Button, QStyle::SP_ArrowRight);
+    picture(m_ui->Time_Button, QStyle::SP_ArrowRight);
+    picture(m_ui->Default_Button, QStyle::SP_BrowserReload);
+    picture(m_ui->Empfangen_Button, QStyle::SP_ArrowDown);
+    picture(m_ui->Senden_Button, QStyle::SP_ArrowUp);
+    picture(m_ui->Quit_Button, QStyle::SP_DialogCloseButton);
 
     connect(m_ui->Date_Button, &QPushButton::clicked, this, &TMain::Date_ButtonClick);
     connect(m_ui->Time_Button, &QPushButton::clicked, this, &TMain::Time_ButtonClick);
@@ -122,69 +101,40 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     connect(m_ui->Quit_Button, &QPushButton::clicked, this, &TMain::Quit_ButtonClick);
     connect(m_ui->Parametersatzladen, &QAction::triggered, this, &TMain::ParametersatzladenClick);
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
+    connect(findChild<QAction*>(QStringLiteral("Menu_Stations")), &QAction::triggered, this,
+            &TMain::Menu_StationsClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
+}
 
-    m_helpFile = HelpFile::locate(Resource::HelpFileName);
-
-    SetUpNuvLink(m_comPort);
-    m_operationUi = std::make_unique<WindowOperationUi>(*this);
-    m_transferUi = std::make_unique<ForwardingOperationUi>(*m_operationUi, *this);
-    m_transferRunner = new TransferRunner(*this);
-    m_postponedStop = new PostponedStop(this);
-    connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
-        m_ui->StatusBar1->showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
-                                                                    : Resource::CloseRefused);
+void TMain::setUpTransfer()
+{
+    m_transfer = std::make_unique<WindowTransfer>(WindowTransfer::Window{
+        *this,
+        m_parameterSet,
+        *m_ui->StatusBar1,
+        // Every action that would act is off until the transfer has ended; the help stays.
+        {m_ui->Date_Button, m_ui->Time_Button, m_ui->Default_Button, m_ui->Empfangen_Button,
+         m_ui->Senden_Button, m_ui->Quit_Button},
+        {m_ui->Parametersatzladen, m_ui->Menu_Speichern,
+         findChild<QAction*>(QStringLiteral("Menu_Stations")), m_ui->HILFEMENU_Ueber},
+        [this](int value) { setGauge(value); },
+        [this] { ParameterSetToForm(); },
+        [this] { FormToParameterSet(); },
+        [this](const QString& caption, const QString& text, bool errorIcon) {
+            m_dialogs->message(caption, text, errorIcon);
+        },
+        [this](const QString& text) { showError(text); },
     });
-    connectSessionManager();
-
-    // The window takes the size its layouts ask for at the desktop's font, and keeps it.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    acceptFileDrops();
-
-    QList<QWidget*> parameterFields = {
-        m_ui->display_light_CheckBox, m_ui->digin_CheckBox,      m_ui->print_date_time_CheckBox,
-        m_ui->data_interval_Edit,     m_ui->rs232_mode_ComboBox, m_ui->Alarm_Edit,
-        m_ui->KorrekturX_Edit,        m_ui->KorrekturY_Edit,     m_ui->KorrekturZ_Edit,
-        m_ui->OffsetX_Edit,           m_ui->OffsetY_Edit,        m_ui->OffsetZ_Edit,
-    };
-    for (std::size_t k = 0; k < KLimitCount; ++k)
-        parameterFields << kEdit(k);
-    m_formSource = new FormSource(*this, parameterFields, Resource::Title);
-
-    auto* stations = new QAction(tr("S&tations..."), this);
-    stations->setObjectName(QStringLiteral("Menu_Stations"));
-    m_ui->Datei1->addAction(stations);
-    connect(stations, &QAction::triggered, this, &TMain::Menu_StationsClick);
-
-    FormCreate();
-}
-
-TMain::~TMain()
-{
-    // The window hides while QWidget's destructor runs, which moves the focus: by then this
-    // is no longer a TMain to show a hint in.
-    disconnect(m_focusHint);
-}
-
-void TMain::fitFieldsToFont()
-{
-    // A plain edit asks for room for 17 characters; an offset needs the longest 32-bit number.
-    for (QLineEdit* edit : {m_ui->OffsetX_Edit, m_ui->OffsetY_Edit, m_ui->OffsetZ_Edit}) {
-        const QFontMetrics metrics = edit->fontMetrics();
-        const int width = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x') +
-                          metrics.horizontalAdvance(QStringLiteral("-2147483648 "));
-        edit->setMaximumWidth(width);
-    }
+    connect(m_transfer.get(), &WindowTransfer::closeDue, this, &TMain::Quit_ButtonClick);
 }
 
 void TMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        fitFieldsToFont();
+    if (m_fields && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        m_fields->fitToFont();
 }
 
 void TMain::FormCreate()
@@ -233,6 +183,12 @@ void TMain::FormActivate()
     m_formSource->setNone();
 }
 
+void TMain::setDialogs(WindowDialogs& dialogs)
+{
+    m_dialogs = &dialogs;
+    m_comComboBox->setDialogs(m_dialogs);
+}
+
 void TMain::Default_ButtonClick()
 {
     ParameterFields defaults = fields();
@@ -251,8 +207,7 @@ void TMain::Quit_ButtonClick()
 
 void TMain::HILFEMENU_UeberClick()
 {
-    if (m_aboutDlg)
-        m_aboutDlg->exec();
+    m_dialogs->about();
 }
 
 void TMain::HilfeMenu_HilfeClick()
@@ -265,24 +220,42 @@ void TMain::HilfeMenu_NUVHilfeClick()
     showHelp(Resource::HelpDeviceContents);
 }
 
+TransferResult TMain::runTransfer(TransferResult::Operation kind,
+                                  const WindowTransfer::DeviceOperation& operation)
+{
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return {kind, TransferResult::End::StoppedBeforeSending, {}};
+    }
+    return m_transfer->run(m_comPort.port(), kind, operation);
+}
+
 void TMain::Time_ButtonClick()
 {
     const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
-    runTransfer([time](DeviceTransfers& transfers) { transfers.setTime(time); });
+    runTransfer(TransferResult::Operation::Clock, [time](DeviceTransfers& transfers) {
+        transfers.setTime(time);
+        return std::optional<TransferMessage>();
+    });
 }
 
 void TMain::Date_ButtonClick()
 {
     const QDate date = m_ui->Datum_DateTimePicker->date();
-    runTransfer([date](DeviceTransfers& transfers) { transfers.setDate(date); });
+    runTransfer(TransferResult::Operation::Clock, [date](DeviceTransfers& transfers) {
+        transfers.setDate(date);
+        return std::optional<TransferMessage>();
+    });
 }
 
 void TMain::Empfangen_ButtonClick()
 {
     const QString from = target();
-    m_operationUi->clearLastMessage();
-    runTransfer([](DeviceTransfers& transfers) { transfers.readParameters(); });
-    if (m_operationUi->lastMessage() == TransferMessage::ReadSuccessful)
+    const TransferResult result =
+        runTransfer(TransferResult::Operation::Read, [](DeviceTransfers& transfers) {
+            return std::optional(transfers.readParameters());
+        });
+    if (result.succeeded())
         m_formSource->setDevice(from, true);
 }
 
@@ -295,9 +268,11 @@ void TMain::Senden_ButtonClick()
                         tr("The parameter set in the form was read from %1.\n\nSend it to %2?")
                             .arg(m_formSource->name(), to)))
         return;
-    m_operationUi->clearLastMessage();
-    runTransfer([](DeviceTransfers& transfers) { transfers.writeParameters(); });
-    if (m_operationUi->lastMessage() == TransferMessage::WriteSuccessful)
+    const TransferResult result =
+        runTransfer(TransferResult::Operation::Write, [](DeviceTransfers& transfers) {
+            return std::optional(transfers.writeParameters());
+        });
+    if (result.succeeded())
         m_formSource->setDevice(to, false);
 }
 
@@ -311,101 +286,6 @@ void TMain::Menu_StationsClick()
 {
     if (m_dialogs->editStations(m_stationBook))
         runGuarded([this] { m_comComboBox->setStations(m_stationBook.stations()); });
-}
-
-void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
-{
-    if (!m_comComboBox->portChosen()) {
-        showError(DeviceLock::noPortChosen());
-        return;
-    }
-    if (transferRunning())
-        return;
-    {
-        // Every action that would act is off until the transfer has ended; the help stays.
-        const ActionsOff off(
-            {m_ui->Date_Button, m_ui->Time_Button, m_ui->Default_Button, m_ui->Empfangen_Button,
-             m_ui->Senden_Button, m_ui->Quit_Button},
-            {m_ui->Parametersatzladen, m_ui->Menu_Speichern, m_ui->HILFEMENU_Ueber});
-        m_postponedStop->hold(true);
-        const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
-
-        // The transfer's own copies, taken here: the worker touches neither the window's set
-        // nor its link (the port selector may change the window's link meanwhile). Its set
-        // goes back to the window's set whenever the window's thread meets the transfer (see
-        // WindowOperationUi) and once more when it has ended.
-        ParameterSet set = m_parameterSet;
-        ComPort port;
-        SetUpNuvLink(port);
-        port.setPort(m_comPort.port());
-        runGuarded([&] {
-            m_operationUi->setTransferSet(&set);
-            const auto handBack = qScopeGuard([&] {
-                m_operationUi->setTransferSet(nullptr);
-                m_parameterSet = set;
-            });
-            // The transfer thread reaches the widgets only through m_transferUi, which hands
-            // every call back to this thread.
-            DeviceTransfers transfers(port, set, *m_transferUi, *m_pacer);
-            m_transferRunner->run([&] { operation(transfers); });
-        });
-    }
-    if (m_ui->StatusBar1->currentMessage() == Resource::CloseRefused)
-        m_ui->StatusBar1->clearMessage();
-    stopAfterTransfer();
-}
-
-void TMain::stopAfterTransfer()
-{
-    if (const int signalNumber = m_postponedStop->exitSignal()) {
-        QCoreApplication::exit(PostponedStop::exitStatus(signalNumber));
-        return;
-    }
-    if (m_postponedStop->closeRequested()) {
-        m_postponedStop->clear();
-        // From the event loop, once the handler that ran the transfer has returned.
-        QMetaObject::invokeMethod(this, &TMain::Quit_ButtonClick, Qt::QueuedConnection);
-    }
-}
-
-void TMain::stopOnSignal(int signalNumber)
-{
-    if (!transferRunning()) {
-        QCoreApplication::exit(PostponedStop::exitStatus(signalNumber));
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(Resource::ExitPostponed));
-    std::fflush(stderr);
-    m_postponedStop->requestExit(signalNumber);
-    // Nobody waits for the transfer's message box now: its text goes where the rest goes.
-    if (!m_openMessage.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(m_openMessage));
-        std::fflush(stderr);
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            box->reject();
-    }
-}
-
-void TMain::connectSessionManager()
-{
-#ifndef QT_NO_SESSIONMANAGER
-    // A logout during a transfer: asked to wait where the session manager lets the program
-    // ask, else the program stays until the transfer has ended (the end that follows is
-    // a quit, which waits too).
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!transferRunning())
-            return;
-        if (manager.allowsInteraction())
-            manager.cancel();
-        else
-            m_postponedStop->requestClose();
-    });
-#endif
-}
-
-bool TMain::transferRunning() const
-{
-    return m_transferRunner->running();
 }
 
 void TMain::Menu_SpeichernClick()
@@ -451,132 +331,14 @@ void TMain::showAndLoad(const QString& path)
             this, [this, path] { loadParameterFile(path); }, Qt::QueuedConnection);
 }
 
-namespace {
-// The one local file a drag carries; empty for anything else (text, several files, remote).
-QString draggedFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return {};
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return {};
-    return urls.first().toLocalFile();
-}
-} // namespace
-
-void TMain::acceptFileDrops()
-{
-    // A parameter file dropped anywhere on the window is loaded. The edits take drops of
-    // text themselves, so a file dropped on one of them must be caught before it becomes
-    // the edit's text.
-    setAcceptDrops(true);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (child->acceptDrops())
-            child->installEventFilter(this);
-    }
-}
-
-bool TMain::handleFileDrag(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (draggedFile(drag->mimeData()).isEmpty())
-            return false;
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = draggedFile(drop->mimeData());
-        if (path.isEmpty())
-            return false;
-        drop->acceptProposedAction();
-        // Loaded after the drop has finished, so the file manager is not kept waiting while
-        // a message box is open.
-        QMetaObject::invokeMethod(
-            this, [this, path] { loadParameterFile(path); }, Qt::QueuedConnection);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool TMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (handleFileDrag(event))
-        return true;
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TMain::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!handleFileDrag(event))
-        QMainWindow::dragEnterEvent(event);
-}
-
-void TMain::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!handleFileDrag(event))
-        QMainWindow::dragMoveEvent(event);
-}
-
-void TMain::dropEvent(QDropEvent* event)
-{
-    if (!handleFileDrag(event))
-        QMainWindow::dropEvent(event);
-}
-
-LabeledEdit* TMain::kEdit(std::size_t k) const
-{
-    LabeledEdit* const edits[KLimitCount] = {
-        m_ui->K0_Edit, m_ui->K1_Edit, m_ui->K2_Edit, m_ui->K3_Edit, m_ui->K4_Edit,
-        m_ui->K5_Edit, m_ui->K6_Edit, m_ui->K7_Edit, m_ui->K8_Edit,
-    };
-    return edits[k];
-}
-
 ParameterFields TMain::fields() const
 {
-    ParameterFields f;
-    f.Alarm_Edit = m_ui->Alarm_Edit->text();
-    f.digin_CheckBox = m_ui->digin_CheckBox->isChecked();
-    f.display_light_CheckBox = m_ui->display_light_CheckBox->isChecked();
-    f.rs232_mode_ComboBox = m_ui->rs232_mode_ComboBox->currentIndex();
-    f.print_date_time_CheckBox = m_ui->print_date_time_CheckBox->isChecked();
-    f.KorrekturX_Edit = m_ui->KorrekturX_Edit->text();
-    f.KorrekturY_Edit = m_ui->KorrekturY_Edit->text();
-    f.KorrekturZ_Edit = m_ui->KorrekturZ_Edit->text();
-    f.OffsetX_Edit = m_ui->OffsetX_Edit->text();
-    f.OffsetY_Edit = m_ui->OffsetY_Edit->text();
-    f.OffsetZ_Edit = m_ui->OffsetZ_Edit->text();
-    f.data_interval_Edit = m_ui->data_interval_Edit->text();
-    for (std::size_t k = 0; k < KLimitCount; ++k)
-        f.K_Edit[k] = kEdit(k)->text();
-    return f;
+    return m_fields->values();
 }
 
-void TMain::setFields(const ParameterFields& f)
+void TMain::setFields(const ParameterFields& fields)
 {
-    m_ui->Alarm_Edit->setText(f.Alarm_Edit);
-    m_ui->digin_CheckBox->setChecked(f.digin_CheckBox);
-    m_ui->display_light_CheckBox->setChecked(f.display_light_CheckBox);
-    // An index outside the items selects nothing and shows empty text.
-    QComboBox* mode = m_ui->rs232_mode_ComboBox;
-    const bool known = f.rs232_mode_ComboBox >= 0 && f.rs232_mode_ComboBox < mode->count();
-    mode->setCurrentIndex(known ? f.rs232_mode_ComboBox : -1);
-    m_ui->print_date_time_CheckBox->setChecked(f.print_date_time_CheckBox);
-    m_ui->KorrekturX_Edit->setText(f.KorrekturX_Edit);
-    m_ui->KorrekturY_Edit->setText(f.KorrekturY_Edit);
-    m_ui->KorrekturZ_Edit->setText(f.KorrekturZ_Edit);
-    m_ui->OffsetX_Edit->setText(f.OffsetX_Edit);
-    m_ui->OffsetY_Edit->setText(f.OffsetY_Edit);
-    m_ui->OffsetZ_Edit->setText(f.OffsetZ_Edit);
-    m_ui->data_interval_Edit->setText(f.data_interval_Edit);
-    for (std::size_t k = 0; k < KLimitCount; ++k)
-        kEdit(k)->setText(f.K_Edit[k]);
+    m_fields->setValues(fields);
 }
 
 void TMain::ParameterSetToForm()
@@ -603,16 +365,8 @@ int TMain::gauge() const
 
 void TMain::showMessage(const QString& caption, const QString& text, bool errorIcon)
 {
-    const QString line = caption + QStringLiteral(": ") + text;
-    if (m_postponedStop->exitSignal()) {
-        // The program is ending on a signal: nobody may be there to close a box.
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-        std::fflush(stderr);
-        return;
-    }
-    const QString outer = std::exchange(m_openMessage, transferRunning() ? line : QString());
-    m_dialogs->message(caption, text, errorIcon);
-    m_openMessage = outer;
+    // Through the transfer, which knows whether anybody is there to close the box.
+    m_transfer->message(caption, text, errorIcon);
 }
 
 QString TMain::errorDisplayText(const QString& text)
@@ -638,25 +392,6 @@ void TMain::runGuarded(const std::function<void()>& body)
     } catch (...) {
         showError(Resource::UnknownError);
     }
-}
-
-void TMain::showFocusHint(const QWidget* focused)
-{
-    if (!focused || focused->window() != this || transferRunning())
-        return;
-    QString hint;
-    for (const QWidget* widget = focused; widget && widget != this && hint.isEmpty();
-         widget = widget->parentWidget())
-        hint = widget->statusTip();
-    if (hint.isEmpty())
-        m_ui->StatusBar1->clearMessage();
-    else
-        m_ui->StatusBar1->showMessage(hint);
-}
-
-QString TMain::helpKeywordAtFocus() const
-{
-    return helpKeywordOf(QApplication::focusWidget());
 }
 
 void TMain::showHelp(const QString& keyword)
@@ -693,11 +428,9 @@ bool TMain::event(QEvent* event)
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    // Closing mid-transfer would leave the device with part of a parameter set: the close
-    // waits until the transfer has ended.
-    if (transferRunning()) {
+    // A close during a transfer waits until it has ended.
+    if (m_transfer->postponeClose()) {
         event->ignore();
-        m_postponedStop->requestClose();
         return;
     }
     if (m_formSource->unsaved() &&
@@ -734,7 +467,7 @@ void TMain::keyPressEvent(QKeyEvent* event)
         }
         break;
     case Qt::Key_F1:
-        showHelp(helpKeywordAtFocus());
+        showHelp(HelpFile::keywordOf(QApplication::focusWidget()));
         return;
     default:
         break;
