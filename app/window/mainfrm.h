@@ -97,19 +97,20 @@ public:
     void setHelpFile(const QString& path) { m_helpFile = path; }
 
 private slots:
-    void Default_ButtonClick();
-    void Quit_ButtonClick();
-    void HILFEMENU_UeberClick();
-    void HilfeMenu_HilfeClick();
-    void HilfeMenu_NUVHilfeClick();
+    // One handler per button or menu entry, named after its control (partly German).
+    void Default_ButtonClick();     // "Set default values"
+    void Quit_ButtonClick();        // "Exit program"
+    void HILFEMENU_UeberClick();    // Help > About...
+    void HilfeMenu_HilfeClick();    // Help > NUV_Ini...: the program's help
+    void HilfeMenu_NUVHilfeClick(); // Help > NUV...: the device's help
 
     void Time_ButtonClick();
     void Date_ButtonClick();
-    void Empfangen_ButtonClick();
-    void Senden_ButtonClick();
-    void Menu_SpeichernClick();
-    void ParametersatzladenClick();
-    void Menu_StationsClick();
+    void Empfangen_ButtonClick();   // "Receive parameters"
+    void Senden_ButtonClick();      // "Send parameters"
+    void Menu_SpeichernClick();     // File > Save parameter set
+    void ParametersatzladenClick(); // File > Load parameter set
+    void Menu_StationsClick();      // File > Stations...
 
 protected:
     bool event(QEvent* event) override;
@@ -119,7 +120,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Once the window is built: title, pickers, and the port list after the first frame.
     void FormCreate();
+    // The first activation: the defaults.
     void FormActivate();
     void setUpPortSelector();
     void setUpButtons();
