@@ -4,8 +4,8 @@
 
 // The program's title and the messages of the device and file operations. They live beside
 // the parameter set, free of widgets, so the window and the command line say the same words.
-// The window's own texts (dialogs, help) stay in app/Resource.h, which includes these. Each
-// is translated where it is shown.
+// The window's own texts (dialogs, help) stay in app/window/Resource.h, which includes these.
+// Each is translated where it is shown.
 namespace Resource {
 
 inline constexpr TranslatableText Title{"Resource",
