@@ -1,4 +1,3 @@
-#include "About.h"
 #include "AfterFirstFrame.h"
 #include "CommandLine.h"
 #include "FileSizeSignal.h"
@@ -45,14 +44,12 @@ int main(int argc, char* argv[])
     // Logout, shutdown, a closed terminal or Ctrl+C must not cut a transfer short: the window
     // decides when to end.
     SignalPipe stopSignals({SIGTERM, SIGHUP, SIGINT});
-    QObject::connect(&stopSignals, &SignalPipe::received, &Main, &TMain::stopOnSignal);
+    QObject::connect(&stopSignals, &SignalPipe::received, &Main.transfer(),
+                     &WindowTransfer::stopOnSignal);
     // Neither the window icon nor the About box is in the first frame; they follow it.
     AfterFirstFrame::schedule(Main, [&Main] {
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
-        // Owned by the window only for stacking; it lives until exit like the window.
-        auto* AboutDlg = new TAboutDlg(&Main);
-        AboutDlg->hide();
-        Main.setAboutDialog(AboutDlg);
+        Main.systemDialogs().aboutBox();
     });
 
     // For the tests of the shipped program only (the window cannot be driven from outside):

@@ -38,6 +38,8 @@ public:
     bool openUrl(const QUrl&) override { return false; }
     bool ask(const QString&, const QString&) override { return true; }
     bool editStations(StationBook&) override { return false; }
+    QString askNetworkPort(const QString&) override { return {}; }
+    void about() override {}
 };
 
 long residentKiB()

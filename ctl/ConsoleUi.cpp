@@ -1,7 +1,5 @@
 #include "ConsoleUi.h"
 
-#include "ResourceTexts.h"
-
 #include <QTextStream>
 
 ConsoleUi::ConsoleUi(QTextStream* progress, const std::atomic_bool* stop)
@@ -18,11 +16,6 @@ void ConsoleUi::setGauge(int value)
     *m_progress << '\r' << m_label << ' ' << value << " %" << Qt::flush;
 }
 
-void ConsoleUi::showMessage(TransferMessage message)
-{
-    m_message = message;
-}
-
 bool ConsoleUi::stopRequested()
 {
     return m_stop && m_stop->load();
@@ -33,21 +26,4 @@ void ConsoleUi::finishProgress()
     if (m_progress && m_shown >= 0)
         *m_progress << '\n' << Qt::flush;
     m_shown = -1;
-}
-
-QString ConsoleUi::text(TransferMessage message)
-{
-    switch (message) {
-    case TransferMessage::NoResponse:
-        return Resource::NuvDoesNotRespond;
-    case TransferMessage::ReadSuccessful:
-        return Resource::ReadSuccessful;
-    case TransferMessage::ReadFailed:
-        return Resource::ReadFailed;
-    case TransferMessage::WriteSuccessful:
-        return Resource::WriteSuccessful;
-    case TransferMessage::WriteFailed:
-        return Resource::WriteFailed;
-    }
-    return {};
 }

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "OperationUi.h"
-#include "ParameterSet.h"
 
 #include <QString>
 #include <atomic>
-#include <optional>
 
 class QTextStream;
 
 // The device operations' view of a terminal: no cursor, progress as a percentage on one line
-// (only when asked for, i.e. when standard error is a terminal), messages kept for the command
-// to print, and a stop flag that Ctrl+C sets.
+// (only when asked for, i.e. when standard error is a terminal), and a stop flag that Ctrl+C
+// sets. Messages are not shown here: the command reports the transfer's result.
 class ConsoleUi : public OperationUi
 {
 public:
@@ -22,7 +20,7 @@ public:
 
     void setBusyCursor(bool) override {}
     void setGauge(int value) override;
-    void showMessage(TransferMessage message) override;
+    void showMessage(TransferMessage) override {}
     // The command reports the parameter set itself, from the bytes.
     void parameterSetToForm() override {}
     // The set already holds what is to be sent (a file's bytes): it goes out exactly as it is,
@@ -33,14 +31,9 @@ public:
     // Ends the progress line, if one was drawn.
     void finishProgress();
 
-    std::optional<TransferMessage> message() const { return m_message; }
-    // The window's text for a message.
-    static QString text(TransferMessage message);
-
 private:
     QTextStream* m_progress;
     const std::atomic_bool* m_stop;
     QString m_label;
     int m_shown = -1;
-    std::optional<TransferMessage> m_message;
 };

@@ -1,5 +1,6 @@
 #include "Fleet.h"
 
+#include "ExitStatus.h"
 #include "StationBook.h"
 
 #include <QCoreApplication>
@@ -108,8 +109,8 @@ int Fleet::exitStatus(const QList<Result>& results)
 {
     int worst = 0;
     for (const Result& r : results) {
-        if (r.status == 130)
-            return 130;
+        if (r.status == ExitStatus::Stopped)
+            return ExitStatus::Stopped;
         worst = std::max(worst, r.status);
     }
     return worst;

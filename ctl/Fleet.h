@@ -40,6 +40,7 @@ public:
     // One line per station: name, result, time taken (tab-separated).
     static QString lines(const QList<Result>& results);
     static QJsonArray json(const QList<Result>& results);
-    // 0 when every station succeeded; 130 when any was stopped; else the worst other status.
+    // Ok when every station succeeded; Stopped when any was stopped; else the worst other
+    // status (ExitStatus.h).
     static int exitStatus(const QList<Result>& results);
 };

@@ -7,10 +7,8 @@
 #include <QDateTime>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class ClockSetter;
-class Pacer;
 class QTextStream;
 
 // read, write and clock on several stations in parallel, one link per station, each on its
@@ -19,9 +17,7 @@ class QTextStream;
 class FleetCommands
 {
 public:
-    using PacerFactory = std::function<std::unique_ptr<Pacer>()>;
-
-    FleetCommands(QTextStream& out, QTextStream& err, PacerFactory pacers, bool json);
+    FleetCommands(QTextStream& out, QTextStream& err, bool json);
     // The same flags as one station's transfer: Ctrl+C stops every station between bytes.
     void setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning);
 
@@ -36,7 +32,6 @@ private:
 
     QTextStream& m_out;
     QTextStream& m_err;
-    PacerFactory m_pacers;
     bool m_json;
     const std::atomic_bool* m_stop = nullptr;
     std::atomic_bool* m_transferRunning = nullptr;

@@ -2,9 +2,8 @@
 
 #include "ConsoleUi.h"
 #include "DeviceDates.h"
-#include "DeviceTransfers.h"
 #include "EComPort.h"
-#include "Fleet.h"
+#include "ExitStatus.h"
 #include "FleetCommands.h"
 #include "FormBinding.h"
 #include "ParameterFieldTable.h"
@@ -12,6 +11,7 @@
 #include "ParameterReport.h"
 #include "PortName.h"
 #include "ResourceTexts.h"
+#include "RunningFlag.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
 #include "StationJob.h"
@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <algorithm>
 
 namespace {
 
@@ -31,86 +32,6 @@ const QString UtcOption = QStringLiteral("utc");
 const QString LocalOption = QStringLiteral("local");
 const QString AtOption = QStringLiteral("at");
 const QString AllOption = QStringLiteral("all");
-
-struct Command
-{
-    const char* name;
-    const char* synopsis;
-    const char* does;
-    int minArguments;
-    int maxArguments; // -1: no limit
-    QStringList options;
-};
-
-const QList<Command>& commands()
-{
-    static const QList<Command> list = {
-        {"ports",
-         "ports",
-         QT_TRANSLATE_NOOP("Nuvctl",
-                           "list the serial ports, one a line, with what the system says each is"),
-         0,
-         0,
-         {}},
-        {"stations",
-         "stations",
-         "list the station book: name, port and note, one station a line",
-         0,
-         0,
-         {}},
-        {"read",
-         "read -p PORT [-o FILE.NUI] [--json]  |  read (-p PORT ... | --all) -o DIR [--json]",
-         QT_TRANSLATE_NOOP("Nuvctl",
-                           "read the device's parameter set; print its fields, save its 51 bytes, "
-                           "or both; from several stations at once into DIR/NAME.NUI"),
-         0,
-         0,
-         {PortOption, OutputOption, JsonOption, AllOption}},
-        {"write",
-         "write (-p PORT ... | --all) [--json] FILE.NUI",
-         QT_TRANSLATE_NOOP("Nuvctl",
-                           "write a 51-byte parameter file to the device(s) and check the echo"),
-         1,
-         1,
-         {PortOption, JsonOption, AllOption}},
-        {"clock",
-         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
-         QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
-                                     "UTC clock, in step with the second)"),
-         0,
-         0,
-         {PortOption, UtcOption, LocalOption, AtOption, JsonOption, AllOption}},
-        {"show",
-         "show FILE.NUI [--json]",
-         QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file"),
-         1,
-         1,
-         {JsonOption}},
-        {"diff",
-         "diff A.NUI B.NUI",
-         QT_TRANSLATE_NOOP("Nuvctl", "list the fields that differ; exit status 1 when any do"),
-         2,
-         2,
-         {}},
-        {"set",
-         "set FILE.NUI NAME=VALUE ...",
-         QT_TRANSLATE_NOOP(
-             "Nuvctl",
-             "change fields in a parameter file (made from the defaults when it does not exist)"),
-         2,
-         -1,
-         {}},
-    };
-    return list;
-}
-
-const Command* findCommand(const QString& name)
-{
-    for (const Command& c : commands())
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
-}
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -199,27 +120,89 @@ ParameterSet defaultSet()
     return set;
 }
 
-class TransferRunning
-{
-public:
-    explicit TransferRunning(std::atomic_bool* flag) : m_flag(flag)
-    {
-        if (m_flag)
-            *m_flag = true;
-    }
-    ~TransferRunning()
-    {
-        if (m_flag)
-            *m_flag = false;
-    }
-    TransferRunning(const TransferRunning&) = delete;
-    TransferRunning& operator=(const TransferRunning&) = delete;
+} // namespace
 
-private:
-    std::atomic_bool* m_flag;
+struct Nuvctl::Command
+{
+    const char* name;
+    const char* synopsis;
+    const char* does; // translated in context "Nuvctl"
+    int minArguments;
+    int maxArguments; // -1: no limit
+    QStringList options;
+    int (Nuvctl::*run)(const Call&);
 };
 
-} // namespace
+const QList<Nuvctl::Command>& Nuvctl::commands()
+{
+    static const QList<Command> list = {
+        {"ports",
+         "ports",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "list the serial ports, one a line, with what the system says each is"),
+         0,
+         0,
+         {},
+         &Nuvctl::ports},
+        {"stations",
+         "stations",
+         QT_TRANSLATE_NOOP("Nuvctl", "list the station book: name, port and note, one station a "
+                                     "line"),
+         0,
+         0,
+         {},
+         &Nuvctl::stations},
+        {"read",
+         "read -p PORT [-o FILE.NUI] [--json]  |  read (-p PORT ... | --all) -o DIR [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "read the device's parameter set; print its fields, save its 51 bytes, "
+                           "or both; from several stations at once into DIR/NAME.NUI"),
+         0,
+         0,
+         {PortOption, OutputOption, JsonOption, AllOption},
+         &Nuvctl::read},
+        {"write",
+         "write (-p PORT ... | --all) [--json] FILE.NUI",
+         QT_TRANSLATE_NOOP("Nuvctl",
+                           "write a 51-byte parameter file to the device(s) and check the echo"),
+         1,
+         1,
+         {PortOption, JsonOption, AllOption},
+         &Nuvctl::write},
+        {"clock",
+         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
+         QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
+                                     "UTC clock, in step with the second)"),
+         0,
+         0,
+         {PortOption, UtcOption, LocalOption, AtOption, JsonOption, AllOption},
+         &Nuvctl::clock},
+        {"show",
+         "show FILE.NUI [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file"),
+         1,
+         1,
+         {JsonOption},
+         &Nuvctl::show},
+        {"diff",
+         "diff A.NUI B.NUI",
+         QT_TRANSLATE_NOOP("Nuvctl", "list the fields that differ; exit status 1 when any do"),
+         2,
+         2,
+         {},
+         &Nuvctl::diff},
+        {"set",
+         "set FILE.NUI NAME=VALUE ...",
+         QT_TRANSLATE_NOOP(
+             "Nuvctl",
+             "change fields in a parameter file (made from the defaults when it does not exist)"),
+         2,
+         -1,
+         {},
+         &Nuvctl::set},
+    };
+    return list;
+}
 
 Nuvctl::Nuvctl(QTextStream& out, QTextStream& err, Pacer& pacer, const SerialPortList& ports)
     : m_out(out), m_err(err), m_pacer(pacer), m_ports(ports)
@@ -258,13 +241,13 @@ QString Nuvctl::helpText()
 int Nuvctl::usage(const QString& problem)
 {
     m_err << "nuvctl: " << problem << '\n' << tr("Try 'nuvctl --help'.") << '\n' << Qt::flush;
-    return UsageError;
+    return ExitStatus::UsageError;
 }
 
-int Nuvctl::linkError(const QString& text)
+int Nuvctl::fileProblem(const QString& problem)
 {
-    m_err << text << '\n' << Qt::flush;
-    return Failure;
+    m_err << problem << '\n' << Qt::flush;
+    return ExitStatus::UsageError;
 }
 
 int Nuvctl::run(const QStringList& arguments)
@@ -275,19 +258,21 @@ int Nuvctl::run(const QStringList& arguments)
         return usage(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         m_out << helpText() << Qt::flush;
-        return Ok;
+        return ExitStatus::Ok;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         m_out << "nuvctl " << QCoreApplication::applicationVersion() << '\n' << Qt::flush;
-        return Ok;
+        return ExitStatus::Ok;
     }
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usage(tr("no command given"));
     const QString name = positional.takeFirst();
-    const Command* command = findCommand(name);
-    if (!command)
+    const auto command = std::find_if(commands().begin(), commands().end(), [&](const Command& c) {
+        return name == QLatin1String(c.name);
+    });
+    if (command == commands().end())
         return usage(tr("unknown command '%1'").arg(shortened(name)));
     for (const QString& option : parser.optionNames()) {
         const QString longName = option == u"p"   ? PortOption
@@ -299,48 +284,56 @@ int Nuvctl::run(const QStringList& arguments)
     if (positional.size() < command->minArguments ||
         (command->maxArguments >= 0 && positional.size() > command->maxArguments))
         return usage(tr("usage: nuvctl %1").arg(QLatin1String(command->synopsis)));
-    const bool all = parser.isSet(AllOption);
-    if (command->options.contains(PortOption) && !all && parser.value(PortOption).isEmpty())
-        return usage(tr("%1 needs a port: -p PORT").arg(name));
     if (command->options.contains(PortOption)) {
+        if (!parser.isSet(AllOption) && parser.value(PortOption).isEmpty())
+            return usage(tr("%1 needs a port: -p PORT").arg(name));
         for (const QString& value : parser.values(PortOption)) {
             const PortName port(value);
             if (!port.isValid())
                 return usage(port.problem());
         }
     }
-
-    if (name == u"ports")
-        return ports();
-    if (name == u"stations" || command->options.contains(PortOption)) {
-        // A broken book is reported, and the rest of it used.
-        StationBook book(m_bookPath.isEmpty() ? StationBook::defaultPath() : m_bookPath);
-        book.load();
-        for (const QString& problem : book.problems())
-            m_err << "nuvctl: " << problem << '\n';
-        m_err << Qt::flush;
-        if (name == u"stations")
-            return stations(book);
-        const QStringList values = parser.values(PortOption);
-        if (all || values.size() > 1 || (name != u"read" && parser.isSet(JsonOption)))
-            return fleet(name, parser, positional, book);
-        const Station* station = book.find(values.first());
-        m_port = station ? station->port : values.first();
-    }
-    if (name == u"read")
-        return read(parser);
-    if (name == u"write")
-        return write(positional[0]);
-    if (name == u"clock")
-        return clock(parser, nullptr);
-    if (name == u"show")
-        return show(parser, positional[0]);
-    if (name == u"diff")
-        return diff(positional[0], positional[1]);
-    return set(positional[0], positional.mid(1));
+    return (this->*command->run)(Call{name, parser, positional});
 }
 
-int Nuvctl::ports()
+void Nuvctl::readBook(StationBook& book)
+{
+    // A broken book is reported, and the rest of it used.
+    book.load();
+    for (const QString& problem : book.problems())
+        m_err << "nuvctl: " << problem << '\n';
+    m_err << Qt::flush;
+}
+
+Nuvctl::Targets Nuvctl::targets(const Call& call)
+{
+    StationBook book;
+    readBook(book);
+    const QStringList values = call.parser.values(PortOption);
+    const bool all = call.parser.isSet(AllOption);
+    Targets targets;
+    if (!all && values.size() == 1 && (call.name == u"read" || !call.parser.isSet(JsonOption))) {
+        const Station* station = book.find(values.first());
+        targets.port = station ? station->port : values.first();
+        return targets;
+    }
+    QString problem;
+    targets.fleet = Fleet::targets(values, all, book, problem);
+    if (!problem.isEmpty())
+        targets.problem = usage(problem);
+    else if (targets.fleet.isEmpty())
+        targets.problem = usage(tr("the station book has no stations (%1)").arg(book.path()));
+    return targets;
+}
+
+FleetCommands Nuvctl::fleet(const Call& call)
+{
+    FleetCommands several(m_out, m_err, call.parser.isSet(JsonOption));
+    several.setStopFlags(m_stop, m_transferRunning);
+    return several;
+}
+
+int Nuvctl::ports(const Call&)
 {
     try {
         for (const SerialPortEntry& entry : m_ports.ports()) {
@@ -351,73 +344,98 @@ int Nuvctl::ports()
             m_out << '\n';
         }
     } catch (const EComPort& e) {
-        return linkError(e.text());
+        m_err << e.text() << '\n' << Qt::flush;
+        return ExitStatus::Failure;
     }
     m_out << Qt::flush;
-    return Ok;
+    return ExitStatus::Ok;
 }
 
-int Nuvctl::transfer(ParameterSet& set, const QString& label, void (DeviceTransfers::*operation)(),
-                     TransferMessage success, const char* stopped)
+int Nuvctl::stations(const Call&)
+{
+    StationBook book;
+    readBook(book);
+    for (const Station& station : book.stations()) {
+        m_out << station.name << '\t' << station.port;
+        if (!station.note.isEmpty())
+            m_out << '\t' << station.note;
+        m_out << '\n';
+    }
+    m_out << Qt::flush;
+    return ExitStatus::Ok;
+}
+
+TransferResult Nuvctl::transfer(const QString& port, ParameterSet& set, const QString& label,
+                                TransferResult::Operation operation)
 {
     ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
     ui.setProgressLabel(label);
-    TransferRunning running(m_transferRunning);
-    const StationJob::Outcome outcome =
-        StationJob::transfer(m_port, set, ui, m_pacer, operation, success, tr(stopped));
-    if (outcome.status != Ok)
-        m_err << outcome.text << '\n' << Qt::flush;
-    return outcome.status;
+    const RunningFlag running(m_transferRunning);
+    const TransferResult result = StationJob::transfer(port, set, ui, m_pacer, operation);
+    if (!result.succeeded())
+        m_err << result.text() << '\n' << Qt::flush;
+    return result;
 }
 
-int Nuvctl::read(const QCommandLineParser& parser)
+int Nuvctl::read(const Call& call)
 {
-    ParameterSet set{};
-    const int status =
-        transfer(set, tr("Receiving parameters"), &DeviceTransfers::readParameters,
-                 TransferMessage::ReadSuccessful, QT_TR_NOOP("Read stopped; nothing was changed."));
-    if (status != Ok)
-        return status;
-
-    const bool toFile = parser.isSet(OutputOption);
-    const bool json = parser.isSet(JsonOption);
-    if (toFile && ParameterFile::save(parser.value(OutputOption), set) != qint64(set.size())) {
-        m_err << Resource::SaveFailed << " (" << parser.value(OutputOption) << ")\n" << Qt::flush;
-        return UsageError;
+    const Targets to = targets(call);
+    if (to.problem >= 0)
+        return to.problem;
+    const bool toFile = call.parser.isSet(OutputOption);
+    const QString output = call.parser.value(OutputOption);
+    if (!to.fleet.isEmpty()) {
+        if (!toFile)
+            return usage(tr("read from several stations needs a folder: -o DIR"));
+        return fleet(call).read(to.fleet, output);
     }
+
+    ParameterSet set{};
+    const TransferResult result =
+        transfer(to.port, set, tr("Receiving parameters"), TransferResult::Operation::Read);
+    if (!result.succeeded())
+        return ExitStatus::of(result);
+
+    const bool json = call.parser.isSet(JsonOption);
+    if (toFile && ParameterFile::save(output, set) != qint64(set.size()))
+        return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), output));
     // Standard output carries the decoded set when there is one, so the message steps aside.
     QTextStream& messageStream = toFile && !json ? m_out : m_err;
-    messageStream << Resource::ReadSuccessful << '\n' << Qt::flush;
+    messageStream << result.text() << '\n' << Qt::flush;
     if (json)
         m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
     else if (!toFile)
         m_out << ParameterReport::text(set);
     m_out << Qt::flush;
-    return Ok;
+    return ExitStatus::Ok;
 }
 
-int Nuvctl::write(const QString& path)
+int Nuvctl::write(const Call& call)
 {
+    const Targets to = targets(call);
+    if (to.problem >= 0)
+        return to.problem;
     ParameterSet set{};
     QString problem;
-    if (!loadFile(path, set, true, problem)) {
-        m_err << problem << '\n' << Qt::flush;
-        return UsageError;
-    }
+    if (!loadFile(call.arguments[0], set, true, problem))
+        return fileProblem(problem);
+    if (!to.fleet.isEmpty())
+        return fleet(call).write(to.fleet, set);
 
-    const int status =
-        transfer(set, tr("Sending parameters"), &DeviceTransfers::writeParameters,
-                 TransferMessage::WriteSuccessful,
-                 QT_TR_NOOP("Write stopped: the NUV now holds a partial parameter set. Write the "
-                            "whole set again."));
-    if (status != Ok)
-        return status;
-    m_out << Resource::WriteSuccessful << '\n' << Qt::flush;
-    return Ok;
+    const TransferResult result =
+        transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    if (!result.succeeded())
+        return ExitStatus::of(result);
+    m_out << result.text() << '\n' << Qt::flush;
+    return ExitStatus::Ok;
 }
 
-int Nuvctl::clock(const QCommandLineParser& parser, const QList<Fleet::Target>* targets)
+int Nuvctl::clock(const Call& call)
 {
+    const Targets to = targets(call);
+    if (to.problem >= 0)
+        return to.problem;
+    const QCommandLineParser& parser = call.parser;
     const int modes =
         int(parser.isSet(UtcOption)) + int(parser.isSet(LocalOption)) + int(parser.isSet(AtOption));
     if (modes > 1)
@@ -436,111 +454,63 @@ int Nuvctl::clock(const QCommandLineParser& parser, const QList<Fleet::Target>* 
     const StationJob::ClockMode mode = at.isValid()                ? StationJob::ClockMode::At
                                        : parser.isSet(LocalOption) ? StationJob::ClockMode::Local
                                                                    : StationJob::ClockMode::Utc;
-    if (targets) {
-        FleetCommands fleet(m_out, m_err, m_pacers, parser.isSet(JsonOption));
-        return fleet.clock(*targets, mode, at, m_clockSeam);
-    }
-    const StationJob::Outcome outcome = StationJob::clock(m_port, m_pacer, mode, at, m_clockSeam);
-    if (outcome.status != Ok)
-        return linkError(outcome.text);
-    m_out << outcome.text << '\n' << Qt::flush;
-    return Ok;
+    if (!to.fleet.isEmpty())
+        return fleet(call).clock(to.fleet, mode, at, m_clockSeam);
+
+    const StationJob::Outcome outcome = StationJob::clock(to.port, m_pacer, mode, at, m_clockSeam);
+    (outcome.status == ExitStatus::Ok ? m_out : m_err) << outcome.text << '\n' << Qt::flush;
+    return outcome.status;
 }
 
-int Nuvctl::stations(const StationBook& book)
-{
-    for (const Station& station : book.stations()) {
-        m_out << station.name << '\t' << station.port;
-        if (!station.note.isEmpty())
-            m_out << '\t' << station.note;
-        m_out << '\n';
-    }
-    m_out << Qt::flush;
-    return Ok;
-}
-
-int Nuvctl::fleet(const QString& command, const QCommandLineParser& parser,
-                  const QStringList& positional, const StationBook& book)
-{
-    QString problem;
-    const QList<Fleet::Target> targets =
-        Fleet::targets(parser.values(PortOption), parser.isSet(AllOption), book, problem);
-    if (!problem.isEmpty())
-        return usage(problem);
-    if (targets.isEmpty())
-        return usage(tr("the station book has no stations (%1)").arg(book.path()));
-    FleetCommands fleet(m_out, m_err, m_pacers, parser.isSet(JsonOption));
-    fleet.setStopFlags(m_stop, m_transferRunning);
-
-    if (command == u"read") {
-        if (!parser.isSet(OutputOption))
-            return usage(tr("read from several stations needs a folder: -o DIR"));
-        return fleet.read(targets, parser.value(OutputOption));
-    }
-    if (command == u"write") {
-        ParameterSet set{};
-        if (!loadFile(positional[0], set, true, problem)) {
-            m_err << problem << '\n' << Qt::flush;
-            return UsageError;
-        }
-        return fleet.write(targets, set);
-    }
-    return clock(parser, &targets);
-}
-
-int Nuvctl::show(const QCommandLineParser& parser, const QString& path)
+int Nuvctl::show(const Call& call)
 {
     ParameterSet set{};
     QString problem;
-    if (!loadFile(path, set, false, problem)) {
-        m_err << problem << '\n' << Qt::flush;
-        return UsageError;
-    }
-    if (parser.isSet(JsonOption))
+    if (!loadFile(call.arguments[0], set, false, problem))
+        return fileProblem(problem);
+    if (call.parser.isSet(JsonOption))
         m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
     else
         m_out << ParameterReport::text(set);
     m_out << Qt::flush;
-    return Ok;
+    return ExitStatus::Ok;
 }
 
-int Nuvctl::diff(const QString& pathA, const QString& pathB)
+int Nuvctl::diff(const Call& call)
 {
     ParameterSet a{};
     ParameterSet b{};
     QString problem;
-    if (!loadFile(pathA, a, false, problem) || !loadFile(pathB, b, false, problem)) {
-        m_err << problem << '\n' << Qt::flush;
-        return UsageError;
-    }
+    if (!loadFile(call.arguments[0], a, false, problem) ||
+        !loadFile(call.arguments[1], b, false, problem))
+        return fileProblem(problem);
     const QStringList lines = ParameterReport::differences(a, b);
     for (const QString& line : lines)
         m_out << line << '\n';
     m_out << Qt::flush;
-    return lines.isEmpty() ? Ok : Failure;
+    return lines.isEmpty() ? ExitStatus::Ok : ExitStatus::Failure;
 }
 
-int Nuvctl::set(const QString& path, const QStringList& assignments)
+int Nuvctl::set(const Call& call)
 {
+    const QString& path = call.arguments[0];
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         // A device, a pipe or a folder is never replaced by a parameter file.
-        m_err << Resource::SaveFailed << " (" << path << ": not a regular file)\n" << Qt::flush;
-        return UsageError;
+        return fileProblem(QStringLiteral("%1 (%2: not a regular file)")
+                               .arg(Resource::SaveFailed.toString(), path));
     }
     if (info.exists() || info.isSymLink()) {
         QString problem;
-        if (!loadFile(path, set, true, problem)) {
-            m_err << problem << '\n' << Qt::flush;
-            return UsageError;
-        }
+        if (!loadFile(path, set, true, problem))
+            return fileProblem(problem);
     }
 
     // Every assignment is checked before anything is saved: one bad one changes nothing.
     QStringList notes;
     QList<const ParameterFieldEntry*> named;
-    for (const QString& assignment : assignments) {
+    for (const QString& assignment : call.arguments.mid(1)) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq < 0)
             return usage(tr("set wants NAME=VALUE, not '%1'").arg(shortened(assignment)));
@@ -569,12 +539,10 @@ int Nuvctl::set(const QString& path, const QStringList& assignments)
         }
     }
 
-    if (ParameterFile::save(path, set) != qint64(set.size())) {
-        m_err << Resource::SaveFailed << " (" << path << ")\n" << Qt::flush;
-        return UsageError;
-    }
+    if (ParameterFile::save(path, set) != qint64(set.size()))
+        return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path));
     for (const QString& note : notes)
         m_err << note << '\n';
     m_err << Qt::flush;
-    return Ok;
+    return ExitStatus::Ok;
 }

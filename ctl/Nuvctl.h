@@ -1,18 +1,17 @@
 #pragma once
 
 #include "Fleet.h"
-#include "OperationUi.h"
 #include "ParameterSet.h"
+#include "TransferResult.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class ClockSetter;
-class DeviceTransfers;
+class FleetCommands;
 class Pacer;
 class QCommandLineParser;
 class QTextStream;
@@ -21,21 +20,13 @@ class StationBook;
 
 // The command-line front end: parses the arguments, runs one command over the same libraries
 // the window uses, prints results on `out` and messages and errors on `err`, and returns the
-// exit status. Everything the process provides (streams, pauses, port list, Ctrl+C) is handed
-// in, so the commands can be driven in a test.
+// exit status (ExitStatus.h). Everything the process provides (streams, pauses, port list,
+// Ctrl+C) is handed in, so the commands can be driven in a test.
 class Nuvctl
 {
     Q_DECLARE_TR_FUNCTIONS(Nuvctl)
 
 public:
-    enum ExitStatus
-    {
-        Ok = 0,
-        Failure = 1, // the device or the link failed, or diff found differences
-        UsageError = 2,
-        Stopped = 130, // Ctrl+C, as a shell reports a SIGINT
-    };
-
     Nuvctl(QTextStream& out, QTextStream& err, Pacer& pacer, const SerialPortList& ports);
 
     // Progress of transfers goes to err (when it is a terminal).
@@ -45,13 +36,6 @@ public:
     void setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning);
     // Lets a test choose the clock of the clock command.
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
-    // The pauses of each station when several run at once (real ones unless replaced).
-    void setPacerFactory(std::function<std::unique_ptr<Pacer>()> factory)
-    {
-        m_pacers = std::move(factory);
-    }
-    // The station book to use instead of the user's own.
-    void setStationBookPath(const QString& path) { m_bookPath = path; }
 
     // arguments[0] is the program name.
     int run(const QStringList& arguments);
@@ -59,25 +43,43 @@ public:
     static QString helpText();
 
 private:
-    int ports();
-    int stations(const StationBook& book);
-    // read, write and clock on several stations at once (FleetCommands).
-    int fleet(const QString& command, const QCommandLineParser& parser,
-              const QStringList& positional, const StationBook& book);
-    int read(const QCommandLineParser& parser);
-    int write(const QString& path);
-    // targets: several stations at once; nullptr: the one port.
-    int clock(const QCommandLineParser& parser, const QList<Fleet::Target>* targets);
-    int show(const QCommandLineParser& parser, const QString& path);
-    int diff(const QString& pathA, const QString& pathB);
-    int set(const QString& path, const QStringList& assignments);
+    // One command as it was called: its options and the arguments after its name.
+    struct Call
+    {
+        QString name;
+        const QCommandLineParser& parser;
+        QStringList arguments;
+    };
+    // What read, write and clock work on: one port, or several stations at once.
+    struct Targets
+    {
+        int problem = -1;           // an exit status when they cannot be used (already told)
+        QString port;               // the one port, a station's name already resolved
+        QList<Fleet::Target> fleet; // several stations; empty for the one port
+    };
+    struct Command;
+    // Every command once: its name, synopsis, help line, arguments, options and handler.
+    static const QList<Command>& commands();
 
-    // A read or a write on the port the command names, with progress and Ctrl+C: Ok when
-    // the device answered `success`, else the exit status, its message already printed.
-    int transfer(ParameterSet& set, const QString& label, void (DeviceTransfers::*operation)(),
-                 TransferMessage success, const char* stopped);
+    int ports(const Call& call);
+    int stations(const Call& call);
+    int read(const Call& call);
+    int write(const Call& call);
+    int clock(const Call& call);
+    int show(const Call& call);
+    int diff(const Call& call);
+    int set(const Call& call);
+
+    // The station book, its broken lines reported.
+    void readBook(StationBook& book);
+    Targets targets(const Call& call);
+    FleetCommands fleet(const Call& call);
+    // A read or a write on one port, with progress and Ctrl+C; its end already told unless
+    // it succeeded.
+    TransferResult transfer(const QString& port, ParameterSet& set, const QString& label,
+                            TransferResult::Operation operation);
     int usage(const QString& problem);
-    int linkError(const QString& text);
+    int fileProblem(const QString& problem);
 
     QTextStream& m_out;
     QTextStream& m_err;
@@ -87,7 +89,4 @@ private:
     const std::atomic_bool* m_stop = nullptr;
     std::atomic_bool* m_transferRunning = nullptr;
     std::function<void(ClockSetter&)> m_clockSeam;
-    std::function<std::unique_ptr<Pacer>()> m_pacers;
-    QString m_bookPath;
-    QString m_port; // the one target's port, a station's name already resolved
 };

@@ -1,7 +1,6 @@
 #include "ParameterReport.h"
 
 #include "ParameterFieldTable.h"
-#include "ParameterFields.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -41,7 +40,7 @@ QString displayValue(const ParameterFieldEntry& field, const ParameterSet& set)
         value += QStringLiteral(" (%1)").arg(
             QCoreApplication::translate("ParameterReport", "byte %1").arg(hexByte(byte)));
     if (field.kind == Kind::Choice) {
-        const QStringList items = ParameterFields::rs232ModeItems();
+        const QStringList items = ParameterFieldTable::items(field);
         value += byte < items.size() ? QStringLiteral(" (%1)").arg(items[byte])
                                      : QStringLiteral(" (%1)").arg(QCoreApplication::translate(
                                            "ParameterReport", "no such format"));

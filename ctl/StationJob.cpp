@@ -1,50 +1,32 @@
 #include "StationJob.h"
 
 #include "ClockSetter.h"
-#include "ComPort.h"
 #include "ConsoleUi.h"
-#include "EComPort.h"
+#include "DeviceTransfers.h"
+#include "ExitStatus.h"
 #include "NuvLink.h"
-#include "TransferStopped.h"
 
 #include <QCoreApplication>
 
-namespace {
-// The exit statuses of Nuvctl, which includes this file's users.
-constexpr int Ok = 0;
-constexpr int Failure = 1;
-constexpr int Stopped = 130;
-} // namespace
-
-StationJob::Outcome StationJob::transfer(const QString& port, ParameterSet& set, ConsoleUi& ui,
-                                         Pacer& pacer, void (DeviceTransfers::*operation)(),
-                                         TransferMessage success, const QString& stopped)
+TransferResult StationJob::transfer(const QString& port, ParameterSet& set, ConsoleUi& ui,
+                                    Pacer& pacer, TransferResult::Operation operation)
 {
-    ComPort link;
-    SetUpNuvLink(link);
-    link.setPort(port);
+    NuvLink link(port);
     DeviceTransfers transfers(link, set, ui, pacer);
-    try {
-        (transfers.*operation)();
-    } catch (const EComPort& e) {
-        ui.finishProgress();
-        return {Failure, e.text(), {}};
-    } catch (const TransferStopped&) {
-        ui.finishProgress();
-        return {Stopped, stopped, {}};
-    }
+    const TransferResult result = TransferResult::of(operation, [&] {
+        return TransferResult::answered(operation, operation == TransferResult::Operation::Write
+                                                       ? transfers.writeParameters()
+                                                       : transfers.readParameters());
+    });
     ui.finishProgress();
-    const auto message = ui.message().value_or(TransferMessage::NoResponse);
-    return {message == success ? Ok : Failure, ConsoleUi::text(message), {}};
+    return result;
 }
 
 StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMode mode,
                                       const QDateTime& at,
                                       const std::function<void(ClockSetter&)>& seam)
 {
-    ComPort link;
-    SetUpNuvLink(link);
-    link.setPort(port);
+    NuvLink link(port);
     ParameterSet set{};
     ConsoleUi ui(nullptr, nullptr);
     DeviceTransfers transfers(link, set, ui, pacer);
@@ -52,15 +34,16 @@ StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMo
     if (seam)
         seam(setter);
     QDateTime moment = at;
-    try {
+    const TransferResult result = TransferResult::of(TransferResult::Operation::Clock, [&] {
         if (mode == ClockMode::At)
             setter.sendNow(at);
         else
             moment = setter.sendInStep(mode == ClockMode::Local ? Qt::LocalTime : Qt::UTC);
-    } catch (const EComPort& e) {
-        return {Failure, e.text(), {}};
-    }
-    return {Ok, clockText(moment, mode), moment};
+        return TransferResult{};
+    });
+    if (!result.succeeded())
+        return {ExitStatus::of(result), result.text(), {}};
+    return {ExitStatus::Ok, clockText(moment, mode), moment};
 }
 
 QString StationJob::clockText(const QDateTime& moment, ClockMode mode)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "DeviceTransfers.h"
-#include "OperationUi.h"
 #include "ParameterSet.h"
+#include "TransferResult.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,24 +11,22 @@ class ClockSetter;
 class ConsoleUi;
 class Pacer;
 
-// One command's work on one station's link, on the calling thread: its own ComPort wired by
-// SetUpNuvLink, so several jobs may run at once on threads of their own. The outcome is
-// returned, not printed, so one station or a fleet can report it its way.
+// One command's work on one station's link, on the calling thread: its own NuvLink, so
+// several jobs may run at once on threads of their own. The end is returned, not printed,
+// so one station or a fleet can report it its way.
 class StationJob
 {
 public:
+    // A read or a write.
+    static TransferResult transfer(const QString& port, ParameterSet& set, ConsoleUi& ui,
+                                   Pacer& pacer, TransferResult::Operation operation);
+
     struct Outcome
     {
         int status = 0;  // the exit status of nuvctl for this station
-        QString text;    // what happened, in the window's words (may be two lines)
-        QDateTime clock; // clock: the moment the frames carried
+        QString text;    // what happened, in the window's words
+        QDateTime clock; // the moment the frames carried
     };
-
-    // A read or a write: Ok when the device answered `success`.
-    static Outcome transfer(const QString& port, ParameterSet& set, ConsoleUi& ui, Pacer& pacer,
-                            void (DeviceTransfers::*operation)(), TransferMessage success,
-                            const QString& stopped);
-
     enum class ClockMode
     {
         Utc,

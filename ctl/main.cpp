@@ -1,6 +1,7 @@
 // nuvctl: the NUV_Ini command line, for scripts and many stations. All the work is done by
 // the library; this sets up the process: streams, real pauses, the system's port list and
 // the stop signals.
+#include "ExitStatus.h"
 #include "FileSizeSignal.h"
 #include "Nuvctl.h"
 #include "SerialPortList.h"
@@ -85,7 +86,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         raw.append(QByteArray(argv[i]));
     const QString argumentProblem = StandardStreams::argumentProblem(raw);
-    int status = Nuvctl::UsageError;
+    int status = ExitStatus::UsageError;
     if (argumentProblem.isEmpty())
         status = nuvctl.run(QCoreApplication::arguments());
     else
@@ -95,15 +96,15 @@ int main(int argc, char* argv[])
     const QString lost = StandardStreams::writeProblem(out, stdout);
     if (!lost.isEmpty()) {
         err << "nuvctl: " << lost << '\n' << Qt::flush;
-        if (status != Nuvctl::Stopped)
-            status = Nuvctl::UsageError;
+        if (status != ExitStatus::Stopped)
+            status = ExitStatus::UsageError;
     }
     if (const int signal = endSignal.load()) {
         err << QCoreApplication::translate("Nuvctl", "Ended by %1 after the command had finished.")
                    .arg(signalName(signal))
             << '\n'
             << Qt::flush;
-        return 128 + signal;
+        return ExitStatus::ofSignal(signal);
     }
     return status;
 }

@@ -59,12 +59,13 @@ void DeviceTransfers::checkStop()
         throw TransferStopped();
 }
 
-void DeviceTransfers::endSilent(LinkSession& session, BusyCursor& cursor)
+TransferMessage DeviceTransfers::endSilent(LinkSession& session, BusyCursor& cursor)
 {
     session.close();
     m_ui.setGauge(0);
     cursor.restore();
     m_ui.showMessage(TransferMessage::NoResponse);
+    return TransferMessage::NoResponse;
 }
 
 DeviceTransfers::Comparison DeviceTransfers::compareWithSet()
@@ -99,7 +100,7 @@ void DeviceTransfers::setDate(QDate date)
     session.close();
 }
 
-void DeviceTransfers::readParameters()
+TransferMessage DeviceTransfers::readParameters()
 {
     BusyCursor cursor(m_ui);
     LinkSession session(m_port);
@@ -112,7 +113,7 @@ void DeviceTransfers::readParameters()
             session.close();
             cursor.restore();
             m_ui.showMessage(TransferMessage::NoResponse);
-            return;
+            return TransferMessage::NoResponse;
         }
         m_ui.setGauge(static_cast<int>(i));
         m_set[i] = byte;
@@ -120,23 +121,21 @@ void DeviceTransfers::readParameters()
     }
 
     const Comparison secondCopy = compareWithSet();
-    if (secondCopy == Comparison::Silent) {
-        endSilent(session, cursor);
-        return;
-    }
+    if (secondCopy == Comparison::Silent)
+        return endSilent(session, cursor);
 
     cursor.restore();
     m_ui.setGauge(0);
-    if (secondCopy == Comparison::Equal) {
+    const TransferMessage answer = secondCopy == Comparison::Equal ? TransferMessage::ReadSuccessful
+                                                                   : TransferMessage::ReadFailed;
+    if (answer == TransferMessage::ReadSuccessful)
         m_ui.parameterSetToForm();
-        m_ui.showMessage(TransferMessage::ReadSuccessful);
-    } else {
-        m_ui.showMessage(TransferMessage::ReadFailed);
-    }
+    m_ui.showMessage(answer);
     session.close();
+    return answer;
 }
 
-void DeviceTransfers::writeParameters()
+TransferMessage DeviceTransfers::writeParameters()
 {
     BusyCursor cursor(m_ui);
     m_ui.formToParameterSet();
@@ -154,14 +153,14 @@ void DeviceTransfers::writeParameters()
     // The echo may have started arriving while we were still sending; the receive queue
     // holds it until now.
     const Comparison echo = compareWithSet();
-    if (echo == Comparison::Silent) {
-        endSilent(session, cursor);
-        return;
-    }
+    if (echo == Comparison::Silent)
+        return endSilent(session, cursor);
 
     m_ui.setGauge(0);
-    m_ui.showMessage(echo == Comparison::Equal ? TransferMessage::WriteSuccessful
-                                               : TransferMessage::WriteFailed);
+    const TransferMessage answer =
+        echo == Comparison::Equal ? TransferMessage::WriteSuccessful : TransferMessage::WriteFailed;
+    m_ui.showMessage(answer);
     session.close();
     cursor.restore();
+    return answer;
 }

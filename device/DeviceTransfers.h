@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OperationUi.h"
 #include "ParameterSet.h"
 
 #include <QDate>
@@ -35,9 +36,11 @@ public:
     void setDate(QDate date);
     // Asks for the parameter set, which comes twice; only two agreeing copies reach the
     // fields, but the set holds the first copy from its first byte on, whatever the outcome.
-    void readParameters();
-    // Collects the fields, sends the set byte by byte and checks the device's echo.
-    void writeParameters();
+    // Returns the device's answer, as the message shown.
+    TransferMessage readParameters();
+    // Collects the fields, sends the set byte by byte and checks the device's echo. Returns
+    // the device's answer, as the message shown.
+    TransferMessage writeParameters();
 
     // The calendar year as the device counts it: years since 2000, modulo 256.
     static std::uint8_t yearByte(int year);
@@ -53,7 +56,7 @@ private:
     // Reads 51 bytes (a second copy or an echo) against the set, the gauge running 50 to 100.
     Comparison compareWithSet();
     // The device fell silent in a second copy or an echo: close, gauge to 0, tell.
-    void endSilent(LinkSession& session, BusyCursor& cursor);
+    TransferMessage endSilent(LinkSession& session, BusyCursor& cursor);
     void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
     void writeByte(std::uint8_t byte);
     // One byte within the read time-out; false when the device stayed silent.

@@ -1,6 +1,10 @@
 #include "NuvLink.h"
 
-#include "ComPort.h"
+NuvLink::NuvLink(const QString& portName)
+{
+    SetUpNuvLink(*this);
+    setPort(portName);
+}
 
 void SetUpNuvLink(ComPort& port)
 {

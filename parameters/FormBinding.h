@@ -3,8 +3,9 @@
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 
-// The one place where field texts become parameter bytes and back. The window copies
-// texts, checks and the selected index between its widgets and ParameterFields only.
+// The one place where field texts become parameter bytes and back, field by field of
+// ParameterFieldTable. The window copies texts, checks and the selected index between its
+// widgets and ParameterFields only.
 
 // Shows the parameter set in the fields. Values outside a field's limits are shown as
 // they are; the limits bind only what the user can enter.

@@ -1,80 +1,83 @@
 #include "ParameterFieldTable.h"
 
-#include "FormBinding.h"
 #include "IntegerText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
 namespace {
 
 using Kind = ParameterFieldEntry::Kind;
-namespace Pos = ParameterPos;
 
-template <std::size_t K> QString* kEdit(ParameterFields& f)
+constexpr const char* Rs232ModeItems[] = {
+    QT_TRANSLATE_NOOP("ParameterFields", "Absolute value"),
+    QT_TRANSLATE_NOOP("ParameterFields", "Relative value"),
+    QT_TRANSLATE_NOOP("ParameterFields", "Absolute + relative values"),
+    QT_TRANSLATE_NOOP("ParameterFields", "Absolute + relative values + K-index"),
+};
+
+// A spin field: a number within limits, stepped by its arrows.
+constexpr ParameterFieldEntry spin(const char* name, std::size_t position, const char* unit,
+                                   int minimum, int maximum, const char* byDefault,
+                                   const char* widget)
 {
-    return &f.K_Edit[K];
+    return {name, position, 1, Kind::Number, unit, minimum, maximum, 0, byDefault, {}, widget};
 }
 
-template <std::size_t K> constexpr ParameterFieldEntry kLimit(const char* name, const char* meaning)
+// A text field: any text, converted as the window converts it.
+constexpr ParameterFieldEntry text(const char* name, std::size_t position, std::size_t width,
+                                   const char* unit, int typingLimit, const char* byDefault,
+                                   const char* widget)
 {
-    return {name, Pos::kLimit(K), 2, Kind::Number, "nT", meaning, &kEdit<K>, nullptr};
+    return {name, position, width, Kind::Number, unit, 0, 0, typingLimit, byDefault, {}, widget};
 }
 
-constexpr ParameterFieldEntry number(const char* name, std::size_t position, std::size_t width,
-                                     const char* unit, const char* meaning,
-                                     QString* (*text)(ParameterFields&))
+// A K-index class limit: two bytes from position 20 on, K0 to K2 taking three typed
+// characters and K3 to K8 four.
+constexpr ParameterFieldEntry kLimit(std::size_t k, const char* name, const char* byDefault,
+                                     const char* widget)
 {
-    return {name, position, width, Kind::Number, unit, meaning, text, nullptr};
+    return text(name, 20 + 2 * k, 2, "nT", k < 3 ? 3 : 4, byDefault, widget);
 }
 
-constexpr ParameterFieldEntry flag(const char* name, std::size_t position, const char* meaning,
-                                   bool* (*check)(ParameterFields&))
+constexpr ParameterFieldEntry flag(const char* name, std::size_t position, const char* byDefault,
+                                   const char* widget)
 {
-    return {name, position, 1, Kind::Flag, "", meaning, nullptr, check};
+    return {name, position, 1, Kind::Flag, "", 0, 0, 0, byDefault, {}, widget};
 }
 
-constexpr std::array<ParameterFieldEntry, 21> Table = {{
-    number("alarm_k", Pos::Alarm, 1, "", "alarm when this K value is exceeded within 10 minutes",
-           [](ParameterFields& f) { return &f.Alarm_Edit; }),
-    flag("digital_input", Pos::DigitalInput, "a voltage on the digital input freezes measurement",
-         [](ParameterFields& f) { return &f.digin_CheckBox; }),
-    flag("display_light", Pos::DisplayLight, "display light on permanently",
-         [](ParameterFields& f) { return &f.display_light_CheckBox; }),
-    {"rs232_mode", Pos::Rs232Mode, 1, Kind::Choice, "", "RS-232 output format", nullptr, nullptr},
-    flag("print_date_time", Pos::PrintDateTime, "date and time stamp with every data packet",
-         [](ParameterFields& f) { return &f.print_date_time_CheckBox; }),
-    number("correction_x", Pos::CorrectionX, 1, "%", "X-sensor correction factor",
-           [](ParameterFields& f) { return &f.KorrekturX_Edit; }),
-    number("offset_x", Pos::OffsetX, 4, "nT", "X-sensor offset",
-           [](ParameterFields& f) { return &f.OffsetX_Edit; }),
-    number("output_interval", Pos::DataInterval, 1, "s", "seconds between data packets",
-           [](ParameterFields& f) { return &f.data_interval_Edit; }),
-    kLimit<0>("k0", "upper limit of K-index class 0"),
-    kLimit<1>("k1", "upper limit of K-index class 1"),
-    kLimit<2>("k2", "upper limit of K-index class 2"),
-    kLimit<3>("k3", "upper limit of K-index class 3"),
-    kLimit<4>("k4", "upper limit of K-index class 4"),
-    kLimit<5>("k5", "upper limit of K-index class 5"),
-    kLimit<6>("k6", "upper limit of K-index class 6"),
-    kLimit<7>("k7", "upper limit of K-index class 7"),
-    kLimit<8>("k8", "upper limit of K-index class 8"),
-    number("correction_y", Pos::CorrectionY, 1, "%", "Y-sensor correction factor",
-           [](ParameterFields& f) { return &f.KorrekturY_Edit; }),
-    number("offset_y", Pos::OffsetY, 4, "nT", "Y-sensor offset",
-           [](ParameterFields& f) { return &f.OffsetY_Edit; }),
-    number("correction_z", Pos::CorrectionZ, 1, "%", "Z-sensor correction factor",
-           [](ParameterFields& f) { return &f.KorrekturZ_Edit; }),
-    number("offset_z", Pos::OffsetZ, 4, "nT", "Z-sensor offset",
-           [](ParameterFields& f) { return &f.OffsetZ_Edit; }),
-}};
-
-ParameterFields shown(const ParameterSet& set)
+constexpr ParameterFieldEntry choice(const char* name, std::size_t position,
+                                     std::span<const char* const> items, const char* byDefault,
+                                     const char* widget)
 {
-    ParameterFields fields;
-    ParameterSetToForm(set, fields);
-    return fields;
+    return {name, position, 1, Kind::Choice, "", 0, 0, 0, byDefault, items, widget};
 }
+
+// Every field once, in the order of its position. Y and Z take the same defaults as X.
+constexpr std::array Table = {
+    spin("alarm_k", 4, "", 1, 9, "4", "Alarm_Edit"),
+    flag("digital_input", 5, "0", "digin_CheckBox"),
+    flag("display_light", 7, "1", "display_light_CheckBox"),
+    choice("rs232_mode", 8, Rs232ModeItems, "0", "rs232_mode_ComboBox"),
+    flag("print_date_time", 9, "1", "print_date_time_CheckBox"),
+    spin("correction_x", 10, "%", 1, 255, "100", "KorrekturX_Edit"),
+    text("offset_x", 11, 4, "nT", 0, "-82000", "OffsetX_Edit"),
+    spin("output_interval", 18, "s", 1, 120, "10", "data_interval_Edit"),
+    kLimit(0, "k0", "10", "K0_Edit"),
+    kLimit(1, "k1", "15", "K1_Edit"),
+    kLimit(2, "k2", "25", "K2_Edit"),
+    kLimit(3, "k3", "50", "K3_Edit"),
+    kLimit(4, "k4", "90", "K4_Edit"),
+    kLimit(5, "k5", "152", "K5_Edit"),
+    kLimit(6, "k6", "225", "K6_Edit"),
+    kLimit(7, "k7", "370", "K7_Edit"),
+    kLimit(8, "k8", "600", "K8_Edit"),
+    spin("correction_y", 38, "%", 1, 255, "100", "KorrekturY_Edit"),
+    text("offset_y", 39, 4, "nT", 0, "-82000", "OffsetY_Edit"),
+    spin("correction_z", 45, "%", 1, 255, "100", "KorrekturZ_Edit"),
+    text("offset_z", 46, 4, "nT", 0, "-82000", "OffsetZ_Edit"),
+};
 
 bool parseFlag(const QString& text, bool& on)
 {
@@ -107,6 +110,19 @@ const ParameterFieldEntry* find(QStringView name)
     return it == Table.end() ? nullptr : &*it;
 }
 
+const ParameterFieldEntry* findWidget(QStringView objectName)
+{
+    const auto it = std::find_if(Table.begin(), Table.end(), [&](const ParameterFieldEntry& e) {
+        return objectName == QLatin1String(e.widget);
+    });
+    return it == Table.end() ? nullptr : &*it;
+}
+
+std::size_t indexOf(const ParameterFieldEntry& field)
+{
+    return static_cast<std::size_t>(&field - Table.data());
+}
+
 std::vector<std::size_t> reservedPositions()
 {
     std::array<bool, ParameterSetSize> covered{};
@@ -119,21 +135,56 @@ std::vector<std::size_t> reservedPositions()
     return reserved;
 }
 
+QStringList items(const ParameterFieldEntry& field)
+{
+    QStringList texts;
+    for (const char* item : field.items)
+        texts << QCoreApplication::translate("ParameterFields", item);
+    return texts;
+}
+
+std::int32_t storedNumber(const ParameterFieldEntry& field, const ParameterSet& set)
+{
+    using namespace ParameterEncoding;
+    switch (field.width) {
+    case 4:
+        return getInt32(set, field.position);
+    case 2:
+        return getUInt16(set, field.position);
+    default:
+        return getByte(set, field.position);
+    }
+}
+
+void storeNumber(const ParameterFieldEntry& field, ParameterSet& set, std::int32_t value)
+{
+    using namespace ParameterEncoding;
+    switch (field.width) {
+    case 4:
+        putInt32(set, field.position, value);
+        break;
+    case 2:
+        putUInt16(set, field.position, value);
+        break;
+    default:
+        putByte(set, field.position, value);
+        break;
+    }
+}
+
 bool flagValue(const ParameterFieldEntry& field, const ParameterSet& set)
 {
-    ParameterFields fields = shown(set);
-    return field.flag && *field.flag(fields);
+    return field.kind == Kind::Flag && ParameterEncoding::getFlag(set, field.position);
 }
 
 qint64 numberValue(const ParameterFieldEntry& field, const ParameterSet& set)
 {
     switch (field.kind) {
-    case Kind::Number: {
-        ParameterFields fields = shown(set);
-        return IntegerText::toInt(*field.text(fields));
-    }
+    case Kind::Number:
+        return storedNumber(field, set);
     case Kind::Choice:
-        // The window shows no item for a byte above 3, but the byte is what the device has.
+        // The window shows no item for a byte past its items, but the byte is what the
+        // device has.
         return ParameterEncoding::getByte(set, field.position);
     case Kind::Flag:
         return flagValue(field, set) ? 1 : 0;
@@ -143,43 +194,33 @@ qint64 numberValue(const ParameterFieldEntry& field, const ParameterSet& set)
 
 QString valueText(const ParameterFieldEntry& field, const ParameterSet& set)
 {
-    switch (field.kind) {
-    case Kind::Number: {
-        ParameterFields fields = shown(set);
-        return *field.text(fields);
-    }
-    case Kind::Choice:
-        return IntegerText::fromInt(numberValue(field, set));
-    case Kind::Flag:
+    if (field.kind == Kind::Flag)
         return flagValue(field, set) ? QStringLiteral("on") : QStringLiteral("off");
-    }
-    return {};
+    return IntegerText::fromInt(numberValue(field, set));
 }
 
 SetResult setFromText(const ParameterFieldEntry& field, ParameterSet& set, const QString& text)
 {
-    ParameterFields fields = shown(set);
     switch (field.kind) {
     case Kind::Number:
-        *field.text(fields) = text;
+        storeNumber(field, set, IntegerText::toInt(text));
         break;
-    case Kind::Flag:
-        if (!parseFlag(text, *field.flag(fields)))
+    case Kind::Flag: {
+        bool on = false;
+        if (!parseFlag(text, on))
             return SetResult::NotAFlag;
+        ParameterEncoding::putFlag(set, field.position, on);
         break;
+    }
     case Kind::Choice: {
         const QString t = text.trimmed();
-        const qsizetype items = ParameterFields::rs232ModeItems().size();
-        if (t.size() != 1 || t[0] < u'0' || t[0].unicode() >= u'0' + items)
+        const auto count = static_cast<char16_t>(field.items.size());
+        if (t.size() != 1 || t[0] < u'0' || t[0].unicode() >= u'0' + count)
             return SetResult::NotAChoice;
-        fields.rs232_mode_ComboBox = t[0].unicode() - u'0';
+        ParameterEncoding::putByte(set, field.position, t[0].unicode() - u'0');
         break;
     }
     }
-    ParameterSet collected = set;
-    FormToParameterSet(fields, collected);
-    const auto from = collected.begin() + static_cast<std::ptrdiff_t>(field.position);
-    std::copy_n(from, field.width, set.begin() + static_cast<std::ptrdiff_t>(field.position));
     return SetResult::Ok;
 }
 

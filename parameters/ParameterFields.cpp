@@ -1,17 +1,25 @@
 #include "ParameterFields.h"
 
-#include <QCoreApplication>
+#include "ParameterFieldTable.h"
 
-QStringList ParameterFields::rs232ModeItems()
+#include <QtGlobal>
+
+ParameterFields::ParameterFields() : m_values(ParameterFieldTable::entries().size()) {}
+
+ParameterFields::Value& ParameterFields::operator[](const ParameterFieldEntry& field)
 {
-    static const char* const items[] = {
-        QT_TRANSLATE_NOOP("ParameterFields", "Absolute value"),
-        QT_TRANSLATE_NOOP("ParameterFields", "Relative value"),
-        QT_TRANSLATE_NOOP("ParameterFields", "Absolute + relative values"),
-        QT_TRANSLATE_NOOP("ParameterFields", "Absolute + relative values + K-index"),
-    };
-    QStringList texts;
-    for (const char* item : items)
-        texts << QCoreApplication::translate("ParameterFields", item);
-    return texts;
+    return m_values.at(ParameterFieldTable::indexOf(field));
+}
+
+const ParameterFields::Value& ParameterFields::operator[](const ParameterFieldEntry& field) const
+{
+    return m_values.at(ParameterFieldTable::indexOf(field));
+}
+
+ParameterFields::Value& ParameterFields::operator[](QStringView widget)
+{
+    const ParameterFieldEntry* field = ParameterFieldTable::findWidget(widget);
+    if (!field)
+        qFatal("no parameter field is shown by %s", qPrintable(widget.toString()));
+    return (*this)[*field];
 }

@@ -9,30 +9,9 @@
 constexpr std::size_t ParameterSetSize = 51;
 using ParameterSet = std::array<std::uint8_t, ParameterSetSize>;
 
-// Byte positions of the fields. Positions not named here are reserved: the program never
-// reads or sets them, so whatever the device or a file put there travels on unchanged.
-namespace ParameterPos {
-constexpr std::size_t Alarm = 4;
-constexpr std::size_t DigitalInput = 5;
-constexpr std::size_t DisplayLight = 7;
-constexpr std::size_t Rs232Mode = 8;
-constexpr std::size_t PrintDateTime = 9;
-constexpr std::size_t CorrectionX = 10;
-constexpr std::size_t OffsetX = 11; // 4 bytes
-constexpr std::size_t DataInterval = 18;
-constexpr std::size_t KLimit0 = 20; // 9 x 2 bytes, K0 .. K8
-constexpr std::size_t CorrectionY = 38;
-constexpr std::size_t OffsetY = 39; // 4 bytes
-constexpr std::size_t CorrectionZ = 45;
-constexpr std::size_t OffsetZ = 46; // 4 bytes
-
-constexpr std::size_t kLimit(std::size_t k)
-{
-    return KLimit0 + 2 * k;
-}
-} // namespace ParameterPos
-
-constexpr std::size_t KLimitCount = 9;
+// Where each field lies is said once, in ParameterFieldTable. Positions no field covers are
+// reserved: the program never reads or sets them, so whatever the device or a file put there
+// travels on unchanged.
 
 // Encodings. Wider numbers are big-endian; narrower stores keep only the low bits.
 namespace ParameterEncoding {

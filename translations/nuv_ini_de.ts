@@ -292,16 +292,8 @@ Befehle:
         <translation>Parameter werden empfangen</translation>
     </message>
     <message>
-        <source>Read stopped; nothing was changed.</source>
-        <translation>Lesen abgebrochen; nichts wurde geändert.</translation>
-    </message>
-    <message>
         <source>Sending parameters</source>
         <translation>Parameter werden gesendet</translation>
-    </message>
-    <message>
-        <source>Write stopped: the NUV now holds a partial parameter set. Write the whole set again.</source>
-        <translation>Schreiben abgebrochen: Das NUV hat jetzt nur einen Teil des Parametersatzes. Senden Sie den ganzen Satz noch einmal.</translation>
     </message>
     <message>
         <source>clock takes one of --utc, --local and --at</source>
@@ -402,6 +394,10 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>Date and time set to %1</source>
         <translation>Datum und Uhrzeit gesetzt auf %1</translation>
+    </message>
+    <message>
+        <source>list the station book: name, port and note, one station a line</source>
+        <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
     </message>
 </context>
 <context>
@@ -585,6 +581,30 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>The program ends when the transfer to the NUV has ended; stopping now would leave the device half-done.</source>
         <translation>Das Programm endet, wenn die Übertragung zum NUV beendet ist; ein Abbruch jetzt ließe das Gerät halb eingerichtet zurück.</translation>
+    </message>
+    <message>
+        <source>Read stopped; nothing was changed.</source>
+        <translation>Lesen abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Write stopped: the NUV now holds a partial parameter set. Write the whole set again.</source>
+        <translation>Schreiben abgebrochen: Das NUV hat jetzt nur einen Teil des Parametersatzes. Senden Sie den ganzen Satz noch einmal.</translation>
+    </message>
+    <message>
+        <source>Clock setting stopped; set the clock again.</source>
+        <translation>Stellen der Uhr abgebrochen; stellen Sie die Uhr noch einmal.</translation>
+    </message>
+    <message>
+        <source>Read stopped before anything was sent; nothing was changed.</source>
+        <translation>Lesen abgebrochen, bevor etwas gesendet wurde; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Write stopped before anything was sent; the NUV is unchanged.</source>
+        <translation>Schreiben abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
+    </message>
+    <message>
+        <source>Clock setting stopped before anything was sent; the NUV is unchanged.</source>
+        <translation>Stellen der Uhr abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
     </message>
 </context>
 <context>

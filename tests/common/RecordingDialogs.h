@@ -32,8 +32,9 @@ template <> inline char* toString(const Message& m)
 }
 } // namespace QTest
 
-// Stands in for the window's dialogs: records every message box, file dialog and help
-// request, and answers them as the test says, without a modal window.
+// Stands in for the window's dialogs: records every message box, question, file dialog,
+// network port question, About box and help request, and answers them as the test says,
+// without a modal window.
 class RecordingDialogs : public WindowDialogs
 {
 public:
@@ -54,6 +55,11 @@ public:
     int stationDialogs = 0;
     // What the "operator" does in the stations dialog; returns whether it was saved.
     std::function<bool(StationBook&)> stationEdits;
+
+    QStringList networkPortQuestions; // the port each question started from
+    QStringList networkPortAnswers;   // the "operator's" next answers; then cancel
+
+    int aboutBoxes = 0;
 
     void message(const QString& caption, const QString& text, bool errorIcon) override
     {
@@ -81,6 +87,13 @@ public:
         ++stationDialogs;
         return stationEdits ? stationEdits(book) : false;
     }
+
+    QString askNetworkPort(const QString& current) override
+    {
+        networkPortQuestions.append(current);
+        return networkPortAnswers.isEmpty() ? QString() : networkPortAnswers.takeFirst();
+    }
+    void about() override { ++aboutBoxes; }
 
     QStringList texts() const
     {

@@ -1,4 +1,5 @@
 #include "ClockSetter.h"
+#include "ExitStatus.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "SerialPortList.h"
@@ -102,18 +103,18 @@ void TestCtlCommands::networkPorts()
     set[8] = 0xFF;
     m_device->setParameterSet(set);
     const QString file = m_dir.filePath("net.NUI");
-    QCOMPARE(run({"read", "-p", server.portName(), "-o", file}), int(Nuvctl::Ok));
+    QCOMPARE(run({"read", "-p", server.portName(), "-o", file}), int(ExitStatus::Ok));
     QCOMPARE(readFile(file), toBytes(set));
 
     set[20] = 0xFF;
     set[21] = 0x0D;
     QVERIFY(writeFile(file, toBytes(set)));
-    QCOMPARE(run({"write", "-p", server.portName(), file}), int(Nuvctl::Ok));
+    QCOMPARE(run({"write", "-p", server.portName(), file}), int(ExitStatus::Ok));
     QCOMPARE(toBytes(m_device->lastWritten()), toBytes(set));
 
     m_device->clearReceived();
     QCOMPARE(run({"clock", "-p", server.portName(), "--at", "2026-05-24 13:05:09"}),
-             int(Nuvctl::Ok));
+             int(ExitStatus::Ok));
     QVERIFY(m_device->waitForReceived(12, 3000));
     QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), QByteArray("0218051aff1b010d0509ff1b"));
 }
@@ -122,7 +123,7 @@ void TestCtlCommands::networkPortNobodyListensOn()
 {
     const quint16 port = SerialServerProcess::freePort();
     const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
-    QCOMPARE(run({"read", "-p", name, "-o", m_dir.filePath("none.NUI")}), int(Nuvctl::Failure));
+    QCOMPARE(run({"read", "-p", name, "-o", m_dir.filePath("none.NUI")}), int(ExitStatus::Failure));
     QCOMPARE(m_err, QStringLiteral("Unable to open com port (Connection refused)\nNothing listens "
                                    "at 127.0.0.1:%1: is the serial server on, and is the port "
                                    "number right?\n")
@@ -163,10 +164,10 @@ void TestCtlCommands::deviceFailures()
     const QString file = m_dir.filePath("f.NUI");
     QFile::remove(file);
     if (command == "write") {
-        QVERIFY(run({"set", file, "k0=12"}) == Nuvctl::Ok);
-        QVERIFY(run({"write", "-p", m_device->portName(), file}) == Nuvctl::Failure);
+        QVERIFY(run({"set", file, "k0=12"}) == ExitStatus::Ok);
+        QVERIFY(run({"write", "-p", m_device->portName(), file}) == ExitStatus::Failure);
     } else {
-        QVERIFY(run({"read", "-p", m_device->portName(), "-o", file}) == Nuvctl::Failure);
+        QVERIFY(run({"read", "-p", m_device->portName(), "-o", file}) == ExitStatus::Failure);
         QVERIFY2(!QFile::exists(file), "a failed read saves nothing");
     }
     QVERIFY2(m_err.contains(message) && m_err.endsWith('\n'), qPrintable(m_err));
@@ -176,9 +177,9 @@ void TestCtlCommands::deviceFailures()
 void TestCtlCommands::progressOnlyWhenAsked()
 {
     const QString file = m_dir.filePath("p.NUI");
-    QVERIFY(run({"set", file, "k0=12"}) == Nuvctl::Ok);
+    QVERIFY(run({"set", file, "k0=12"}) == ExitStatus::Ok);
     m_nuvctl.setShowProgress(true);
-    QCOMPARE(run({"write", "-p", m_device->portName(), file}), int(Nuvctl::Ok));
+    QCOMPARE(run({"write", "-p", m_device->portName(), file}), int(ExitStatus::Ok));
     QVERIFY(m_err.startsWith("\rSending parameters 0 %\rSending parameters 1 %"));
     QVERIFY(m_err.endsWith("\rSending parameters 100 %\n") ||
             m_err.endsWith("\rSending parameters 99 %\n"));
@@ -191,9 +192,9 @@ void TestCtlCommands::saveFailureOfARead()
     set[3] = 0x33;
     m_device->setParameterSet(set);
     const QString file = m_dir.filePath("no-such-folder/f.NUI");
-    QCOMPARE(run({"read", "-p", m_device->portName(), "-o", file}), int(Nuvctl::UsageError));
+    QCOMPARE(run({"read", "-p", m_device->portName(), "-o", file}), int(ExitStatus::UsageError));
     QVERIFY(m_err.startsWith("Error while saving parameter set! ("));
-    QCOMPARE(run({"set", file, "k0=1"}), int(Nuvctl::UsageError));
+    QCOMPARE(run({"set", file, "k0=1"}), int(ExitStatus::UsageError));
     QVERIFY(m_err.contains("Error while saving parameter set! ("));
 }
 
@@ -246,7 +247,7 @@ void TestCtlCommands::clockChoosesItsSecond()
             receivedAtWait = m_device->receivedBytes().size();
         };
     });
-    QCOMPARE(run({"clock", "-p", m_device->portName()}), int(Nuvctl::Ok));
+    QCOMPARE(run({"clock", "-p", m_device->portName()}), int(ExitStatus::Ok));
     QVERIFY(m_device->waitForReceived(std::size_t(frames.size()), 2000));
     QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), frames.toHex());
     // One wait, for the boundary, inside the time frame's link and after every date frame.

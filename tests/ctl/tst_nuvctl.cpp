@@ -95,8 +95,8 @@ ParameterSet unusualSet()
     ParameterSet set{};
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = static_cast<std::uint8_t>(0xA0 + i);
-    set[ParameterPos::DigitalInput] = 2;
-    set[ParameterPos::Rs232Mode] = 9;
+    set[ParameterFieldTable::find(u"digital_input")->position] = 2;
+    set[ParameterFieldTable::find(u"rs232_mode")->position] = 9;
     return set;
 }
 

@@ -287,7 +287,7 @@ void TestTransfers::readWithDifferingSecondCopy()
 
 void TestTransfers::writeEchoedUnchanged()
 {
-    m_ui->fields.OffsetY_Edit = "12345";
+    m_ui->fields[u"OffsetY_Edit"].text = "12345";
     ParameterSet expected = m_set;
     FormToParameterSet(m_ui->fields, expected);
 

@@ -1,4 +1,5 @@
 #include "FormBinding.h"
+#include "ParameterFieldTable.h"
 #include "TestBytes.h"
 
 #include <QRandomGenerator>
@@ -15,29 +16,10 @@ ParameterSet fromHex(const char* hex)
     return set;
 }
 
-// Lets a table name the field a case edits.
-QString& textField(ParameterFields& f, const QString& name)
+// The text of the field a case names by its widget.
+QString& textField(ParameterFields& f, const QString& widget)
 {
-    if (name == "Alarm_Edit")
-        return f.Alarm_Edit;
-    if (name == "KorrekturX_Edit")
-        return f.KorrekturX_Edit;
-    if (name == "KorrekturY_Edit")
-        return f.KorrekturY_Edit;
-    if (name == "KorrekturZ_Edit")
-        return f.KorrekturZ_Edit;
-    if (name == "data_interval_Edit")
-        return f.data_interval_Edit;
-    if (name == "OffsetX_Edit")
-        return f.OffsetX_Edit;
-    if (name == "OffsetY_Edit")
-        return f.OffsetY_Edit;
-    if (name == "OffsetZ_Edit")
-        return f.OffsetZ_Edit;
-    for (std::size_t k = 0; k < KLimitCount; ++k)
-        if (name == QStringLiteral("K%1_Edit").arg(k))
-            return f.K_Edit[k];
-    qFatal("unknown field %s", qPrintable(name));
+    return f[widget].text;
 }
 
 constexpr std::size_t reservedPositions[] = {0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50};
@@ -72,6 +54,9 @@ private slots:
     void defaultsGiveTheFactoryBytes();
     void roundTripKeepsEveryByte();
     void collectingNeverTouchesReservedPositions();
+    void everyFieldRoundTripsThroughFormAndName_data();
+    void everyFieldRoundTripsThroughFormAndName();
+    void tableDescribesEachByteOnce();
 };
 
 void TestFormBinding::collectsFieldText_data()
@@ -175,17 +160,20 @@ void TestFormBinding::showsZeroBlock()
     SetDefaultFields(fields);
     ParameterSetToForm(ParameterSet{}, fields);
 
-    for (const QString* text :
-         {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.KorrekturY_Edit,
-          &fields.KorrekturZ_Edit, &fields.OffsetX_Edit, &fields.OffsetY_Edit, &fields.OffsetZ_Edit,
-          &fields.data_interval_Edit})
-        QCOMPARE(*text, QStringLiteral("0"));
-    for (const QString& k : fields.K_Edit)
-        QCOMPARE(k, QStringLiteral("0"));
-    QVERIFY(!fields.digin_CheckBox);
-    QVERIFY(!fields.display_light_CheckBox);
-    QVERIFY(!fields.print_date_time_CheckBox);
-    QCOMPARE(fields.rs232_mode_ComboBox, 0);
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        const ParameterFields::Value& value = fields[field];
+        switch (field.kind) {
+        case ParameterFieldEntry::Kind::Number:
+            QCOMPARE(value.text, QStringLiteral("0"));
+            break;
+        case ParameterFieldEntry::Kind::Flag:
+            QVERIFY(!value.checked);
+            break;
+        case ParameterFieldEntry::Kind::Choice:
+            QCOMPARE(value.item, 0);
+            break;
+        }
+    }
 }
 
 void TestFormBinding::flagOtherThanOneReadsOffAndIsRewrittenAsZero()
@@ -196,9 +184,9 @@ void TestFormBinding::flagOtherThanOneReadsOffAndIsRewrittenAsZero()
     set[9] = 0xFF;
     ParameterFields fields;
     ParameterSetToForm(set, fields);
-    QVERIFY(!fields.digin_CheckBox);
-    QVERIFY(fields.display_light_CheckBox);
-    QVERIFY(!fields.print_date_time_CheckBox);
+    QVERIFY(!fields[u"digin_CheckBox"].checked);
+    QVERIFY(fields[u"display_light_CheckBox"].checked);
+    QVERIFY(!fields[u"print_date_time_CheckBox"].checked);
 
     FormToParameterSet(fields, set);
     QCOMPARE(set[5], 0);
@@ -212,7 +200,7 @@ void TestFormBinding::unknownOutputFormatShowsNoneAndCollectsAs255()
     set[8] = 7;
     ParameterFields fields;
     ParameterSetToForm(set, fields);
-    QCOMPARE(fields.rs232_mode_ComboBox, -1);
+    QCOMPARE(fields[u"rs232_mode_ComboBox"].item, -1);
     FormToParameterSet(fields, set);
     QCOMPARE(set[8], 255);
 }
@@ -270,15 +258,98 @@ void TestFormBinding::collectingNeverTouchesReservedPositions()
     for (int n = 0; n < 500; ++n) {
         const ParameterSet original = randomSet(rng);
         ParameterFields fields;
-        for (QString* text : {&fields.Alarm_Edit, &fields.KorrekturX_Edit, &fields.OffsetY_Edit,
-                              &fields.data_interval_Edit, &fields.K_Edit[4]})
-            *text = junk[rng.bounded(int(std::size(junk)))];
-        fields.rs232_mode_ComboBox = rng.bounded(-1, 4);
+        for (const char* widget :
+             {"Alarm_Edit", "KorrekturX_Edit", "OffsetY_Edit", "data_interval_Edit", "K4_Edit"})
+            fields[QString::fromLatin1(widget)].text = junk[rng.bounded(int(std::size(junk)))];
+        fields[u"rs232_mode_ComboBox"].item = rng.bounded(-1, 4);
         ParameterSet set = original;
         FormToParameterSet(fields, set);
         for (std::size_t pos : reservedPositions)
             QCOMPARE(set[pos], original[pos]);
     }
+}
+
+void TestFormBinding::everyFieldRoundTripsThroughFormAndName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // the field's own bytes
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        QList<QByteArray> samples;
+        switch (field.kind) {
+        case ParameterFieldEntry::Kind::Flag:
+            samples = {QByteArray::fromHex("00"), QByteArray::fromHex("01")};
+            break;
+        case ParameterFieldEntry::Kind::Choice:
+            for (qsizetype item = 0; item < qsizetype(field.items.size()); ++item)
+                samples << QByteArray(1, char(item));
+            break;
+        case ParameterFieldEntry::Kind::Number:
+            samples = {QByteArray(qsizetype(field.width), '\0'),
+                       QByteArray(qsizetype(field.width), '\x7F'),
+                       QByteArray(qsizetype(field.width), '\xFF'),
+                       QByteArray::fromHex("8001020304").left(qsizetype(field.width))};
+            break;
+        }
+        for (const QByteArray& bytes : samples)
+            QTest::addRow("%s %s", field.name, bytes.toHex().constData())
+                << QString::fromLatin1(field.name) << bytes;
+    }
+}
+
+void TestFormBinding::everyFieldRoundTripsThroughFormAndName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const ParameterFieldEntry* field = ParameterFieldTable::find(name);
+    QVERIFY(field);
+    QCOMPARE(ParameterFieldTable::findWidget(QString::fromLatin1(field->widget)), field);
+    const auto at = qsizetype(field->position);
+
+    ParameterSet set{};
+    std::copy(bytes.begin(), bytes.end(), set.begin() + at);
+
+    // Shown in the form and collected again, over a block of other bytes.
+    ParameterFields fields;
+    ParameterSetToForm(set, fields);
+    ParameterSet collected;
+    collected.fill(0xAA);
+    FormToParameterSet(fields, collected);
+    QCOMPARE(toBytes(collected).mid(at, bytes.size()), bytes);
+
+    // Printed by nuvctl's name and set again from that text, only the field's bytes changing.
+    ParameterSet named;
+    named.fill(0xAA);
+    QCOMPARE(ParameterFieldTable::setFromText(*field, named,
+                                              ParameterFieldTable::valueText(*field, set)),
+             ParameterFieldTable::SetResult::Ok);
+    QCOMPARE(toBytes(named).mid(at, bytes.size()), bytes);
+    QByteArray others = toBytes(named);
+    others.remove(at, bytes.size());
+    QCOMPARE(others, QByteArray(qsizetype(ParameterSetSize) - bytes.size(), '\xAA'));
+}
+
+void TestFormBinding::tableDescribesEachByteOnce()
+{
+    std::array<int, ParameterSetSize> uses{};
+    QStringList names;
+    QStringList widgets;
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        QVERIFY2(field.width == 1 || field.width == 2 || field.width == 4, field.name);
+        QVERIFY2(field.position + field.width <= ParameterSetSize, field.name);
+        QVERIFY2(field.kind == ParameterFieldEntry::Kind::Number || field.width == 1, field.name);
+        QVERIFY2((field.kind == ParameterFieldEntry::Kind::Choice) == !field.items.empty(),
+                 field.name);
+        for (std::size_t pos = field.position; pos < field.position + field.width; ++pos)
+            ++uses[pos];
+        names << QString::fromLatin1(field.name);
+        widgets << QString::fromLatin1(field.widget);
+    }
+    for (std::size_t pos = 0; pos < uses.size(); ++pos)
+        QCOMPARE(uses[pos], isReserved(pos) ? 0 : 1);
+    QCOMPARE(names.removeDuplicates(), 0);
+    QCOMPARE(widgets.removeDuplicates(), 0);
+    QCOMPARE(ParameterFieldTable::reservedPositions(),
+             std::vector<std::size_t>(std::begin(reservedPositions), std::end(reservedPositions)));
 }
 
 QTEST_GUILESS_MAIN(TestFormBinding)

@@ -125,6 +125,7 @@ private:
     QString m_defaults;
     QString m_changed;
     QMap<QString, QString> m_englishWindow;
+    QString m_englishHelp;
     QMap<QString, QString> m_englishAbout;
     QList<QPair<QStringList, Run>> m_englishRuns;
 
@@ -160,9 +161,9 @@ void TestGerman::initTestCase()
     FormToParameterSet(fields, set);
     m_defaults = m_folder.filePath(QStringLiteral("defaults.NUI"));
     QCOMPARE(ParameterFile::save(m_defaults, set), qint64(set.size()));
-    fields.Alarm_Edit = QStringLiteral("6");
-    fields.rs232_mode_ComboBox = 1;
-    fields.display_light_CheckBox = !fields.display_light_CheckBox;
+    fields[u"Alarm_Edit"].text = QStringLiteral("6");
+    fields[u"rs232_mode_ComboBox"].item = 1;
+    fields[u"display_light_CheckBox"].checked = !fields[u"display_light_CheckBox"].checked;
     FormToParameterSet(fields, set);
     m_changed = m_folder.filePath(QStringLiteral("changed.NUI"));
     QCOMPARE(ParameterFile::save(m_changed, set), qint64(set.size()));
@@ -176,6 +177,7 @@ void TestGerman::initTestCase()
     }
     for (const QStringList& arguments : machineReadableRuns())
         m_englishRuns.append({arguments, nuvctl(arguments)});
+    m_englishHelp = Nuvctl::helpText();
 
     const QLocale german(QLocale::German, QLocale::Germany);
     QLocale::setDefault(german);
@@ -234,6 +236,29 @@ void TestGerman::nuvctlSpeaksGerman()
 {
     const QString help = Nuvctl::helpText();
     QVERIFY2(help.startsWith(QLatin1String("Aufruf: nuvctl BEFEHL")), qPrintable(help));
+    // Every command's line: the synopsis stays, what it does is said in German.
+    const auto commandLines = [](const QString& text) {
+        // The indented lines under the commands' heading, up to the first line that is not.
+        const QStringList all = text.split(u'\n');
+        QStringList lines;
+        for (const QString& line : all) {
+            if (line.startsWith(u"  "))
+                lines << line;
+            else if (!lines.isEmpty())
+                break;
+        }
+        return lines;
+    };
+    const QStringList english = commandLines(m_englishHelp);
+    const QStringList german = commandLines(help);
+    QCOMPARE(german.size(), english.size());
+    QVERIFY(english.size() >= 16); // a synopsis and a line of what it does, for each command
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        if (english[i].startsWith(QLatin1String("      ")))
+            QVERIFY2(german[i] != english[i], qPrintable(english[i]));
+        else
+            QCOMPARE(german[i], english[i]);
+    }
     QVERIFY2(help.contains(QStringLiteral("eine Parameterdatei entschlüsseln")), qPrintable(help));
     // Qt's own part of the help, from Qt's catalogue, follows the program's.
     QVERIFY2(help.contains(QStringLiteral("Serieller Port: ttyUSB0")), qPrintable(help));

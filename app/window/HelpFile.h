@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QWidget;
+
 // The program's HTML help: where it lies and the address of a keyword's section in it.
 namespace HelpFile {
 
@@ -18,6 +20,10 @@ QString locate(const QString& fileName);
 // The HTML id of a keyword's section: lower case ASCII letters and digits joined by "-",
 // umlauts spelled out ("NUV_Ini: K0 .. K8" -> "nuv-ini-k0-k8").
 QString anchorFor(const QString& keyword);
+
+// The help keyword of a widget, or of the nearest widget around it that has one (the
+// "helpKeyword" property the form gives them); empty when none has.
+QString keywordOf(const QWidget* widget);
 
 // The file's address with the keyword's section as fragment.
 QUrl urlFor(const QString& path, const QString& keyword);

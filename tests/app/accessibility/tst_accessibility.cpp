@@ -6,6 +6,7 @@
 #include "Gauge.h"
 #include "RecordingDialogs.h"
 #include "SpinEdit.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -59,20 +60,13 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMain> m_window;
+    TestWindow m_window;
     std::unique_ptr<TAboutDlg> m_about;
-    RecordingDialogs m_dialogs;
 
     void makeWindow()
     {
-        m_window = std::make_unique<TMain>();
+        m_window.open();
         m_about = std::make_unique<TAboutDlg>(m_window.get());
-        m_window->setAboutDialog(m_about.get());
-        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
-        m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
-        m_window->setDialogs(m_dialogs);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     QWidget& w() { return *m_window; }
@@ -82,7 +76,7 @@ private slots:
     void cleanup()
     {
         m_about.reset();
-        m_window.reset();
+        m_window.close();
     }
 
     void everyFocusableControlHasAUniqueName();

@@ -1,6 +1,7 @@
 #include "ComComboBox.h"
 #include "ComPort.h"
 #include "NetworkPortDialog.h"
+#include "RecordingDialogs.h"
 #include "SerialPortList.h"
 #include "WidgetLookup.h"
 
@@ -72,6 +73,7 @@ private slots:
     void openListShowsDetailsClosedShowsName();
     void systemListNeverRenamesWithoutChoice();
     void networkEntryAsksAndKeepsThePort();
+    void networkStationListedOnceHoweverChosen();
     void networkPortDialogValidates_data();
     void networkPortDialogValidates();
 };
@@ -264,12 +266,10 @@ void TestComComboBox::networkEntryAsksAndKeepsThePort()
     link.setPort(QStringLiteral("ttyVIRT0"));
     ComComboBox box(link);
     box.setPortList(list);
-    QStringList asked; // the "current" each question started from
+    RecordingDialogs dialogs; // records the port each question started from
     QString answer = QStringLiteral("rfc2217://station.lan:4001");
-    box.setNetworkPortAsker([&](QWidget*, const QString& current) {
-        asked.append(current);
-        return answer;
-    });
+    dialogs.networkPortAnswers = {answer};
+    box.setDialogs(&dialogs);
     box.fill();
     // The entry that asks is the last one and names no port.
     QCOMPARE(box.count(), 2);
@@ -278,7 +278,7 @@ void TestComComboBox::networkEntryAsksAndKeepsThePort()
 
     emit box.activated(1);
     QTRY_COMPARE(link.port(), answer);
-    QCOMPARE(asked, QStringList{QString()});
+    QCOMPARE(dialogs.networkPortQuestions, QStringList{QString()});
     QCOMPARE(shownNames(box), QStringList({"ttyVIRT0", answer}));
     QCOMPARE(box.currentText(), answer); // the closed selector shows it by its name
     QCOMPARE(box.itemText(box.count() - 1), QStringLiteral("Network port…"));
@@ -292,15 +292,15 @@ void TestComComboBox::networkEntryAsksAndKeepsThePort()
     QCOMPARE(shownNames(box), QStringList({"ttyVIRT0", answer}));
 
     // Cancelled: nothing changes, and the selection returns to the link's port.
-    answer.clear();
     emit box.activated(box.count() - 1);
-    QTRY_COMPARE(asked.size(), 2);
-    QCOMPARE(asked.last(), QStringLiteral("rfc2217://station.lan:4001"));
+    QTRY_COMPARE(dialogs.networkPortQuestions.size(), 2);
+    QCOMPARE(dialogs.networkPortQuestions.last(), QStringLiteral("rfc2217://station.lan:4001"));
     QTRY_COMPARE(box.currentIndex(), 0);
     QCOMPARE(link.port(), QStringLiteral("ttyVIRT0"));
 
     // A second network port joins the first.
     answer = QStringLiteral("socket://[fd00::7]:2001");
+    dialogs.networkPortAnswers = {answer};
     emit box.activated(box.count() - 1);
     QTRY_COMPARE(link.port(), answer);
     QCOMPARE(shownNames(box),
@@ -315,6 +315,39 @@ void TestComComboBox::networkEntryAsksAndKeepsThePort()
     other.fill();
     QCOMPARE(shownNames(other), QStringList({"ttyVIRT0", "socket://10.0.0.9:4001"}));
     QCOMPARE(other.currentText(), QStringLiteral("socket://10.0.0.9:4001"));
+}
+
+void TestComComboBox::networkStationListedOnceHoweverChosen()
+{
+    // A station on a serial device server: chosen, the list opened again (as every drop-down
+    // does), chosen once more. Its port must stay the station's, never turn up a second time
+    // as a bare network port, whose choice would lose the station's name.
+    const QString port = QStringLiteral("rfc2217://station.lan:4001");
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyVIRT0"));
+    ComPort link;
+    ComComboBox box(link);
+    box.setPortList(list);
+    box.setStations({{QStringLiteral("north"), port, QStringLiteral("roof")}});
+    box.fill();
+    QCOMPARE(shownNames(box), QStringList({"north", "ttyVIRT0"}));
+
+    for (int round = 0; round < 2; ++round) {
+        const int north = box.findText(QStringLiteral("north"));
+        QVERIFY(north >= 0);
+        box.setCurrentIndex(north);
+        emit box.activated(north);
+        QCOMPARE(link.port(), port);
+        QCOMPARE(box.currentStation(), QStringLiteral("north"));
+        box.refresh();
+        QCOMPARE(shownNames(box), QStringList({"north", "ttyVIRT0"}));
+        QCOMPARE(box.currentText(), QStringLiteral("north"));
+    }
+
+    // Left for a local port, the station is still listed once.
+    emit box.activated(box.findText(QStringLiteral("ttyVIRT0")));
+    box.refresh();
+    QCOMPARE(shownNames(box), QStringList({"north", "ttyVIRT0"}));
 }
 
 void TestComComboBox::networkPortDialogValidates_data()

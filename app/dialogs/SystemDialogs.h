@@ -2,7 +2,10 @@
 
 #include "WindowDialogs.h"
 
+#include <QPointer>
+
 class QWidget;
+class TAboutDlg;
 
 // The desktop's own dialogs, modal over the given window.
 class SystemDialogs : public WindowDialogs
@@ -15,7 +18,14 @@ public:
     bool openUrl(const QUrl& url) override;
     bool ask(const QString& caption, const QString& text) override;
     bool editStations(StationBook& book) override;
+    QString askNetworkPort(const QString& current) override;
+    void about() override;
+
+    // The About box, made hidden the first time it is needed and kept with the window (the
+    // program makes it right after the window's first frame, so it opens at once).
+    TAboutDlg& aboutBox();
 
 private:
     QWidget& m_window;
+    QPointer<TAboutDlg> m_about;
 };

@@ -4,10 +4,12 @@
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
+#include "ParameterFieldTable.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SpinEdit.h"
 #include "SystemDialogs.h"
+#include "TestWindow.h"
 #include "TextRoom.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
@@ -33,6 +35,11 @@
 
 namespace {
 
+std::size_t position(const char* field)
+{
+    return ParameterFieldTable::find(QString::fromLatin1(field))->position;
+}
+
 // Closes the modal window that appears next, as a user pressing its OK button would.
 void closeNextModal()
 {
@@ -50,35 +57,28 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMain> m_window;
-    std::unique_ptr<TAboutDlg> m_about;
-    RecordingDialogs m_dialogs;
+    // Enter presses the date button, which talks to the port: the window's port is no real
+    // device, and the selector offers no real port to pick.
+    TestWindow m_window;
+    RecordingDialogs& m_dialogs = m_window.dialogs;
 
     void makeWindow()
     {
-        m_window = std::make_unique<TMain>();
-        m_about = std::make_unique<TAboutDlg>(m_window.get());
-        m_window->setAboutDialog(m_about.get());
+        m_window.open();
         m_window->setHelpFile(QStringLiteral(NUV_HELP_FILE));
-        // Enter presses the date button, which talks to the port: make sure that is no
-        // real device, and that the selector offers no real port to pick.
-        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
-        m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
-        m_dialogs = RecordingDialogs();
-        m_window->setDialogs(m_dialogs);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // The real About box, behind the real dialogs.
+    TAboutDlg& aboutBox()
+    {
+        m_window->setDialogs(m_window->systemDialogs());
+        return m_window->systemDialogs().aboutBox();
     }
 
     QWidget& w() { return *m_window; }
 
 private slots:
     void init() { makeWindow(); }
-    void cleanup()
-    {
-        m_about.reset();
-        m_window.reset();
-    }
+    void cleanup() { m_window.close(); }
 
     void startShowsDefaultsNowAndEmptyGauge();
     void objectNamesAndCaptions();
@@ -188,8 +188,10 @@ void TestMainWindow::editedFieldSurvivesModalWindows()
 
     switch (modal) {
     case 0:
+        aboutBox();
         closeNextModal();
         child<QAction>(w(), "HILFEMENU_Ueber")->trigger();
+        m_window->setDialogs(m_dialogs);
         break;
     case 1: {
         SystemDialogs real(w()); // the real modal box this time
@@ -265,10 +267,10 @@ void TestMainWindow::spinFieldCorrectedOnlyAfterFocus()
     QCOMPARE(y->text(), QStringLiteral("0")); // still inside
 
     m_window->FormToParameterSet();
-    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionX], 1);
-    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionY], 0);
-    QCOMPARE(m_window->parameterSet()[ParameterPos::CorrectionZ], 0);
-    QCOMPARE(m_window->parameterSet()[ParameterPos::Alarm], 0);
+    QCOMPARE(m_window->parameterSet()[position("correction_x")], 1);
+    QCOMPARE(m_window->parameterSet()[position("correction_y")], 0);
+    QCOMPARE(m_window->parameterSet()[position("correction_z")], 0);
+    QCOMPARE(m_window->parameterSet()[position("alarm_k")], 0);
 }
 
 void TestMainWindow::parameterSetShownAndCollected()
@@ -276,9 +278,9 @@ void TestMainWindow::parameterSetShownAndCollected()
     ParameterSet& set = m_window->parameterSet();
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = std::uint8_t(i * 7 + 3);
-    set[ParameterPos::Rs232Mode] = 2;
+    set[position("rs232_mode")] = 2;
     for (const std::size_t flag :
-         {ParameterPos::DigitalInput, ParameterPos::DisplayLight, ParameterPos::PrintDateTime})
+         {position("digital_input"), position("display_light"), position("print_date_time")})
         set[flag] = flag % 2;
     const ParameterSet original = set;
     m_window->ParameterSetToForm();
@@ -290,11 +292,11 @@ void TestMainWindow::parameterSetShownAndCollected()
     QCOMPARE(set, original);
 
     // An unknown output format shows empty and comes back as "none selected".
-    set[ParameterPos::Rs232Mode] = 7;
+    set[position("rs232_mode")] = 7;
     m_window->ParameterSetToForm();
     QCOMPARE(child<QComboBox>(w(), "rs232_mode_ComboBox")->currentText(), QString());
     m_window->FormToParameterSet();
-    QCOMPARE(set[ParameterPos::Rs232Mode], 255);
+    QCOMPARE(set[position("rs232_mode")], 255);
 
     // Typed text in the output format selector selects no item.
     auto* mode = child<QComboBox>(w(), "rs232_mode_ComboBox");
@@ -302,10 +304,10 @@ void TestMainWindow::parameterSetShownAndCollected()
     mode->lineEdit()->selectAll();
     QTest::keyClicks(mode->lineEdit(), QStringLiteral("Something"));
     m_window->FormToParameterSet();
-    QCOMPARE(set[ParameterPos::Rs232Mode], 255);
+    QCOMPARE(set[position("rs232_mode")], 255);
 
     // Longer K values than the typing limit are shown whole.
-    ParameterEncoding::putUInt16(set, ParameterPos::kLimit(1), 65535);
+    ParameterEncoding::putUInt16(set, position("k1"), 65535);
     m_window->ParameterSetToForm();
     QCOMPARE(child<LabeledEdit>(w(), "K1_Edit")->text(), QStringLiteral("65535"));
 }
@@ -460,16 +462,22 @@ void TestMainWindow::missingHelpFileIsReported()
 
 void TestMainWindow::aboutBoxCaptionEqualsWindowCaption()
 {
-    QCOMPARE(m_about->objectName(), QStringLiteral("AboutDlg"));
-    QVERIFY(!m_about->isVisible());
-    QCOMPARE(m_about->windowTitle(), m_window->windowTitle());
+    // Help > About... goes through the window's dialogs like every other dialog.
+    child<QAction>(w(), "HILFEMENU_Ueber")->trigger();
+    QCOMPARE(m_dialogs.aboutBoxes, 1);
+
+    TAboutDlg* about = &aboutBox();
+    QCOMPARE(about->objectName(), QStringLiteral("AboutDlg"));
+    QVERIFY(!about->isVisible());
+    QCOMPARE(about->windowTitle(), m_window->windowTitle());
 
     // Esc closes it with the result OK, like the OK button.
-    QTimer::singleShot(0, [this] { QTest::keyClick(m_about.get(), Qt::Key_Escape); });
+    QTimer::singleShot(0, [about] { QTest::keyClick(about, Qt::Key_Escape); });
     child<QAction>(w(), "HILFEMENU_Ueber")->trigger();
-    QCOMPARE(m_about->result(), int(QDialog::Accepted));
-    QVERIFY(!m_about->isVisible());
-    const auto* picture = m_about->findChild<QLabel*>(QStringLiteral("Image1"));
+    QCOMPARE(about->result(), int(QDialog::Accepted));
+    QVERIFY(!about->isVisible());
+    QCOMPARE(&aboutBox(), about); // made once, kept with the window
+    const auto* picture = about->findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(picture && !picture->pixmap().isNull());
 }
 

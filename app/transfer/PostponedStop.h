@@ -24,7 +24,6 @@ public:
     bool closeRequested() const { return m_close; }
     // The signal that asked to end; 0 when none did.
     int exitSignal() const { return m_signal; }
-    bool requested() const { return m_close || m_signal != 0; }
     void clear();
 
     // The exit status of a program ended by a signal it handled, as a shell reports one.

@@ -3,10 +3,10 @@
 #include "ComPort.h"
 #include "EComPort.h"
 #include "LastChoice.h"
-#include "NetworkPortDialog.h"
 #include "PortItemDelegate.h"
 #include "PortName.h"
 #include "SerialPortList.h"
+#include "WindowDialogs.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>
@@ -18,34 +18,15 @@ const SerialPortList& systemPortList()
     static const SerialPortList list;
     return list;
 }
-
-QString askWithDialog(QWidget* parent, const QString& current)
-{
-    NetworkPortDialog dialog(parent);
-    dialog.setPortName(current);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.portName();
-}
 } // namespace
 
-ComComboBox::ComComboBox(QWidget* parent)
-    : QComboBox(parent), m_portList(&systemPortList()), m_askNetworkPort(askWithDialog)
+ComComboBox::ComComboBox(ComPort& port, QWidget* parent)
+    : QComboBox(parent), m_port(port), m_portList(&systemPortList())
 {
     setEditable(false);
     setItemDelegate(new PortItemDelegate(DetailsRole, this));
     // Only a user's choice applies; filling and selecting by the program must not rename.
     connect(this, &QComboBox::activated, this, &ComComboBox::apply);
-}
-
-ComComboBox::ComComboBox(ComPort& port, QWidget* parent) : ComComboBox(parent)
-{
-    m_port = &port;
-}
-
-void ComComboBox::setComPort(ComPort& port)
-{
-    m_port = &port;
 }
 
 void ComComboBox::setPortList(const SerialPortList& list)
@@ -56,12 +37,12 @@ void ComComboBox::setPortList(const SerialPortList& list)
 void ComComboBox::setStations(const QList<Station>& stations)
 {
     m_stations = stations;
-    if (!m_station.isEmpty() && m_port) {
+    if (!m_station.isEmpty()) {
         // An edited station takes its new port; a removed one leaves its port chosen.
         const auto it = std::find_if(m_stations.cbegin(), m_stations.cend(),
                                      [this](const Station& s) { return s.name == m_station; });
         if (it != m_stations.cend())
-            m_port->setPort(it->port);
+            m_port.setPort(it->port);
         else
             m_station.clear();
     }
@@ -73,9 +54,9 @@ void ComComboBox::fill(const QList<SerialPortEntry>& entries)
 {
     setEntries(entries);
     int selected = indexOfPort();
-    if (selected < 0 && m_port && m_memory)
+    if (selected < 0 && m_memory)
         selected = indexOfRemembered();
-    if (selected < 0 && m_port) {
+    if (selected < 0) {
         // A port name that never exists here (the "COM1" of the start) helps nobody; take the
         // port the user would take anyway, but guess nothing.
         const int choice = SerialPortList::unambiguousChoice(entries);
@@ -150,17 +131,13 @@ void ComComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-void ComComboBox::setNetworkPortAsker(NetworkPortAsker asker)
-{
-    m_askNetworkPort = std::move(asker);
-}
-
 void ComComboBox::setEntries(const QList<SerialPortEntry>& entries)
 {
     m_localPorts = entries;
-    // A network port named from outside (a setting, the command line) is one of this run's.
-    if (m_port && PortName(m_port->port()).isNetwork())
-        keepNetworkPort(m_port->port());
+    // A network port named from outside (a setting, the command line) is one of this run's;
+    // a station's port is listed under the station's name only.
+    if (m_station.isEmpty() && PortName(m_port.port()).isNetwork())
+        keepNetworkPort(m_port.port());
     // Rebuilding the items must not count as a choice (activated is not emitted here).
     clear();
     addStations();
@@ -206,7 +183,7 @@ void ComComboBox::addNetworkPorts()
 bool ComComboBox::portChosen() const
 {
     static const QString startName = ComPort().port();
-    return !m_port || indexOfPort() >= 0 || m_port->port() != startName;
+    return indexOfPort() >= 0 || m_port.port() != startName;
 }
 
 void ComComboBox::addAskEntry()
@@ -222,8 +199,6 @@ void ComComboBox::keepNetworkPort(const QString& name)
 
 int ComComboBox::indexOfPort() const
 {
-    if (!m_port)
-        return -1;
     for (int i = 0; i < count(); ++i) {
         const int kind = itemData(i, KindRole).toInt();
         if (kind == AskForNetworkPort)
@@ -232,7 +207,7 @@ int ComComboBox::indexOfPort() const
             if (kind == StationEntry && itemData(i, StationRole).toString() == m_station)
                 return i;
         } else if (kind != StationEntry &&
-                   itemText(i).compare(m_port->port(), Qt::CaseInsensitive) == 0) {
+                   itemText(i).compare(m_port.port(), Qt::CaseInsensitive) == 0) {
             return i;
         }
     }
@@ -247,7 +222,7 @@ void ComComboBox::apply(int index)
         QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
         return;
     }
-    if (!m_port || index < 0)
+    if (index < 0)
         return;
     select(itemData(index, StationRole).toString(), itemData(index, PortRole).toString());
     remember();
@@ -256,20 +231,19 @@ void ComComboBox::apply(int index)
 void ComComboBox::select(const QString& station, const QString& port)
 {
     m_station = station;
-    if (m_port)
-        m_port->setPort(port);
+    m_port.setPort(port);
 }
 
 void ComComboBox::remember() const
 {
-    if (m_memory && m_port)
-        m_memory->save({m_station, m_port->port()});
+    if (m_memory)
+        m_memory->save({m_station, m_port.port()});
 }
 
 void ComComboBox::askForNetworkPort()
 {
     const QString current = m_networkPorts.isEmpty() ? QString() : m_networkPorts.last();
-    const QString name = m_askNetworkPort ? m_askNetworkPort(this, current) : QString();
+    const QString name = m_dialogs ? m_dialogs->askNetworkPort(current) : QString();
     if (!name.isEmpty() && PortName(name).isNetwork()) {
         keepNetworkPort(name);
         select({}, name);

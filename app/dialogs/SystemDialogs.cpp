@@ -1,5 +1,7 @@
 #include "SystemDialogs.h"
 
+#include "About.h"
+#include "NetworkPortDialog.h"
 #include "Resource.h"
 #include "StationsDialog.h"
 
@@ -53,4 +55,26 @@ bool SystemDialogs::editStations(StationBook& book)
 {
     StationsDialog dialog(book, &m_window);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString SystemDialogs::askNetworkPort(const QString& current)
+{
+    NetworkPortDialog dialog(&m_window);
+    dialog.setPortName(current);
+    return dialog.exec() == QDialog::Accepted ? dialog.portName() : QString();
+}
+
+TAboutDlg& SystemDialogs::aboutBox()
+{
+    if (!m_about) {
+        // A child of the window only for stacking; it lives as long as the window.
+        m_about = new TAboutDlg(&m_window);
+        m_about->hide();
+    }
+    return *m_about;
+}
+
+void SystemDialogs::about()
+{
+    aboutBox().exec();
 }

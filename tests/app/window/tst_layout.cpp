@@ -5,6 +5,7 @@
 #include "ComComboBox.h"
 #include "LabeledEdit.h"
 #include "PictureButton.h"
+#include "TestWindow.h"
 #include "TextRoom.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
@@ -97,7 +98,7 @@ class TestLayout : public QObject
 
 private:
     QFont m_savedFont;
-    std::unique_ptr<TMain> m_window;
+    TestWindow m_window;
     std::unique_ptr<TAboutDlg> m_about;
 
     // Builds and shows the window and the About box at a font size (0: the desktop's).
@@ -107,11 +108,7 @@ private:
         if (pointSize > 0)
             font.setPointSize(pointSize);
         QApplication::setFont(font);
-        m_window = std::make_unique<TMain>();
-        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
-        m_window->comPort().setPort(QDir::tempPath() + QStringLiteral("/no-nuv-port-here"));
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window.open();
         m_about = std::make_unique<TAboutDlg>(m_window.get());
         m_about->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
@@ -124,7 +121,7 @@ private slots:
     void cleanup()
     {
         m_about.reset();
-        m_window.reset();
+        m_window.close();
         QApplication::setFont(m_savedFont);
     }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 QStringList HelpFile::searchPaths(const QString& fileName)
 {
@@ -54,6 +55,16 @@ QString HelpFile::anchorFor(const QString& keyword)
         anchor += spelled;
     }
     return anchor;
+}
+
+QString HelpFile::keywordOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const QVariant keyword = widget->property("helpKeyword");
+        if (keyword.isValid())
+            return keyword.toString();
+    }
+    return {};
 }
 
 QUrl HelpFile::urlFor(const QString& path, const QString& keyword)

@@ -12,6 +12,7 @@
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -41,12 +42,6 @@ bool isPipe(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
-
 ParameterSet deviceSet()
 {
     ParameterSet set{};
@@ -67,9 +62,9 @@ class TestHandlers : public QObject
 
 private:
     std::unique_ptr<SimulatedNuv> m_device;
-    std::unique_ptr<TMain> m_window;
+    TestWindow m_window;
     NoPauses m_noPauses;
-    RecordingDialogs m_dialogs;
+    RecordingDialogs& m_dialogs = m_window.dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
 
     template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
@@ -89,22 +84,15 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_device = std::make_unique<SimulatedNuv>();
-        m_window = std::make_unique<TMain>();
         // No real port on offer in the selector; the link goes to the simulated device.
-        m_window->comComboBox()->fill({QStringLiteral("NUVSIM1")});
-        m_window->comPort().setPort(m_device->portName());
-        m_window->setPacer(m_noPauses);
-        m_dialogs = RecordingDialogs();
+        m_window.open(m_device->portName(), &m_noPauses);
         m_dialogs.noteAtMessage = [this] { return offsetX(); }; // OffsetX_Edit at that moment
-        m_window->setDialogs(m_dialogs);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QCOMPARE(offsetX(), QStringLiteral("-82000")); // defaults are in
+        QCOMPARE(offsetX(), QStringLiteral("-82000"));          // defaults are in
     }
     void cleanup()
     {
         checkIdle();
-        m_window.reset();
+        m_window.close();
         m_device.reset();
     }
 
@@ -159,7 +147,7 @@ void TestHandlers::receiveShowsDeviceParameters()
     QVERIFY(m_window->parameterSet() == set);
     QCOMPARE(m_dialogs.messages,
              QList<Message>({{Resource::CaptionNuv, "Parameter read successful...", false, false,
-                              expected.OffsetX_Edit}}));
+                              expected[u"OffsetX_Edit"].text}}));
     QCOMPARE(m_window->gauge(), 0);
     QCOMPARE(child<QComboBox>("rs232_mode_ComboBox")->currentText(),
              QStringLiteral("Absolute + relative values + K-index"));
@@ -189,23 +177,11 @@ void TestHandlers::receiveThroughNetworkPort()
     set[21] = 0x0D;
     m_device->setParameterSet(set);
 
-    // The dialog runs its own event loop; answer it once it is up.
-    bool answered = false;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        QTest::keyClicks(::child<QLineEdit>(*dialog, "Host_Edit"), "127.0.0.1");
-        ::child<QSpinBox>(*dialog, "Port_SpinBox")->setValue(server.tcpPort());
-        ::child<QRadioButton>(*dialog, "Rfc2217_RadioButton")->click();
-        ::child<QDialogButtonBox>(*dialog, "ButtonBox")->button(QDialogButtonBox::Ok)->click();
-    });
-    answer.start(10);
+    // The network port entry asks the window's dialogs (the dialog itself: tst_comcombobox).
+    m_dialogs.networkPortAnswers = {server.portName()};
     ComComboBox* box = m_window->comComboBox();
     emit box->activated(box->count() - 1);
-    QTRY_VERIFY(answered);
+    QTRY_COMPARE(m_dialogs.networkPortQuestions.size(), 1);
     QCOMPARE(m_window->comPort().port(), server.portName());
     QCOMPARE(box->currentText(), server.portName());
 

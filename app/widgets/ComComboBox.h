@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 class ComPort;
 class LastChoice;
 class SerialPortList;
+class WindowDialogs;
 
 // The port selector: a drop-down list (no typing) of the serial ports, tied to a ComPort.
 // Choosing an entry sets the port name at once; nothing is opened. The list is read again
@@ -18,7 +18,8 @@ class SerialPortList;
 // the system says about each port beside its name; the closed selector shows the name only.
 // The list is built in sections: the stations of the book (by name, their port beside it),
 // the ports of this machine, the network ports chosen in this run, and last an entry that
-// asks for a network port (NetworkPortDialog).
+// asks for a network port (WindowDialogs::askNetworkPort). A station's port is listed under
+// the station's name only.
 class ComComboBox : public QComboBox
 {
     Q_OBJECT
@@ -40,15 +41,7 @@ public:
         AskForNetworkPort
     };
 
-    // Asks the operator for a network port; returns its name, or empty when cancelled.
-    // current: the network port chosen last, for a start.
-    using NetworkPortAsker = std::function<QString(QWidget* parent, const QString& current)>;
-
-    explicit ComComboBox(QWidget* parent = nullptr); // for forms; tie with setComPort()
     explicit ComComboBox(ComPort& port, QWidget* parent = nullptr);
-
-    void setComPort(ComPort& port);
-    ComPort* comPort() const { return m_port; }
 
     // Where the ports come from; the system's list unless replaced. Not owned.
     void setPortList(const SerialPortList& list);
@@ -77,8 +70,8 @@ public:
     // False while the port name is still the one of the start and the selector shows no
     // port: nothing was ever chosen, so there is no device to name.
     bool portChosen() const;
-    // Replaces the dialog that asks for a network port (tests answer in its place).
-    void setNetworkPortAsker(NetworkPortAsker asker);
+    // Where the network port entry asks; nothing is asked without. Not owned.
+    void setDialogs(WindowDialogs* dialogs) { m_dialogs = dialogs; }
     // The network ports chosen in this run, in the order they were first chosen.
     QStringList networkPorts() const { return m_networkPorts; }
 
@@ -98,11 +91,11 @@ private:
     void remember() const;
     int indexOfRemembered();
 
-    ComPort* m_port = nullptr;
+    ComPort& m_port;
     const SerialPortList* m_portList = nullptr;
     QList<SerialPortEntry> m_localPorts;
     QStringList m_networkPorts;
-    NetworkPortAsker m_askNetworkPort;
+    WindowDialogs* m_dialogs = nullptr;
     const LastChoice* m_memory = nullptr;
     QList<Station> m_stations;
     QString m_station;

@@ -5,10 +5,10 @@
 
 class StationBook;
 
-// What the window asks of the desktop: modal message boxes and questions, the parameter file
-// dialogs, the station book's dialog and opening the help in a browser. The window uses the
-// real ones (SystemDialogs); tests hand it a recording stand-in, so no modal window waits for
-// a user who is not there.
+// Every dialog the window opens: modal message boxes and questions, the parameter file
+// dialogs, the station book's dialog, the network port question, the About box, and opening
+// the help in a browser. The window uses the real ones (SystemDialogs); tests hand it a
+// recording stand-in, so no modal window waits for a user who is not there.
 class WindowDialogs
 {
 public:
@@ -30,4 +30,9 @@ public:
     virtual bool ask(const QString& caption, const QString& text) = 0;
     // The "Stations..." dialog on the book; true when the operator saved it.
     virtual bool editStations(StationBook& book) = 0;
+    // Asks for a port on a serial device server; its name, or empty when cancelled.
+    // current: the network port chosen last, to start from.
+    virtual QString askNetworkPort(const QString& current) = 0;
+    // The About box, modal; returns once it is closed.
+    virtual void about() = 0;
 };

@@ -7,6 +7,7 @@
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
 #include "TestBytes.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -78,10 +79,10 @@ class TestTransferRunner : public QObject
 
 private:
     std::unique_ptr<SimulatedNuv> m_device;
-    std::unique_ptr<TMain> m_window;
+    TestWindow m_window;
+    RecordingDialogs& m_dialogs = m_window.dialogs;
     ShortPauses m_shortPauses;
     SleepPacer m_realPauses;
-    RecordingDialogs m_dialogs;
 
     template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
 
@@ -126,18 +127,12 @@ private slots:
     void init()
     {
         m_device = std::make_unique<SimulatedNuv>();
-        m_window = std::make_unique<TMain>();
-        m_window->comPort().setPort(m_device->portName());
-        m_window->setPacer(m_shortPauses);
-        m_dialogs = RecordingDialogs();
-        m_window->setDialogs(m_dialogs);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window.open(m_device->portName(), &m_shortPauses);
     }
     void cleanup()
     {
         QVERIFY(!m_window->comPort().connected());
-        m_window.reset();
+        m_window.close();
         m_device.reset();
     }
 
@@ -214,8 +209,9 @@ void TestTransferRunner::actionsDuringReadAreRefused_data()
 
 void TestTransferRunner::actionsDuringReadAreRefused()
 {
-    // Save and the defaults, reached past the input (a desktop's global menu, a screen
-    // reader, code), must neither change the set the read fills nor write a file.
+    // Save, the defaults and the station book, reached past the input (a desktop's global
+    // menu, a screen reader, code), must neither change the set the read fills nor write a
+    // file, nor open a dialog that would keep every action off after the read.
     QFETCH(bool, accessible);
     m_window->setPacer(m_realPauses);
     m_device->setParameterSet(numberedSet());
@@ -224,6 +220,7 @@ void TestTransferRunner::actionsDuringReadAreRefused()
     m_dialogs.fileAnswers = {file};
     auto* save = child<QAction>("Menu_Speichern");
     auto* defaults = child<QPushButton>("Default_Button");
+    auto* stations = child<QAction>("Menu_Stations");
 
     bool poked = false;
     QStringList offWhilePoked;
@@ -240,7 +237,8 @@ void TestTransferRunner::actionsDuringReadAreRefused()
             if (!child<QPushButton>(name)->isEnabled())
                 offWhilePoked.append(QString::fromLatin1(name));
         }
-        for (const char* name : {"Parametersatzladen", "Menu_Speichern", "HILFEMENU_Ueber"}) {
+        for (const char* name :
+             {"Parametersatzladen", "Menu_Speichern", "Menu_Stations", "HILFEMENU_Ueber"}) {
             if (!child<QAction>(name)->isEnabled())
                 offWhilePoked.append(QString::fromLatin1(name));
         }
@@ -251,9 +249,11 @@ void TestTransferRunner::actionsDuringReadAreRefused()
         if (accessible) {
             pressAccessibly(save);
             pressAccessibly(defaults);
+            pressAccessibly(stations);
         } else {
             QMetaObject::invokeMethod(save, &QAction::trigger, Qt::QueuedConnection);
             QMetaObject::invokeMethod(defaults, &QPushButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(stations, &QAction::trigger, Qt::QueuedConnection);
         }
     });
     watch.start();
@@ -264,16 +264,18 @@ void TestTransferRunner::actionsDuringReadAreRefused()
     QVERIFY(poked);
     QCOMPARE(m_dialogs.texts(), QStringList{Resource::ReadSuccessful});
     QVERIFY(m_dialogs.fileDialogs.isEmpty());
+    QCOMPARE(m_dialogs.stationDialogs, 0);
     QVERIFY(!QFile::exists(file));
     QCOMPARE(toBytes(m_window->parameterSet()), toBytes(numberedSet()));
     ParameterFields shown = m_window->fields();
     ::ParameterSetToForm(numberedSet(), shown);
     QVERIFY(m_window->fields() == shown);
-    QCOMPARE(offWhilePoked.size(), 9);
+    QCOMPARE(offWhilePoked.size(), 10);
     QCOMPARE(onWhilePoked.size(), 2);
     // On again afterwards.
     QVERIFY(save->isEnabled());
     QVERIFY(defaults->isEnabled());
+    QVERIFY(stations->isEnabled());
 }
 
 void TestTransferRunner::closeOrQuitDuringWriteWaitsForItsEnd_data()

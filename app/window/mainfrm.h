@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ComPort.h"
-#include "DeviceTransfers.h"
 #include "LastChoice.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
-#include "SleepPacer.h"
 #include "StationBook.h"
 #include "SystemDialogs.h"
+#include "TransferResult.h"
+#include "WindowTransfer.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -17,17 +17,16 @@ namespace Ui {
 class TMainForm;
 }
 class ComComboBox;
+class FocusHint;
+class FormFields;
 class FormSource;
-class ForwardingOperationUi;
-class TransferRunner;
-class LabeledEdit;
-class PostponedStop;
-class TAboutDlg;
-class WindowOperationUi;
+class Pacer;
 
-// The program's one window: the parameter fields, the device and file buttons, and the
-// services the device and file handlers use (cursor, gauge, message boxes, error display).
-// It owns the parameter set and the serial link for the whole run.
+// The program's one window (`Main`): the parameter fields, the device and file buttons and
+// their handlers, and the services those use (gauge, message boxes, error display, help).
+// It owns the parameter set for the whole run, and the port selector with the port chosen
+// in it (`ComPort`, which the window never opens: each transfer takes a link of its own to
+// that port). Transfers run in WindowTransfer.
 class TMain : public QMainWindow
 {
     Q_OBJECT
@@ -37,8 +36,12 @@ public:
     ~TMain() override;
 
     ParameterSet& parameterSet() { return m_parameterSet; }
+    // The port the selector has chosen (its name only).
     ComPort& comPort() { return m_comPort; }
     ComComboBox* comComboBox() const { return m_comComboBox; }
+    WindowTransfer& transfer() { return *m_transfer; }
+    // The desktop's own dialogs, the window's unless replaced (setDialogs).
+    SystemDialogs& systemDialogs() { return m_systemDialogs; }
 
     // Shows the parameter set in the fields / collects the fields into it.
     void ParameterSetToForm();
@@ -48,13 +51,6 @@ public:
     ParameterFields fields() const;
     void setFields(const ParameterFields& fields);
 
-    // The About box shown by Help > About... (owned by the application, not the window).
-    void setAboutDialog(TAboutDlg* dialog) { m_aboutDlg = dialog; }
-    TAboutDlg* aboutDialog() const { return m_aboutDlg; }
-
-    // The help document; empty when none was found.
-    QString helpFile() const { return m_helpFile; }
-    void setHelpFile(const QString& path) { m_helpFile = path; }
     // Opens the help at a keyword's section; an empty keyword opens the program contents.
     void showHelp(const QString& keyword);
 
@@ -66,7 +62,7 @@ public:
     // given parameter file (none when empty): the program's start with a file argument.
     void showAndLoad(const QString& path);
 
-    // --- Services for the device and file handlers ---
+    // --- Services for the handlers ---
 
     // Sets COM_ProgressBar (clamped to 0..100); painted with the next frame.
     void setGauge(int value);
@@ -84,88 +80,70 @@ public:
 
     // Whose set the form holds, and which fields differ from it.
     FormSource& formSource() const { return *m_formSource; }
-    // The stations the port selector lists.
-    StationBook& stationBook() { return m_stationBook; }
     // What a transfer talks to now: the chosen station's name, else the port's.
     QString target() const;
-
-    // True while a device transfer runs; the window then takes no input, its actions are off,
-    // and a close or quit waits until the transfer has ended.
-    bool transferRunning() const;
-
-    // A stop signal (SIGTERM, SIGHUP, SIGINT) from the system: ends the program at once, or,
-    // during a transfer, right after it, its result going to standard error.
-    void stopOnSignal(int signalNumber);
+    // True while a device transfer runs (see WindowTransfer::running).
+    bool transferRunning() const { return m_transfer->running(); }
 
     // --- Seams for tests ---
 
-    // The message boxes, file dialogs and help viewer; the desktop's own unless replaced.
-    // The window does not own them.
-    void setDialogs(WindowDialogs& dialogs) { m_dialogs = &dialogs; }
+    // The message boxes, file dialogs, help viewer and the other dialogs; the desktop's own
+    // unless replaced. The window does not own them.
+    void setDialogs(WindowDialogs& dialogs);
     // The pauses between bytes of a transfer; real sleeps unless replaced.
-    void setPacer(Pacer& pacer) { m_pacer = &pacer; }
+    void setPacer(Pacer& pacer) { m_transfer->setPacer(pacer); }
+    // The help document; found beside the program or in its data folder unless replaced
+    // (empty: none).
+    void setHelpFile(const QString& path) { m_helpFile = path; }
 
 private slots:
-    void Default_ButtonClick();
-    void Quit_ButtonClick();
-    void HILFEMENU_UeberClick();
-    void HilfeMenu_HilfeClick();
-    void HilfeMenu_NUVHilfeClick();
+    // One handler per button or menu entry, named after its control (partly German).
+    void Default_ButtonClick();     // "Set default values"
+    void Quit_ButtonClick();        // "Exit program"
+    void HILFEMENU_UeberClick();    // Help > About...
+    void HilfeMenu_HilfeClick();    // Help > NUV_Ini...: the program's help
+    void HilfeMenu_NUVHilfeClick(); // Help > NUV...: the device's help
 
     void Time_ButtonClick();
     void Date_ButtonClick();
-    void Empfangen_ButtonClick();
-    void Senden_ButtonClick();
-    void Menu_SpeichernClick();
-    void ParametersatzladenClick();
-    void Menu_StationsClick();
+    void Empfangen_ButtonClick();   // "Receive parameters"
+    void Senden_ButtonClick();      // "Send parameters"
+    void Menu_SpeichernClick();     // File > Save parameter set
+    void ParametersatzladenClick(); // File > Load parameter set
+    void Menu_StationsClick();      // File > Stations...
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // Once the window is built: title, pickers, and the port list after the first frame.
     void FormCreate();
+    // The first activation: the defaults.
     void FormActivate();
-    void fitFieldsToFont();
-    LabeledEdit* kEdit(std::size_t k) const;
-    QString helpKeywordAtFocus() const;
-    // The status bar shows the hint of the control with the focus, as of the one under the mouse.
-    void showFocusHint(const QWidget* focused);
-    // Runs a device operation on the transfer thread; link errors reach the error display.
-    void runTransfer(const std::function<void(DeviceTransfers&)>& operation);
-    // Carries out a stop that was asked for during the transfer just ended.
-    void stopAfterTransfer();
-    void connectSessionManager();
-    void acceptFileDrops();
-    bool handleFileDrag(QEvent* event);
+    void setUpPortSelector();
+    void setUpButtons();
+    void setUpTransfer();
+    // A transfer to the chosen port; refused with the error display while none is chosen.
+    TransferResult runTransfer(TransferResult::Operation kind,
+                               const WindowTransfer::DeviceOperation& operation);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
     ComPort m_comPort;
-    SleepPacer m_sleepPacer;
-    Pacer* m_pacer = &m_sleepPacer;
     SystemDialogs m_systemDialogs{*this};
     WindowDialogs* m_dialogs = &m_systemDialogs;
-    std::unique_ptr<WindowOperationUi> m_operationUi;
-    std::unique_ptr<ForwardingOperationUi> m_transferUi;
-    TransferRunner* m_transferRunner = nullptr;
-    PostponedStop* m_postponedStop = nullptr;
-    // The text of the transfer's message box while it is open.
-    QString m_openMessage;
+    std::unique_ptr<FormFields> m_fields;
+    std::unique_ptr<WindowTransfer> m_transfer;
     ComComboBox* m_comComboBox = nullptr;
     StationBook m_stationBook;
     LastChoice m_lastChoice;
     FormSource* m_formSource = nullptr;
-    TAboutDlg* m_aboutDlg = nullptr;
     QString m_helpFile;
     bool m_activated = false;
-    QMetaObject::Connection m_focusHint;
+    // Last, so it goes first: no hint is shown while the window is torn down.
+    std::unique_ptr<FocusHint> m_focusHint;
 };
