@@ -324,8 +324,11 @@ int Nuvctl::run(const QStringList& arguments)
         const QStringList values = parser.values(PortOption);
         if (all || values.size() > 1 || (name != u"read" && parser.isSet(JsonOption)))
             return fleet(name, parser, positional, book);
-        const Station* station = book.find(values.first());
-        m_port = station ? station->port : values.first();
+        // A station, else a port; a name that is neither is refused, never taken as /dev/NAME.
+        const StationBook::Resolution target = book.resolve(values.first());
+        if (target.kind == StationBook::Resolution::Kind::Unknown)
+            return usage(target.problem);
+        m_port = target.port;
     }
     if (name == u"read")
         return read(parser);

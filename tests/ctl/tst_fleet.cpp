@@ -284,9 +284,10 @@ void TestFleet::stationsListsTheBookAndItsProblems()
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), Stations + 1);
-    QCOMPARE(lines.first(), QStringLiteral("north\tsocket://127.0.0.1:4001\ta, b"));
-    QCOMPARE(lines[1],
+    // In the book's order.
+    QCOMPARE(lines.first(),
              QStringLiteral("station-1\t%1\track 0, slot 0").arg(m_devices[0]->portName()));
+    QCOMPARE(lines.last(), QStringLiteral("north\tsocket://127.0.0.1:4001\ta, b"));
     // The header's line and the key's line, counted in the file; then a station left without
     // a port.
     const int first = 1 + 4 * Stations + 1;

@@ -63,10 +63,11 @@ void TestStationBook::readsAHandWrittenBook()
     StationBook book(bookPath());
     book.load();
     QVERIFY2(book.problems().isEmpty(), qPrintable(book.problems().join('\n')));
+    // In the file's order; a value is its text, quotes and all.
     const QList<Station> expected{
-        {"east", "socket://[::1]:2000", "quoted, with comma"},
         {"north", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "roof hut, east side"},
         {"south.2", "rfc2217://10.2.0.5:4001", ""},
+        {"east", "socket://[::1]:2000", "\"quoted, with comma\""},
     };
     QCOMPARE(book.stations().size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -142,7 +143,9 @@ void TestStationBook::whatIsSavedReadsBackTheSame()
     again.load();
     QVERIFY2(again.problems().isEmpty(), qPrintable(again.problems().join('\n')));
     QCOMPARE(again.stations(), book.stations());
-    QCOMPARE(again.stations().first().name, QStringLiteral("a.1")); // sorted by name
+    // In the order given; the blanks around a value are not part of it.
+    QCOMPARE(again.stations().first().name, QStringLiteral("z-last"));
+    QCOMPARE(again.stations().last().note, QStringLiteral("spaces around"));
     // A person can read it: one section per station, the port as it is.
     const QByteArray text = readFile(bookPath());
     QVERIFY2(text.contains("[north]\n") && text.contains("\nport=socket://host.example:4001\n"),
@@ -170,8 +173,19 @@ void TestStationBook::check_data()
                                  << "/dev/ttyNUV0" << false;
     QTest::newRow("leading dash, like an option") << "-p"
                                                   << "/dev/ttyNUV0" << false;
-    QTest::newRow("Qt's own section") << "general"
-                                      << "/dev/ttyNUV0" << false;
+    QTest::newRow("letters of any script")
+        << QStringLiteral("S\u00FCd-Stra\u00DFe_\u5317\u4EAC") << "/dev/ttyNUV0" << true;
+    QTest::newRow("without the accent of one taken") << "Sud"
+                                                     << "/dev/ttyNUV0" << true;
+    QTest::newRow("taken, its accent written apart")
+        << QStringLiteral("Su\u0308d") << "/dev/ttyNUV0" << false;
+    QTest::newRow("a name Qt once kept for itself") << "general"
+                                                    << "/dev/ttyNUV0" << true;
+    QTest::newRow("closing bracket") << "a]b"
+                                     << "/dev/ttyNUV0" << false;
+    QTest::newRow("tab") << "a\tb"
+                         << "/dev/ttyNUV0" << false;
+    QTest::newRow("direction override") << QStringLiteral("a\u202Eb") << "/dev/ttyNUV0" << false;
     QTest::newRow("taken") << "south"
                            << "/dev/ttyNUV0" << false;
     QTest::newRow("too long") << QString(41, u'a') << "/dev/ttyNUV0" << false;
@@ -182,7 +196,8 @@ void TestStationBook::check()
     QFETCH(QString, name);
     QFETCH(QString, port);
     QFETCH(bool, ok);
-    const QString problem = StationBook::check({name, port, {}}, {{"south", "/dev/x", {}}});
+    const QString problem = StationBook::check(
+        {name, port, {}}, {{"south", "/dev/x", {}}, {QStringLiteral("S\u00FCd"), "/dev/y", {}}});
     QCOMPARE(problem.isEmpty(), ok);
 }
 
