@@ -214,16 +214,27 @@ const Station* StationBook::find(const QString& name) const
     return nullptr;
 }
 
-qsizetype StationBook::sectionEnd(qsizetype header) const
+void StationBook::removeSection(qsizetype header)
 {
-    qsizetype end = header + 1;
-    while (end < m_text.size() && m_text.line(end).kind != IniText::Line::Kind::Header &&
-           !m_text.line(end).opensSection)
-        ++end;
-    while (end - 1 > header && (m_text.line(end - 1).kind == IniText::Line::Kind::Blank ||
-                                m_text.line(end - 1).kind == IniText::Line::Kind::Comment))
-        --end;
-    return end;
+    // The header and the station's own key lines up to its last one, and the blank lines
+    // among them; a comment or a broken line there is the person's and stays.
+    qsizetype last = header;
+    for (qsizetype i = header + 1;
+         i < m_text.size() && m_text.line(i).kind != IniText::Line::Kind::Header &&
+         !m_text.line(i).opensSection;
+         ++i)
+        if (m_text.line(i).kind == IniText::Line::Kind::Entry)
+            last = i;
+    for (qsizetype i = last; i > header; --i) {
+        const IniText::Line::Kind kind = m_text.line(i).kind;
+        if (kind == IniText::Line::Kind::Entry || kind == IniText::Line::Kind::Blank)
+            m_text.remove(i, 1);
+    }
+    m_text.remove(header, 1);
+    // One of the blank lines around it goes too, so no gap of two is left.
+    if (header > 0 && m_text.line(header - 1).kind == IniText::Line::Kind::Blank &&
+        (header == m_text.size() || m_text.line(header).kind == IniText::Line::Kind::Blank))
+        m_text.remove(header - 1, 1);
 }
 
 void StationBook::setRows(const QList<Row>& rows)
@@ -244,13 +255,7 @@ void StationBook::setRows(const QList<Row>& rows)
         const Station& old = m_stations[k];
         const auto edit = edits.constFind(old.name);
         if (edit == edits.cend()) {
-            qsizetype from = at.header;
-            const qsizetype end = sectionEnd(at.header);
-            // One of the blank lines around it goes too, so no gap of two is left.
-            if (from > 0 && m_text.line(from - 1).kind == IniText::Line::Kind::Blank &&
-                (end == m_text.size() || m_text.line(end).kind == IniText::Line::Kind::Blank))
-                --from;
-            m_text.remove(from, end - from);
+            removeSection(at.header);
             continue;
         }
         const Station& now = *edit;

@@ -112,9 +112,7 @@ private:
         qsizetype note = -1;
     };
     void interpret();
-    // The index after a section's own lines: comments and blank lines just before the next
-    // section stay with that one.
-    qsizetype sectionEnd(qsizetype header) const;
+    void removeSection(qsizetype header);
 
     QString m_path;
     IniText m_text;
