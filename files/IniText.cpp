@@ -45,16 +45,17 @@ IniText::IniText(const QByteArray& bytes)
 IniText::Line IniText::parse(const QByteArray& text)
 {
     Line line;
-    const bool bracket = text.trimmed().startsWith('[');
+    // (A byte order mark that an editor put first is no part of the line.)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder(text);
     if (decoder.hasError()) {
         line.kind = Line::Kind::Broken;
         line.problem = tr("not UTF-8 text");
-        line.opensSection = bracket;
+        line.opensSection = text.trimmed().startsWith('[');
         return line;
     }
     const QString trimmed = decoded.trimmed();
+    const bool bracket = trimmed.startsWith(u'[');
     if (trimmed.isEmpty())
         return line;
     if (trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {

@@ -134,6 +134,8 @@ void TestStationBook::brokenLinesAreReportedAndSkipped_data()
                                          << QList<int>{3} << QStringList{"a"};
     QTest::newRow("a station without a port") << good + "[b]\nnote=spare\n"
                                               << QList<int>{3} << QStringList{"a"};
+    QTest::newRow("nothing broken: a byte order mark before the first header")
+        << "\xef\xbb\xbf" + good << QList<int>{} << QStringList{"a"};
     QTest::newRow("binary garbage")
         << good + QByteArray("\x01\xff\xfe=\n", 5) << QList<int>{3} << QStringList{"a"};
 }
@@ -260,14 +262,18 @@ void TestStationBook::nameForPort()
 void TestStationBook::aSaveKeepsEveryLineAsWritten_data()
 {
     QTest::addColumn<QByteArray>("end");
-    QTest::newRow("lines ended by LF") << QByteArray("\n");
-    QTest::newRow("lines ended by CR LF") << QByteArray("\r\n");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("lines ended by LF") << QByteArray("\n") << QByteArray();
+    QTest::newRow("lines ended by CR LF") << QByteArray("\r\n") << QByteArray();
+    // As some editors write it: a byte order mark first.
+    QTest::newRow("a byte order mark") << QByteArray("\n") << QByteArray("\xef\xbb\xbf");
 }
 
 void TestStationBook::aSaveKeepsEveryLineAsWritten()
 {
     QFETCH(QByteArray, end);
-    const QByteArray original = handWritten(end);
+    QFETCH(QByteArray, start);
+    const QByteArray original = start + handWritten(end);
     QVERIFY(writeFile(bookPath(), original));
     StationBook book(bookPath());
     book.load();
