@@ -360,6 +360,19 @@ void TestStationsDialog::theWindowGoesOnWhenAConfigurationFileIsNoFile()
     QCOMPARE(::lstat(path.constData(), &info), 0);
     QCOMPARE(kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode), true);
     QCOMPARE(m_dialogs.messages.size(), 1); // said once
+
+    // The Stations dialog shows why, and its Save writes nothing there.
+    if (file == "stations.ini") {
+        StationsDialog dialog(m_window->stationBook(), m_dialogs);
+        QVERIFY2(problemOf(dialog).contains(reason), qPrintable(problemOf(dialog)));
+        save(dialog);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY2(problemOf(dialog).contains("could not be saved") &&
+                     problemOf(dialog).contains(configPath(file)),
+                 qPrintable(problemOf(dialog)));
+        QCOMPARE(::lstat(path.constData(), &info), 0);
+        QCOMPARE(kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode), true);
+    }
 }
 
 QTEST_MAIN(TestStationsDialog)
