@@ -18,9 +18,12 @@ QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const St
 {
     QList<Target> list;
     for (const QString& value : ports) {
-        const Station* station = book.find(value);
-        list << (station ? Target{station->name, station->port}
-                         : Target{StationBook::nameForPort(value), value});
+        const StationBook::Resolution target = book.resolve(value);
+        if (target.kind == StationBook::Resolution::Kind::Unknown) {
+            problem = target.problem;
+            return {};
+        }
+        list << Target{target.name, target.port};
     }
     if (all)
         for (const Station& station : book.stations())

@@ -29,8 +29,9 @@ public:
     // The work on one station, on its thread; returns its status and text.
     using Job = std::function<void(const Target&, Result&)>;
 
-    // The stations that -p (a station's name, or else a port) and --all name, in that order.
-    // Empty with problem set when they cannot be used together (the same name twice).
+    // The stations that -p (a station's name, or else a port-like name) and --all name, in
+    // that order. Empty with problem set when a name is neither (StationBook::resolve) or
+    // when they cannot be used together (the same name twice).
     static QList<Target> targets(const QStringList& ports, bool all, const StationBook& book,
                                  QString& problem);
 

@@ -313,8 +313,12 @@ Nuvctl::Targets Nuvctl::targets(const Call& call)
     const bool all = call.parser.isSet(AllOption);
     Targets targets;
     if (!all && values.size() == 1 && (call.name == u"read" || !call.parser.isSet(JsonOption))) {
-        const Station* station = book.find(values.first());
-        targets.port = station ? station->port : values.first();
+        // A station, else a port; a name that is neither is refused, never taken as /dev/NAME.
+        const StationBook::Resolution target = book.resolve(values.first());
+        if (target.kind == StationBook::Resolution::Kind::Unknown)
+            targets.problem = usage(target.problem);
+        else
+            targets.port = target.port;
         return targets;
     }
     QString problem;

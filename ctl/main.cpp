@@ -71,6 +71,9 @@ int main(int argc, char* argv[])
     struct sigaction endAction = {};
     endAction.sa_handler = onEndRequest;
     sigemptyset(&endAction.sa_mask);
+    // SA_RESTART restarts no blocked open: every file is opened without blocking (a named
+    // pipe as a configuration or parameter file is refused at once), and Qt's own opens
+    // retry after a signal anyway. It keeps a write to a slow pipe from failing half-way.
     endAction.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &endAction, nullptr);
     sigaction(SIGHUP, &endAction, nullptr);

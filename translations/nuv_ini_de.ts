@@ -123,6 +123,25 @@
     </message>
 </context>
 <context>
+    <name>IniText</name>
+    <message>
+        <source>not UTF-8 text</source>
+        <translation>kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>a section header is [NAME] alone on its line</source>
+        <translation>ein Abschnittskopf ist [NAME] allein in seiner Zeile</translation>
+    </message>
+    <message>
+        <source>not a line of the form KEY=VALUE</source>
+        <translation>keine Zeile der Form SCHLÜSSEL=WERT</translation>
+    </message>
+    <message>
+        <source>no key before the =</source>
+        <translation>kein Schlüssel vor dem =</translation>
+    </message>
+</context>
+<context>
     <name>NetworkPortDialog</name>
     <message>
         <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
@@ -478,6 +497,13 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     </message>
 </context>
 <context>
+    <name>PortLikeName</name>
+    <message>
+        <source>a port is a path (/dev/ttyUSB0), a device&apos;s name (ttyUSB0), socket://HOST:PORT or rfc2217://HOST:PORT</source>
+        <translation>ein Port ist ein Pfad (/dev/ttyUSB0), der Name eines Geräts (ttyUSB0), socket://HOST:PORT oder rfc2217://HOST:PORT</translation>
+    </message>
+</context>
+<context>
     <name>PortName</name>
     <message>
         <source>unknown kind of port &apos;%1://&apos;: use socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217)</source>
@@ -502,6 +528,53 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>&apos;%1&apos; is not a host name or an IPv4 address in &apos;%2&apos;</source>
         <translation>&apos;%1&apos; ist weder ein Hostname noch eine IPv4-Adresse in &apos;%2&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>not a regular file but a named pipe</source>
+        <translation>keine gewöhnliche Datei, sondern eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>not a regular file but a device</source>
+        <translation>keine gewöhnliche Datei, sondern ein Gerät</translation>
+    </message>
+    <message>
+        <source>not a regular file but a folder</source>
+        <translation>keine gewöhnliche Datei, sondern ein Ordner</translation>
+    </message>
+    <message>
+        <source>not a regular file but a socket</source>
+        <translation>keine gewöhnliche Datei, sondern ein Socket</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>larger than %1 MiB, so not a file of this program</source>
+        <translation>größer als %1 MiB, also keine Datei dieses Programms</translation>
+    </message>
+    <message>
+        <source>it was removed since it was read</source>
+        <translation>sie wurde entfernt, seit sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>it was made since this program looked</source>
+        <translation>sie wurde angelegt, seit dieses Programm nachgesehen hat</translation>
+    </message>
+    <message>
+        <source>it was changed since it was read</source>
+        <translation>sie wurde geändert, seit sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>a symbolic link to nothing (%1)</source>
+        <translation>ein symbolischer Link ins Leere (%1)</translation>
+    </message>
+    <message>
+        <source>another program keeps saving it</source>
+        <translation>ein anderes Programm speichert sie gerade und hört nicht auf</translation>
     </message>
 </context>
 <context>
@@ -621,32 +694,16 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
 <context>
     <name>StationBook</name>
     <message>
-        <source>a section header needs a closing ]</source>
-        <translation>ein Abschnittskopf braucht eine schließende ]</translation>
-    </message>
-    <message>
         <source>station &quot;%1&quot; is already named on line %2</source>
         <translation>Station &quot;%1&quot; ist schon in Zeile %2 benannt</translation>
-    </message>
-    <message>
-        <source>; its section is skipped</source>
-        <translation>; ihr Abschnitt wird übersprungen</translation>
     </message>
     <message>
         <source>a line outside a station&apos;s section</source>
         <translation>eine Zeile außerhalb des Abschnitts einer Station</translation>
     </message>
     <message>
-        <source>not a line of the form key=value</source>
-        <translation>keine Zeile der Form Schlüssel=Wert</translation>
-    </message>
-    <message>
         <source>unknown key &quot;%1&quot; (port and note are known)</source>
         <translation>unbekannter Schlüssel &quot;%1&quot; (bekannt sind port und note)</translation>
-    </message>
-    <message>
-        <source>station &quot;%1&quot; has no port</source>
-        <translation>Station &quot;%1&quot; hat keinen Port</translation>
     </message>
     <message>
         <source>a station needs a name</source>
@@ -655,14 +712,6 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>a station&apos;s name has at most 40 characters</source>
         <translation>der Name einer Station hat höchstens 40 Zeichen</translation>
-    </message>
-    <message>
-        <source>a station&apos;s name takes letters A-Z, digits, - _ and . (not first), not &quot;%1&quot;</source>
-        <translation>der Name einer Station besteht aus Buchstaben A-Z, Ziffern, - _ und . (nicht zuerst), nicht &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot name a station</source>
-        <translation>&quot;%1&quot; kann keine Station benennen</translation>
     </message>
     <message>
         <source>station &quot;%1&quot; needs a port</source>
@@ -675,6 +724,54 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>there is a station &quot;%1&quot; already</source>
         <translation>es gibt schon eine Station &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1: %2; it is left alone and no station is read</source>
+        <translation>%1: %2; sie bleibt unberührt, und keine Station wird gelesen</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>station &quot;%1&quot; has no port; it is not used</source>
+        <translation>Station &quot;%1&quot; hat keinen Port; sie wird nicht verwendet</translation>
+    </message>
+    <message>
+        <source>%1; its section is not used</source>
+        <translation>%1; ihr Abschnitt wird nicht verwendet</translation>
+    </message>
+    <message>
+        <source>%1 is already given on line %2; this line is not used</source>
+        <translation>%1 steht schon in Zeile %2; diese Zeile wird nicht verwendet</translation>
+    </message>
+    <message>
+        <source>%1: %2; it is not written</source>
+        <translation>%1: %2; sie wird nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>%1: the folder %2 cannot be made</source>
+        <translation>%1: der Ordner %2 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no port, and the station book %2 cannot be read: %3</source>
+        <translation>&apos;%1&apos; ist kein Port, und das Stationsbuch %2 kann nicht gelesen werden: %3</translation>
+    </message>
+    <message>
+        <source>station &apos;%1&apos; in %2 cannot be used (%3)</source>
+        <translation>Station &apos;%1&apos; in %2 kann nicht verwendet werden (%3)</translation>
+    </message>
+    <message>
+        <source>no station or port named &apos;%1&apos; (the stations are in %2; %3)</source>
+        <translation>keine Station und kein Port namens &apos;%1&apos; (die Stationen stehen in %2; %3)</translation>
+    </message>
+    <message>
+        <source>a station&apos;s name takes letters, digits, - _ and . (not first), not &quot;%1&quot;</source>
+        <translation>der Name einer Station besteht aus Buchstaben, Ziffern, - _ und . (nicht zuerst), nicht &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; would be taken for a station&apos;s name: %2</source>
+        <translation>&quot;%1&quot; würde für den Namen einer Station gehalten: %2</translation>
     </message>
 </context>
 <context>
@@ -708,14 +805,34 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <translation>&amp;Entfernen</translation>
     </message>
     <message>
-        <source>Skipped in the file (the rest is shown):
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Not shown here, and kept in the file as written:
 %1</source>
-        <translation>In der Datei übersprungen (der Rest wird gezeigt):
+        <translation>Hier nicht gezeigt und in der Datei belassen, wie es geschrieben ist:
 %1</translation>
     </message>
     <message>
-        <source>The stations could not be saved to %1</source>
-        <translation>Die Stationen konnten nicht in %1 gespeichert werden</translation>
+        <source>The stations could not be saved: %1</source>
+        <translation>Die Stationen konnten nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed since this dialog read it (by another window, nuvctl or an editor). Saving now would undo that change.
+
+Read it again? Your changes are kept and shown on top of it; nothing is saved until you press Save again.</source>
+        <translation>%1 wurde geändert, seit dieser Dialog es gelesen hat (von einem anderen Fenster, nuvctl oder einem Editor). Jetzt zu speichern würde diese Änderung rückgängig machen.
+
+Neu lesen? Ihre Änderungen bleiben erhalten und werden darüber gezeigt; gespeichert wird erst, wenn Sie wieder auf Speichern drücken.</translation>
+    </message>
+    <message>
+        <source>Nothing was saved: %1 was changed since this dialog read it.</source>
+        <translation>Nichts wurde gespeichert: %1 wurde geändert, seit dieser Dialog es gelesen hat.</translation>
+    </message>
+    <message>
+        <source>The book was read again: your changes are shown on top of what it holds now. Save saves them.</source>
+        <translation>Das Buch wurde neu gelesen: Ihre Änderungen werden über seinem jetzigen Inhalt gezeigt. Speichern speichert sie.</translation>
     </message>
 </context>
 <context>
@@ -762,12 +879,6 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
         <translation>COM-Port</translation>
     </message>
     <message>
-        <source>Some lines of the station book were skipped:
-%1</source>
-        <translation>Einige Zeilen des Stationsbuchs wurden übersprungen:
-%1</translation>
-    </message>
-    <message>
         <source>The parameter set in the form was read from %1.
 
 Send it to %2?</source>
@@ -786,6 +897,18 @@ Verwerfen und schließen?</translation>
     <message>
         <source>S&amp;tations...</source>
         <translation>S&amp;tationen...</translation>
+    </message>
+    <message>
+        <source>Some of the station book is not used (it stays in the file as written):
+%1</source>
+        <translation>Einiges im Stationsbuch wird nicht verwendet (es bleibt in der Datei, wie es geschrieben ist):
+%1</translation>
+    </message>
+    <message>
+        <source>The window&apos;s settings file cannot be used, so no choice of port is remembered:
+%1</source>
+        <translation>Die Einstellungsdatei des Fensters kann nicht verwendet werden, daher wird keine Portwahl gemerkt:
+%1</translation>
     </message>
 </context>
 <context>

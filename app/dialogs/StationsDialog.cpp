@@ -1,57 +1,135 @@
 #include "StationsDialog.h"
 
-#include "StationBook.h"
+#include "ConfigFile.h"
+#include "WindowDialogs.h"
 #include "ui_StationsDialog.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 
-StationsDialog::StationsDialog(StationBook& book, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::StationsDialog>()), m_book(book)
+namespace {
+
+constexpr int FormerNameRole = Qt::UserRole;
+const QString SizeSection = QStringLiteral("StationsDialog");
+const QString SizeKey = QStringLiteral("size");
+
+enum Column
+{
+    NameColumn,
+    PortColumn,
+    NoteColumn
+};
+
+} // namespace
+
+StationsDialog::StationsDialog(StationBook& book, WindowDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::StationsDialog>()), m_book(book),
+      m_dialogs(dialogs)
 {
     m_ui->setupUi(this);
+    // Alt+S, in every language: the standard button's own text has no letter to press.
+    m_ui->buttonBox->button(QDialogButtonBox::Save)->setText(tr("&Save"));
     connect(m_ui->addButton, &QPushButton::clicked, this, &StationsDialog::addStation);
     connect(m_ui->removeButton, &QPushButton::clicked, this, &StationsDialog::removeStation);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &StationsDialog::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &StationsDialog::reject);
+    // A port cut short shows its beginning and its end; the whole text is the tooltip.
+    connect(m_ui->stationTable, &QTableWidget::itemChanged, this,
+            [](QTableWidgetItem* item) { item->setToolTip(item->text()); });
+    QHeaderView* header = m_ui->stationTable->horizontalHeader();
+    header->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(PortColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
 
-    // What is on disk now, and what of it could not be used.
+    // What is on disk now, and what of it is not shown.
     m_book.load();
-    for (const Station& station : m_book.stations())
-        addRow(station);
-    if (!m_book.problems().isEmpty())
-        m_ui->problemLabel->setText(
-            tr("Skipped in the file (the rest is shown):\n%1").arg(m_book.problems().join('\n')));
-    m_ui->stationTable->resizeColumnsToContents();
-    m_ui->removeButton->setEnabled(m_ui->stationTable->rowCount() > 0);
+    m_read = m_book.stations();
+    QList<StationBook::Row> rows;
+    for (const Station& station : std::as_const(m_read))
+        rows.append({station.name, station});
+    fill(rows, {});
+    restoreSize();
 }
 
 StationsDialog::~StationsDialog() = default;
 
-void StationsDialog::addRow(const Station& station)
+void StationsDialog::fill(const QList<StationBook::Row>& rows, const QString& note)
 {
     QTableWidget* table = m_ui->stationTable;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    table->setItem(row, 0, new QTableWidgetItem(station.name));
-    table->setItem(row, 1, new QTableWidgetItem(station.port));
-    table->setItem(row, 2, new QTableWidgetItem(station.note));
+    table->setRowCount(0);
+    for (const StationBook::Row& row : rows)
+        addRow(row);
+    QStringList texts;
+    if (!m_book.problems().isEmpty())
+        texts << tr("Not shown here, and kept in the file as written:\n%1")
+                     .arg(m_book.problems().join(u'\n'));
+    if (!note.isEmpty())
+        texts << note;
+    m_ui->problemLabel->setText(texts.join(QStringLiteral("\n\n")));
+    table->resizeColumnToContents(NameColumn);
+    m_ui->removeButton->setEnabled(table->rowCount() > 0);
 }
 
-QList<Station> StationsDialog::rows() const
+void StationsDialog::restoreSize()
 {
-    QList<Station> stations;
+    // Room for a long port and a note from the start; the operator's own size after that.
+    const QFontMetrics metrics = fontMetrics();
+    QSize size =
+        QSize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 26).expandedTo(sizeHint());
+    ConfigFile settings;
+    settings.load();
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,5})x(\d{1,5})$)"));
+    const QRegularExpressionMatch stored = pattern.match(settings.value(SizeSection, SizeKey));
+    if (stored.hasMatch())
+        size = QSize(stored.captured(1).toInt(), stored.captured(2).toInt());
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableSize());
+    size = size.expandedTo(minimumSizeHint());
+    resize(size);
+    m_restoredSize = size;
+}
+
+void StationsDialog::done(int result)
+{
+    if (size() != m_restoredSize)
+        ConfigFile().write(SizeSection,
+                           {{SizeKey, QStringLiteral("%1x%2").arg(width()).arg(height())}});
+    QDialog::done(result);
+}
+
+void StationsDialog::addRow(const StationBook::Row& row)
+{
+    QTableWidget* table = m_ui->stationTable;
+    const QSignalBlocker quiet(table);
+    const int index = table->rowCount();
+    table->insertRow(index);
+    const QString texts[] = {row.station.name, row.station.port, row.station.note};
+    for (int column = NameColumn; column <= NoteColumn; ++column) {
+        auto* item = new QTableWidgetItem(texts[column]);
+        item->setToolTip(texts[column]);
+        table->setItem(index, column, item);
+    }
+    table->item(index, NameColumn)->setData(FormerNameRole, row.formerName);
+}
+
+QList<StationBook::Row> StationsDialog::rows() const
+{
+    QList<StationBook::Row> rows;
     const QTableWidget* table = m_ui->stationTable;
     for (int row = 0; row < table->rowCount(); ++row) {
         const auto text = [&](int column) {
             const QTableWidgetItem* item = table->item(row, column);
             return item ? item->text().trimmed() : QString();
         };
-        const Station station{text(0), text(1), text(2)};
+        const Station station{text(NameColumn), text(PortColumn), text(NoteColumn)};
         if (station.name.isEmpty() && station.port.isEmpty() && station.note.isEmpty())
             continue;
-        stations << station;
+        const QTableWidgetItem* name = table->item(row, NameColumn);
+        rows.append({name ? name->data(FormerNameRole).toString() : QString(), station});
     }
-    return stations;
+    return rows;
 }
 
 QString StationsDialog::problem() const
@@ -64,8 +142,8 @@ void StationsDialog::addStation()
     addRow({});
     QTableWidget* table = m_ui->stationTable;
     const int row = table->rowCount() - 1;
-    table->setCurrentCell(row, 0);
-    table->editItem(table->item(row, 0));
+    table->setCurrentCell(row, NameColumn);
+    table->editItem(table->item(row, NameColumn));
     m_ui->removeButton->setEnabled(true);
 }
 
@@ -85,23 +163,63 @@ void StationsDialog::accept()
     // An edit still open counts as typed.
     if (QWidget* editor = table->focusWidget(); editor && editor != table)
         table->setFocus();
-    const QList<Station> stations = rows();
-    QList<Station> checked;
-    for (const Station& station : stations) {
-        const QString problem = StationBook::check(station, checked);
+    const QList<StationBook::Row> edited = rows();
+
+    // Names the file holds but the table does not show are taken too.
+    QList<Station> taken;
+    for (const QString& name : m_book.unusedNames())
+        taken.append({name, {}, {}});
+    for (const StationBook::Row& row : edited) {
+        QString problem = StationBook::check(row.station, taken);
+        const Station* before = nullptr;
+        for (const Station& station : std::as_const(m_read))
+            if (station.name == row.formerName)
+                before = &station;
+        // A port typed here must read as a port wherever the name is used.
+        if (problem.isEmpty() && (!before || before->port != row.station.port))
+            problem = StationBook::checkPort(row.station.port);
         if (!problem.isEmpty()) {
             m_ui->problemLabel->setText(problem);
-            for (int row = 0; row < table->rowCount(); ++row)
-                if (table->item(row, 0) && table->item(row, 0)->text().trimmed() == station.name)
-                    table->selectRow(row);
+            for (int index = 0; index < table->rowCount(); ++index)
+                if (table->item(index, NameColumn) &&
+                    table->item(index, NameColumn)->text().trimmed() == row.station.name)
+                    table->selectRow(index);
             return;
         }
-        checked << station;
+        taken.append(row.station);
     }
-    m_book.setStations(checked);
-    if (!m_book.save()) {
-        m_ui->problemLabel->setText(tr("The stations could not be saved to %1").arg(m_book.path()));
+
+    // The book keeps what was read until the edit is written.
+    StationBook written = m_book;
+    written.setRows(edited);
+    if (written.save()) {
+        m_book = written;
+        QDialog::accept();
         return;
     }
-    QDialog::accept();
+    if (!written.changedMeanwhile()) {
+        m_ui->problemLabel->setText(
+            tr("The stations could not be saved: %1").arg(written.saveProblem()));
+        return;
+    }
+    if (m_dialogs.ask(tr("Stations"),
+                      tr("%1 was changed since this dialog read it (by another window, nuvctl "
+                         "or an editor). Saving now would undo that change.\n\nRead it again? "
+                         "Your changes are kept and shown on top of it; nothing is saved until "
+                         "you press Save again.")
+                          .arg(m_book.path())))
+        readAgain(edited);
+    else
+        m_ui->problemLabel->setText(tr("Nothing was saved: %1 was changed since this dialog "
+                                       "read it.")
+                                        .arg(m_book.path()));
+}
+
+void StationsDialog::readAgain(const QList<StationBook::Row>& rows)
+{
+    m_book.load();
+    const QList<StationBook::Row> carried = m_book.carryOver(m_read, rows);
+    m_read = m_book.stations();
+    fill(carried, tr("The book was read again: your changes are shown on top of what it holds "
+                     "now. Save saves them."));
 }

@@ -5,6 +5,7 @@
 #include "Resource.h"
 #include "StationsDialog.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -44,8 +45,10 @@ bool SystemDialogs::openUrl(const QUrl& url)
 
 bool SystemDialogs::ask(const QString& caption, const QString& text)
 {
+    // Over a dialog that asks (the stations' one), not behind it.
+    QWidget* over = QApplication::activeModalWidget();
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    &m_window);
+                    over ? over : &m_window);
     // A slip of the Enter key must not reconfigure a station or throw edits away.
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -53,7 +56,7 @@ bool SystemDialogs::ask(const QString& caption, const QString& text)
 
 bool SystemDialogs::editStations(StationBook& book)
 {
-    StationsDialog dialog(book, &m_window);
+    StationsDialog dialog(book, *this, &m_window);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -34,6 +34,8 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject* parent
     struct sigaction action = {};
     action.sa_handler = writeSignalByte;
     sigemptyset(&action.sa_mask);
+    // No open can block to be restarted: configuration and parameter files are opened
+    // without blocking (RegularFile). Restarting spares the window's libraries an EINTR.
     action.sa_flags = SA_RESTART;
     for (int signalNumber : m_signals)
         ::sigaction(signalNumber, &action, nullptr);

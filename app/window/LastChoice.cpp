@@ -1,30 +1,35 @@
 #include "LastChoice.h"
 
-#include <QSettings>
-#include <QStandardPaths>
+#include "ConfigFile.h"
 
 namespace {
-const QString StationKey = QStringLiteral("port/station");
-const QString PortKey = QStringLiteral("port/name");
+const QString Section = QStringLiteral("port");
+const QString StationKey = QStringLiteral("station");
+const QString PortKey = QStringLiteral("name");
 } // namespace
 
 QString LastChoice::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/NUV_Ini/nuv_ini.conf");
+    return ConfigFile::defaultPath();
 }
 
 LastChoice::LastChoice(QString path) : m_path(std::move(path)) {}
 
 LastChoice::Choice LastChoice::load() const
 {
-    const QSettings settings(m_path, QSettings::IniFormat);
-    return {settings.value(StationKey).toString(), settings.value(PortKey).toString()};
+    ConfigFile file(m_path);
+    file.load();
+    return {file.value(Section, StationKey), file.value(Section, PortKey)};
 }
 
 void LastChoice::save(const Choice& choice) const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(StationKey, choice.station);
-    settings.setValue(PortKey, choice.port);
+    ConfigFile(m_path).write(Section, {{StationKey, choice.station}, {PortKey, choice.port}});
+}
+
+QString LastChoice::problem() const
+{
+    ConfigFile file(m_path);
+    file.load();
+    return file.problem();
 }

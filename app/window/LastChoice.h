@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The station or port the operator last chose in the window, kept in the user's
-// configuration folder ($XDG_CONFIG_HOME/NUV_Ini/nuv_ini.conf) so the next start selects it
+// The station or port the operator last chose in the window, kept in the window's settings
+// file (ConfigFile: $XDG_CONFIG_HOME/NUV_Ini/nuv_ini.conf) so the next start selects it
 // again.
 class LastChoice
 {
@@ -18,6 +18,9 @@ public:
     };
     Choice load() const;
     void save(const Choice& choice) const;
+    // Why the file cannot be used (not a regular file, too large), read now; empty when it
+    // can or is not there. The choice is then not remembered.
+    QString problem() const;
 
 private:
     QString m_path;

@@ -157,8 +157,16 @@ void TMain::FormCreate()
             m_comComboBox->setMemory(&m_lastChoice);
             if (!m_stationBook.problems().isEmpty())
                 showMessage(Resource::CaptionError,
-                            tr("Some lines of the station book were skipped:\n%1")
+                            tr("Some of the station book is not used (it stays in the file as "
+                               "written):\n%1")
                                 .arg(m_stationBook.problems().join(u'\n')),
+                            true);
+            // A settings file that is no file is left alone; said once, here.
+            if (const QString problem = m_lastChoice.problem(); !problem.isEmpty())
+                showMessage(Resource::CaptionError,
+                            tr("The window's settings file cannot be used, so no choice of "
+                               "port is remembered:\n%1")
+                                .arg(problem),
                             true);
             if (m_comPort.port() == startPort)
                 m_comComboBox->fill();

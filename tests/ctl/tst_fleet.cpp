@@ -17,6 +17,8 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,6 +59,9 @@ private slots:
     void stationsListsTheBookAndItsProblems();
     void usageErrors_data();
     void usageErrors();
+    void aNameIsAStationOrAPort_data();
+    void aNameIsAStationOrAPort();
+    void filesOfStationsWithAnyLettersStayApart();
 
 private:
     Result run(const QStringList& arguments) const;
@@ -284,9 +289,10 @@ void TestFleet::stationsListsTheBookAndItsProblems()
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), Stations + 1);
-    QCOMPARE(lines.first(), QStringLiteral("north\tsocket://127.0.0.1:4001\ta, b"));
-    QCOMPARE(lines[1],
+    // In the book's order.
+    QCOMPARE(lines.first(),
              QStringLiteral("station-1\t%1\track 0, slot 0").arg(m_devices[0]->portName()));
+    QCOMPARE(lines.last(), QStringLiteral("north\tsocket://127.0.0.1:4001\ta, b"));
     // The header's line and the key's line, counted in the file; then a station left without
     // a port.
     const int first = 1 + 4 * Stations + 1;
@@ -312,6 +318,101 @@ void TestFleet::usageErrors()
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
+}
+
+void TestFleet::aNameIsAStationOrAPort_data()
+{
+    QTest::addColumn<QString>("book"); // as written, a named pipe, or a link to /dev/zero
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says"); // on standard error, with the book's path
+    const QString fromBook = QStringLiteral("the book");
+    QTest::newRow("a station") << fromBook << QStringList{"read", "-p", "station-2", "-o", "F"} << 0
+                               << "";
+    QTest::newRow("a port") << fromBook << QStringList{"read", "-p", "PORT", "-o", "F"} << 0 << "";
+    QTest::newRow("neither") << fromBook << QStringList{"read", "-p", "nowhere", "-o", "F"} << 2
+                             << "no station or port named 'nowhere'";
+    QTest::newRow("neither, among stations")
+        << fromBook << QStringList{"read", "-p", "station-1", "-p", "nowhere", "-o", "D"} << 2
+        << "no station or port named 'nowhere'";
+    QTest::newRow("a station that cannot be used")
+        << fromBook << QStringList{"clock", "-p", "spare", "--at", "2026-05-24 13:05:09"} << 2
+        << "has no port";
+    for (const char* kind : {"fifo", "zero"}) {
+        const QString book = QString::fromLatin1(kind);
+        const QString reason = book == "fifo" ? "named pipe" : "device";
+        QTest::newRow(qPrintable(book + ": a station"))
+            << book << QStringList{"read", "-p", "station-1", "-o", "F"} << 2 << reason;
+        QTest::newRow(qPrintable(book + ": a port"))
+            << book << QStringList{"read", "-p", "PORT", "-o", "F"} << 0 << reason;
+        QTest::newRow(qPrintable(book + ": the list"))
+            << book << QStringList{"stations"} << 0 << reason;
+        QTest::newRow(qPrintable(book + ": all"))
+            << book << QStringList{"read", "--all", "-o", "D"} << 2 << reason;
+    }
+}
+
+void TestFleet::aNameIsAStationOrAPort()
+{
+    QFETCH(QString, book);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    writeBook(QStringLiteral("[spare]\nnote=in the office\n"));
+    const QString bookPath = path("config/NUV_Ini/stations.ini");
+    if (book != "the book") {
+        QVERIFY(QFile::remove(bookPath));
+        const QByteArray encoded = QFile::encodeName(bookPath);
+        if (book == "fifo")
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", encoded.constData()), 0);
+    }
+    for (QString& argument : arguments)
+        argument = argument == "PORT" ? m_devices[4]->portName()
+                   : argument == "F"  ? path("one.NUI")
+                   : argument == "D"  ? path("backup")
+                                      : argument;
+
+    // A pipe as the book must not keep nuvctl waiting: the run ends (or the test fails).
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, status);
+    if (says.isEmpty()) {
+        // Only the book's station that cannot be used is mentioned.
+        QCOMPARE(r.err.count(u'\n'), 1);
+        QVERIFY2(r.err.contains("\"spare\" has no port"), qPrintable(r.err));
+    } else {
+        QVERIFY2(r.err.contains(says) && r.err.contains(bookPath), qPrintable(r.err));
+        // The book's own problem is said once.
+        if (book != "the book")
+            QCOMPARE(r.err.count(bookPath + ": "), 1);
+    }
+    if (status == 0 && arguments.first() == "read")
+        QCOMPARE(readFile(path("one.NUI")).size(), 51);
+    if (status != 0)
+        for (const auto& device : m_devices)
+            QVERIFY(device->receivedBytes().empty()); // no device was as much as woken
+}
+
+void TestFleet::filesOfStationsWithAnyLettersStayApart()
+{
+    // Two stations whose names differ by an accent, and a port reached through a path: each
+    // read gets a file of its own, named safely.
+    const QString sued = QStringLiteral("S\u00FCd");
+    writeBook(QStringLiteral("[%1]\nport=%2\n[Sud]\nport=%3\n")
+                  .arg(sued, m_devices[0]->portName(), m_devices[1]->portName()));
+    QVERIFY(QDir().mkpath(path("a")));
+    QCOMPARE(::symlink(QFile::encodeName(m_devices[2]->portName()).constData(),
+                       QFile::encodeName(path("a/b")).constData()),
+             0);
+    // The name as a keyboard of another system may send it: the letter and its accent apart.
+    const Result r = run({"read", "-p", QStringLiteral("Su\u0308d"), "-p", "Sud", "-p", path("a/b"),
+                          "-o", path("backup")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(path("backup/" + sued + ".NUI")), toBytes(stationSet(0)));
+    QCOMPARE(readFile(path("backup/Sud.NUI")), toBytes(stationSet(1)));
+    QCOMPARE(readFile(path("backup/b.NUI")), toBytes(stationSet(2)));
+    QCOMPARE(QDir(path("backup")).entryList(QDir::Files).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestFleet)

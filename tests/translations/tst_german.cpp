@@ -7,7 +7,10 @@
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "ParameterFile.h"
+#include "RecordingDialogs.h"
 #include "SerialPortList.h"
+#include "StationBook.h"
+#include "StationsDialog.h"
 #include "TextRoom.h"
 #include "Translations.h"
 #include "mainfrm.h"
@@ -17,11 +20,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -66,6 +74,19 @@ QMap<QString, QString> textsOf(QWidget& form)
         add(action->objectName(), action->text());
     for (QMenu* menu : form.findChildren<QMenu*>())
         add(menu->objectName(), menu->title());
+    return texts;
+}
+
+// The dialog's texts, its table's column headers and its buttons' too.
+QMap<QString, QString> stationTexts(QDialog& dialog)
+{
+    QMap<QString, QString> texts = textsOf(dialog);
+    const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("stationTable"));
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts.insert(QStringLiteral("column %1").arg(column),
+                     table->horizontalHeaderItem(column)->text());
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    texts.insert(QStringLiteral("save"), buttons->button(QDialogButtonBox::Save)->text());
     return texts;
 }
 
@@ -127,6 +148,7 @@ private:
     QMap<QString, QString> m_englishWindow;
     QString m_englishHelp;
     QMap<QString, QString> m_englishAbout;
+    QMap<QString, QString> m_englishStations;
     QList<QPair<QStringList, Run>> m_englishRuns;
 
     QList<QStringList> machineReadableRuns() const
@@ -146,6 +168,7 @@ private slots:
     void windowAndAboutBoxAreGerman();
     void dateShowsFourDigitYear();
     void germanTextsFitTheirControls();
+    void stationsDialogIsGermanWithEveryColumnShown();
     void nuvctlSpeaksGerman();
     void programsLoadTheCatalogueOfTheLocale_data();
     void programsLoadTheCatalogueOfTheLocale();
@@ -174,6 +197,23 @@ void TestGerman::initTestCase()
         TAboutDlg about(&window);
         m_englishWindow = textsOf(window);
         m_englishAbout = textsOf(about);
+    }
+    // The book of this run's own, with a station the dialog cannot show.
+    qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toLocal8Bit());
+    const QByteArray book =
+        "[north]\nport=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ9Q1-"
+        "if00-port0\nnote=Dach der H\xc3\xbctte, Schl\xc3\xbcssel im B\xc3\xbcro\n"
+        "[spare unit]\nport=/dev/ttyNUV1\n";
+    {
+        QDir().mkpath(m_folder.filePath(QStringLiteral("config/NUV_Ini")));
+        QFile file(m_folder.filePath(QStringLiteral("config/NUV_Ini/stations.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(book) == book.size());
+    }
+    {
+        StationBook stations;
+        RecordingDialogs dialogs;
+        StationsDialog dialog(stations, dialogs);
+        m_englishStations = stationTexts(dialog);
     }
     for (const QStringList& arguments : machineReadableRuns())
         m_englishRuns.append({arguments, nuvctl(arguments)});
@@ -230,6 +270,42 @@ void TestGerman::germanTextsFitTheirControls()
                            .arg(available);
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
+{
+    StationBook book;
+    RecordingDialogs dialogs;
+    StationsDialog dialog(book, dialogs);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QMap<QString, QString> german = stationTexts(dialog);
+    QCOMPARE(german.keys(), m_englishStations.keys());
+    QStringList untranslated;
+    for (auto it = m_englishStations.cbegin(); it != m_englishStations.cend(); ++it)
+        // The book's lines it cannot show are the file's own text.
+        if (german.value(it.key()) == it.value() && it.key() != u"problemLabel")
+            untranslated << it.key() + QStringLiteral(": ") + it.value();
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    QVERIFY2(german.value(QStringLiteral("problemLabel")).startsWith(QStringLiteral("Hier nicht")),
+             qPrintable(german.value(QStringLiteral("problemLabel"))));
+
+    // Every column in view, each wide enough for its heading.
+    const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("stationTable"));
+    const QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        const int needed =
+            header->fontMetrics().horizontalAdvance(table->horizontalHeaderItem(column)->text());
+        QVERIFY2(left >= 0 && left + width <= table->viewport()->width() && width >= needed,
+                 qPrintable(QStringLiteral("column %1 at %2, %3 wide (needs %4) in %5")
+                                .arg(column)
+                                .arg(left)
+                                .arg(width)
+                                .arg(needed)
+                                .arg(table->viewport()->width())));
+    }
 }
 
 void TestGerman::nuvctlSpeaksGerman()

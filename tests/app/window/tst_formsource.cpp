@@ -358,7 +358,7 @@ void TestFormSource::stationsDialogValidatesAndWrites()
     // A broken line in the book is shown, and the rest is there to edit.
     StationBook book;
     QVERIFY(writeFile(book.path(), readFile(book.path()) + "[east\nport=/x\n"));
-    StationsDialog dialog(book);
+    StationsDialog dialog(book, m_dialogs);
     auto* table = ::child<QTableWidget>(dialog, "stationTable");
     auto* problem = ::child<QLabel>(dialog, "problemLabel");
     QCOMPARE(table->rowCount(), 2);
@@ -380,12 +380,15 @@ void TestFormSource::stationsDialogValidatesAndWrites()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     StationBook written;
     written.load();
-    QVERIFY(written.problems().isEmpty());
+    // The broken line stays as it was written, still reported.
+    QCOMPARE(written.problems().size(), 1);
+    QVERIFY(readFile(book.path()).contains("\n[east\nport=/x\n"));
     QCOMPARE(written.stations().size(), 2);
     QCOMPARE(written.stations()[1], (Station{"west", "rfc2217://10.2.0.5:4001", {}}));
 
     // Through the window's menu: the selector lists what the dialog saved.
     m_dialogs.stationEdits = [](StationBook& b) {
+        b.load(); // as the dialog does: the file changed since the window read it
         b.setStations({{"only", "socket://127.0.0.1:4001", {}}});
         return b.save();
     };
