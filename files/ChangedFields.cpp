@@ -1,0 +1,55 @@
+#include "ChangedFields.h"
+
+#include "ParameterFieldTable.h"
+
+#include <array>
+
+namespace {
+
+// The name that covers each byte, worked out once: listing a long logbook compares many sets.
+struct PositionNames
+{
+    std::array<int, ParameterSetSize> owner{}; // index into names
+    QStringList names;
+};
+
+const PositionNames& positionNames()
+{
+    static const PositionNames table = [] {
+        PositionNames t;
+        t.owner.fill(-1);
+        for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+            for (std::size_t i = 0; i < field.width; ++i)
+                t.owner[field.position + i] = int(t.names.size());
+            t.names << QString::fromLatin1(field.name);
+        }
+        for (std::size_t pos = 0; pos < ParameterSetSize; ++pos) {
+            if (t.owner[pos] < 0) {
+                t.owner[pos] = int(t.names.size());
+                t.names << QStringLiteral("reserved %1").arg(pos);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QStringList changedFields(const ParameterSet& before, const ParameterSet& after)
+{
+    QStringList changed;
+    if (before == after)
+        return changed;
+    const PositionNames& table = positionNames();
+    int last = -1;
+    for (std::size_t pos = 0; pos < ParameterSetSize; ++pos) {
+        const int owner = table.owner[pos];
+        // A field's bytes are neighbours, so a field that differs in several bytes is named once.
+        if (before[pos] != after[pos] && owner != last) {
+            changed << table.names[owner];
+            last = owner;
+        }
+    }
+    return changed;
+}
