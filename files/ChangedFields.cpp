@@ -3,6 +3,7 @@
 #include "ParameterFieldTable.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -39,7 +40,7 @@ const PositionNames& positionNames()
 QStringList changedFields(const ParameterSet& before, const ParameterSet& after)
 {
     QStringList changed;
-    if (before == after)
+    if (std::memcmp(before.data(), after.data(), ParameterSetSize) == 0)
         return changed;
     const PositionNames& table = positionNames();
     int last = -1;

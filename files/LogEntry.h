@@ -61,3 +61,4 @@ struct LogEntry
     }
     bool operator==(const LogEntry&) const = default;
 };
+Q_DECLARE_TYPEINFO(LogEntry, Q_RELOCATABLE_TYPE);

@@ -22,12 +22,26 @@ namespace {
 
 using Status = Logbook::Status;
 
-const QString Columns = QStringLiteral("id, time_ms, host, user, front_end, operation, station, "
-                                       "port, file, outcome, message, bytes");
-// The entries that tell what a station held.
+// The entry's columns; the texts are ids of names.
+const QString Columns = QStringLiteral("e.id, e.time_ms, e.host, e.user, e.front_end, e.operation, "
+                                       "e.station, e.port, e.file, e.outcome, e.message, e.bytes");
+// The id of the name a bound value gives.
+const QString NameId = QStringLiteral("(SELECT id FROM name WHERE text = ?)");
+
+QString namesIn(const QStringList& texts)
+{
+    QStringList quoted;
+    for (const QString& text : texts)
+        quoted << QStringLiteral("'%1'").arg(text);
+    return QStringLiteral("(SELECT id FROM name WHERE text IN (%1))").arg(quoted.join(u", "));
+}
+
+// The entries that tell what a station held (LogEntry::isStationSet).
 const QString IsStationSet =
-    QStringLiteral("operation IN ('read', 'write') AND outcome = 'ok' AND bytes IS NOT NULL");
-const QString Newest = QStringLiteral(" ORDER BY time_ms DESC, id DESC");
+    QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND "
+                   "e.bytes IS NOT NULL")
+        .arg(namesIn({LogOperation::Read, LogOperation::Write}), namesIn({LogOutcome::Ok}));
+const QString Newest = QStringLiteral(" ORDER BY e.time_ms DESC, e.id DESC");
 
 QString thisHost()
 {
@@ -62,20 +76,70 @@ QString timeText(qint64 ms)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
 }
 
-LogEntry entryAt(const QSqlQuery& query)
+// The texts of name ids, each read once per call.
+class Names
+{
+public:
+    explicit Names(const QSqlDatabase& database) : m_query(database)
+    {
+        m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?"));
+    }
+
+    QString text(qint64 id)
+    {
+        // Ids count up from 1, so most live in a plain table.
+        if (id > 0 && id < DenseIds) {
+            const auto index = std::size_t(id);
+            if (index >= m_dense.size())
+                m_dense.resize(std::max(index + 1, m_dense.size() * 2));
+            if (m_dense[index].isNull())
+                m_dense[index] = read(id);
+            return m_dense[index];
+        }
+        auto known = m_sparse.constFind(id);
+        if (known == m_sparse.constEnd())
+            known = m_sparse.insert(id, read(id));
+        return *known;
+    }
+    QSqlError error() const { return m_error; }
+
+private:
+    static constexpr qint64 DenseIds = 1 << 20;
+
+    // Never a null text, so the table above tells known from unknown.
+    QString read(qint64 id)
+    {
+        m_query.bindValue(0, id);
+        if (m_query.exec() && m_query.next()) {
+            const QString text = m_query.value(0).toString();
+            m_query.finish();
+            return text.isNull() ? QStringLiteral("") : text;
+        }
+        if (m_query.lastError().isValid() && !m_error.isValid())
+            m_error = m_query.lastError();
+        return QStringLiteral("");
+    }
+
+    QSqlQuery m_query;
+    std::vector<QString> m_dense;
+    QHash<qint64, QString> m_sparse;
+    QSqlError m_error;
+};
+
+LogEntry entryAt(const QSqlQuery& query, Names& names)
 {
     LogEntry entry;
     entry.id = query.value(0).toLongLong();
     entry.timeMs = query.value(1).toLongLong();
-    entry.host = query.value(2).toString();
-    entry.user = query.value(3).toString();
-    entry.frontEnd = query.value(4).toString();
-    entry.operation = query.value(5).toString();
-    entry.station = query.value(6).toString();
-    entry.port = query.value(7).toString();
-    entry.file = query.value(8).toString();
-    entry.outcome = query.value(9).toString();
-    entry.message = query.value(10).toString();
+    entry.host = names.text(query.value(2).toLongLong());
+    entry.user = names.text(query.value(3).toLongLong());
+    entry.frontEnd = names.text(query.value(4).toLongLong());
+    entry.operation = names.text(query.value(5).toLongLong());
+    entry.station = names.text(query.value(6).toLongLong());
+    entry.port = names.text(query.value(7).toLongLong());
+    entry.file = names.text(query.value(8).toLongLong());
+    entry.outcome = names.text(query.value(9).toLongLong());
+    entry.message = names.text(query.value(10).toLongLong());
     const QByteArray bytes = query.value(11).toByteArray();
     if (bytes.size() == qsizetype(ParameterSetSize)) {
         entry.set.emplace();
@@ -240,55 +304,66 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     return withConnection(true, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        const bool several = entries.size() > 1;
-        if (several && !query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return query.lastError();
-        query.prepare(QStringLiteral(
-            "INSERT INTO entry (time_ms, host, user, front_end, operation, station, port, file, "
-            "outcome, message, bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const LogEntry& entry : entries) {
-            query.bindValue(0, entry.timeMs != 0 ? entry.timeMs : now);
-            query.bindValue(1, entry.host.isEmpty() ? thisHost() : entry.host);
-            query.bindValue(2, entry.user.isEmpty() ? thisUser() : entry.user);
-            // NOT NULL columns: an unset text is an empty one.
-            query.bindValue(3, text(entry.frontEnd));
-            query.bindValue(4, text(entry.operation));
-            query.bindValue(5, text(entry.station));
-            query.bindValue(6, text(entry.port));
-            query.bindValue(7, text(entry.file));
-            query.bindValue(8, text(entry.outcome));
-            query.bindValue(9, text(entry.message));
-            query.bindValue(10, bytesOf(entry.set));
-            if (!query.exec()) {
-                const QSqlError error = query.lastError();
-                if (several)
-                    QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-                return error;
-            }
-        }
-        if (several && !query.exec(QStringLiteral("COMMIT"))) {
+        const auto rollBack = [&] {
             const QSqlError error = query.lastError();
             QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
             return error;
+        };
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return query.lastError();
+        QSqlQuery names(connection.database());
+        names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), (?), "
+                                     "(?), (?), (?), (?), (?)"));
+        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
+                                     "operation, station, port, file, outcome, message, bytes) "
+                                     "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?)")
+                          .arg(NameId));
+        for (const LogEntry& entry : entries) {
+            // NOT NULL: an unset text is an empty one.
+            const QString texts[] = {entry.host.isEmpty() ? thisHost() : entry.host,
+                                     entry.user.isEmpty() ? thisUser() : entry.user,
+                                     text(entry.frontEnd),
+                                     text(entry.operation),
+                                     text(entry.station),
+                                     text(entry.port),
+                                     text(entry.file),
+                                     text(entry.outcome),
+                                     text(entry.message)};
+            query.bindValue(0, entry.timeMs != 0 ? entry.timeMs : now);
+            for (int i = 0; i < 9; ++i) {
+                names.bindValue(i, texts[i]);
+                query.bindValue(i + 1, texts[i]);
+            }
+            query.bindValue(10, bytesOf(entry.set));
+            if (!names.exec()) {
+                const QSqlError error = names.lastError();
+                QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+                return error;
+            }
+            if (!query.exec())
+                return rollBack();
         }
+        if (!query.exec(QStringLiteral("COMMIT")))
+            return rollBack();
         return QSqlError();
     });
 }
 
-Logbook::Entries Logbook::entries(const Filter& filter) const
+Logbook::Status Logbook::visit(const Filter& filter,
+                               const std::function<void(Record&&)>& visitor) const
 {
-    Entries result;
-    result.status = withConnection(false, [&](LogbookConnection& connection) {
-        result.records.clear();
+    return withConnection(false, [&](LogbookConnection& connection) {
         QStringList conditions;
         QVariantList values;
         if (filter.sinceMs) {
-            conditions << QStringLiteral("time_ms >= ?");
+            conditions << QStringLiteral("e.time_ms >= ?");
             values << *filter.sinceMs;
         }
         if (!filter.stations.isEmpty()) {
             const QString marks = placeholders(filter.stations.size());
-            conditions << QStringLiteral("(station IN (%1) OR (station = '' AND port IN (%1)))")
+            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
                               .arg(marks);
             for (int twice = 0; twice < 2; ++twice)
                 for (const QString& station : filter.stations)
@@ -296,7 +371,7 @@ Logbook::Entries Logbook::entries(const Filter& filter) const
         }
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM entry%2 ORDER BY time_ms, id")
+        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
                           .arg(Columns, conditions.isEmpty()
                                             ? QString()
                                             : QStringLiteral(" WHERE ") +
@@ -305,31 +380,39 @@ Logbook::Entries Logbook::entries(const Filter& filter) const
             query.bindValue(int(i), values[i]);
         if (!query.exec())
             return query.lastError();
+        Names names(connection.database());
 
-        // The set before each station's first one listed; entries before `since` hold it.
+        // The set before each station's first one listed: from `since` on, an entry before
+        // holds it.
         QSqlQuery earlier(connection.database());
+        earlier.setForwardOnly(true);
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             if (!filter.sinceMs)
                 return std::nullopt;
-            earlier.prepare(QStringLiteral("SELECT %1 FROM entry WHERE %2 AND %3 AND (time_ms < ? "
-                                           "OR (time_ms = ? AND id < ?))%4 LIMIT 1")
+            earlier.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                                           "(e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))%4 "
+                                           "LIMIT 1")
                                 .arg(Columns,
                                      entry.station.isEmpty()
-                                         ? QStringLiteral("station = '' AND port = ?")
-                                         : QStringLiteral("station = ?"),
+                                         ? QStringLiteral("e.station IN (SELECT id FROM name "
+                                                          "WHERE text = '') AND e.port = %1")
+                                               .arg(NameId)
+                                         : QStringLiteral("e.station = %1").arg(NameId),
                                      IsStationSet, Newest));
             earlier.addBindValue(entry.subject());
             earlier.addBindValue(entry.timeMs);
             earlier.addBindValue(entry.timeMs);
             earlier.addBindValue(entry.id);
+            std::optional<ParameterSet> set;
             if (earlier.exec() && earlier.next())
-                return entryAt(earlier).set;
-            return std::nullopt;
+                set = entryAt(earlier, names).set;
+            earlier.finish();
+            return set;
         };
 
         QHash<QString, ParameterSet> lastSet;
         while (query.next()) {
-            Record record{entryAt(query), std::nullopt};
+            Record record{entryAt(query, names), std::nullopt};
             if (record.entry.isStationSet()) {
                 const QString subject = record.entry.subject();
                 auto last = lastSet.find(subject);
@@ -337,19 +420,29 @@ Logbook::Entries Logbook::entries(const Filter& filter) const
                     if (const std::optional<ParameterSet> before = setBefore(record.entry))
                         last = lastSet.insert(subject, *before);
                 }
-                if (last != lastSet.end())
+                if (last != lastSet.end()) {
                     record.changed = changedFields(*last, *record.entry.set);
-                lastSet.insert(subject, *record.entry.set);
+                    *last = *record.entry.set;
+                } else {
+                    lastSet.insert(subject, *record.entry.set);
+                }
             }
-            result.records.append(std::move(record));
+            visitor(std::move(record));
         }
-        if (query.lastError().isValid())
-            return query.lastError();
-        if (earlier.lastError().isValid())
-            return earlier.lastError();
+        for (const QSqlError& error : {query.lastError(), earlier.lastError(), names.error()})
+            if (error.isValid())
+                return error;
         return QSqlError();
     });
-    if (result.status.failed())
+}
+
+Logbook::Entries Logbook::entries(const Filter& filter) const
+{
+    Entries result;
+    result.status =
+        visit(filter, [&](Record&& record) { result.records.append(std::move(record)); });
+    // Entries of a damaged logbook read before the damage showed are no list to show.
+    if (result.status.kind != Status::Kind::Done)
         result.records.clear();
     return result;
 }
@@ -361,8 +454,8 @@ QStringList Logbook::stations(Status* status) const
         names.clear();
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral(
-                "SELECT DISTINCT station FROM entry WHERE station <> '' ORDER BY station")))
+        if (!query.exec(QStringLiteral("SELECT text FROM name WHERE id IN (SELECT station FROM "
+                                       "entry) AND text <> '' ORDER BY text")))
             return query.lastError();
         while (query.next())
             names << query.value(0).toString();
@@ -382,18 +475,19 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
         lookup.entry.reset();
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM entry WHERE station = ? AND %2%3 LIMIT 1 "
-                                     "OFFSET ?")
-                          .arg(Columns, condition, Newest));
+        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND %3%4 "
+                                     "LIMIT 1 OFFSET ?")
+                          .arg(Columns, NameId, condition, Newest));
         query.addBindValue(station);
         for (const QVariant& value : values)
             query.addBindValue(value);
         query.addBindValue(offset);
         if (!query.exec())
             return query.lastError();
+        Names names(connection.database());
         if (query.next())
-            lookup.entry = entryAt(query);
-        return query.lastError();
+            lookup.entry = entryAt(query, names);
+        return query.lastError().isValid() ? query.lastError() : names.error();
     });
     if (lookup.status.failed())
         lookup.problem = lookup.status.message;
@@ -405,7 +499,7 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
     const QString station = reference.station();
     const QString text = reference.text();
     if (reference.beforeDay()) {
-        Lookup lookup = find(station, IsStationSet + QStringLiteral(" AND time_ms < ?"),
+        Lookup lookup = find(station, IsStationSet + QStringLiteral(" AND e.time_ms < ?"),
                              {reference.dayStartMs()});
         if (!lookup.entry && !lookup.status.failed()) {
             const Lookup any = find(station, IsStationSet, {});
@@ -422,18 +516,20 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
         return lookup;
     // How far back the station's sets go, to say what may be asked for.
     qint64 count = 0;
-    lookup.status = withConnection(false, [&](LogbookConnection& connection) {
+    const Status counted = withConnection(false, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        query.prepare(QStringLiteral("SELECT count(*) FROM entry WHERE station = ? AND ") +
-                      IsStationSet);
+        query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
+                          .arg(NameId, IsStationSet));
         query.addBindValue(station);
         if (!query.exec() || !query.next())
             return query.lastError();
         count = query.value(0).toLongLong();
         return QSqlError();
     });
-    if (lookup.status.failed())
-        lookup.problem = lookup.status.message;
+    if (counted.kind != Status::Kind::Done)
+        lookup.status = counted;
+    if (counted.failed())
+        lookup.problem = counted.message;
     else if (count == 0)
         lookup.problem = tr("%1: the logbook holds no set of %2").arg(text, station);
     else if (count == 1)
@@ -461,9 +557,11 @@ Logbook::Lookup Logbook::resolve(const QString& reference) const
 
 Logbook::Lookup Logbook::lastWritten(const QString& station) const
 {
-    Lookup lookup =
-        find(station,
-             QStringLiteral("operation = 'write' AND outcome = 'ok' AND bytes IS NOT NULL"), {});
+    Lookup lookup = find(station,
+                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND e.bytes IS NOT "
+                                        "NULL")
+                             .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
+                         {});
     if (!lookup.entry && !lookup.status.failed())
         lookup.problem = tr("The logbook holds no successful write to %1.").arg(station);
     return lookup;
@@ -471,17 +569,22 @@ Logbook::Lookup Logbook::lastWritten(const QString& station) const
 
 Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
 {
-    const Lookup write = find(station, QStringLiteral("operation = 'write' AND outcome <> ?"),
-                              {QString(LogOutcome::StoppedNothingSent)});
+    // A write stopped before its first byte left changed nothing.
+    const Lookup write =
+        find(station,
+             QStringLiteral("e.operation IN %1 AND e.outcome NOT IN %2")
+                 .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::StoppedNothingSent})),
+             {});
     if (!write.entry) {
         Lookup lookup = write;
         if (!write.status.failed())
             lookup.problem = tr("The logbook holds no write to %1.").arg(station);
         return lookup;
     }
-    Lookup lookup = find(
-        station, IsStationSet + QStringLiteral(" AND (time_ms < ? OR (time_ms = ? AND id < ?))"),
-        {write.entry->timeMs, write.entry->timeMs, write.entry->id});
+    Lookup lookup =
+        find(station,
+             IsStationSet + QStringLiteral(" AND (e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))"),
+             {write.entry->timeMs, write.entry->timeMs, write.entry->id});
     lookup.write = write.entry;
     if (write.status.kind == Status::Kind::SetAside && lookup.status.kind == Status::Kind::Done)
         lookup.status = write.status;

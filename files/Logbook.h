@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // The station's memory: every read, write and clock set of a station and every load and save
@@ -85,6 +86,9 @@ public:
     // The entries the filter selects, oldest first (entries of one millisecond in the order
     // they were recorded), each with the fields that changed.
     Entries entries(const Filter& filter = {}) const;
+    // The same without keeping them: visitor is called for each in turn, on this thread. For
+    // listings longer than one would hold in memory at once.
+    Status visit(const Filter& filter, const std::function<void(Record&&)>& visitor) const;
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
 
@@ -108,3 +112,6 @@ private:
 
     QString m_path;
 };
+
+// Long lists of entries grow by moving memory, not by copying each entry.
+Q_DECLARE_TYPEINFO(Logbook::Record, Q_RELOCATABLE_TYPE);

@@ -15,26 +15,42 @@ namespace {
 // The statements that take a logbook from version i to version i + 1, run in one transaction.
 // A new version appends a step; a released step never changes.
 const char* const ToVersion1[] = {
-    // time_ms: milliseconds since 1970, UTC. station: '' for a port that is not in the book.
-    // file: the parameter file the operation used, or ''. bytes: the 51 bytes after a
-    // successful read, write, load or save, else NULL.
+    // Every text once: listing many entries then reads numbers, not the same words again and
+    // again, and the file stays small.
+    "CREATE TABLE name (id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE)",
+    // time_ms: milliseconds since 1970, UTC. The texts are ids in name. station: '' for a
+    // port that is not in the book; file: the parameter file the operation used, or ''.
+    // bytes: the 51 bytes after a successful read, write, load or save, else NULL.
     "CREATE TABLE entry ("
     " id INTEGER PRIMARY KEY,"
     " time_ms INTEGER NOT NULL,"
-    " host TEXT NOT NULL,"
-    " user TEXT NOT NULL,"
-    " front_end TEXT NOT NULL,"
-    " operation TEXT NOT NULL,"
-    " station TEXT NOT NULL,"
-    " port TEXT NOT NULL,"
-    " file TEXT NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " message TEXT NOT NULL,"
+    " host INTEGER NOT NULL REFERENCES name,"
+    " user INTEGER NOT NULL REFERENCES name,"
+    " front_end INTEGER NOT NULL REFERENCES name,"
+    " operation INTEGER NOT NULL REFERENCES name,"
+    " station INTEGER NOT NULL REFERENCES name,"
+    " port INTEGER NOT NULL REFERENCES name,"
+    " file INTEGER NOT NULL REFERENCES name,"
+    " outcome INTEGER NOT NULL REFERENCES name,"
+    " message INTEGER NOT NULL REFERENCES name,"
     " bytes BLOB CHECK (bytes IS NULL OR length(bytes) = 51))",
-    // The whole logbook in time order, one station's entries, and a port's without a station.
+    // The whole logbook in time order, one station's entries, one port's.
     "CREATE INDEX entry_time ON entry (time_ms)",
     "CREATE INDEX entry_station_time ON entry (station, time_ms)",
-    "CREATE INDEX entry_port_time ON entry (port, time_ms) WHERE station = ''",
+    "CREATE INDEX entry_port_time ON entry (port, time_ms)",
+    // The entries as a person reads them, for sqlite3 and other tools.
+    "CREATE VIEW entry_text AS SELECT e.id AS id,"
+    " strftime('%Y-%m-%dT%H:%M:%fZ', e.time_ms / 1000.0, 'unixepoch') AS time,"
+    " host.text AS host, user.text AS user, front_end.text AS front_end,"
+    " operation.text AS operation, station.text AS station, port.text AS port,"
+    " file.text AS file, outcome.text AS outcome, message.text AS message, e.bytes AS bytes"
+    " FROM entry AS e"
+    " JOIN name AS host ON host.id = e.host JOIN name AS user ON user.id = e.user"
+    " JOIN name AS front_end ON front_end.id = e.front_end"
+    " JOIN name AS operation ON operation.id = e.operation"
+    " JOIN name AS station ON station.id = e.station JOIN name AS port ON port.id = e.port"
+    " JOIN name AS file ON file.id = e.file JOIN name AS outcome ON outcome.id = e.outcome"
+    " JOIN name AS message ON message.id = e.message",
 };
 
 const std::array<std::span<const char* const>, 1> Steps = {ToVersion1};
