@@ -85,8 +85,8 @@ QList<LogEntry> history(int count, qint64 startMs)
 void printLine(const Logbook::Record& record, QTextStream& out)
 {
     const LogEntry& e = record.entry;
-    out << e.time().toString(Qt::ISODateWithMs) << '\t' << e.subject() << '\t' << e.operation
-        << '\t' << e.outcome << '\t' << e.frontEnd << '\t' << e.user << '@' << e.host;
+    out << e.timeText() << '\t' << e.subject() << '\t' << e.operation << '\t' << e.outcome << '\t'
+        << e.frontEnd << '\t' << e.user << '@' << e.host;
     if (record.changed)
         out << '\t'
             << (record.changed->isEmpty() ? QStringLiteral("same")

@@ -43,13 +43,15 @@ QStringList changedFields(const ParameterSet& before, const ParameterSet& after)
     if (std::memcmp(before.data(), after.data(), ParameterSetSize) == 0)
         return changed;
     const PositionNames& table = positionNames();
+    const std::uint8_t* a = before.data();
+    const std::uint8_t* b = after.data();
+    const int* owner = table.owner.data();
     int last = -1;
     for (std::size_t pos = 0; pos < ParameterSetSize; ++pos) {
-        const int owner = table.owner[pos];
         // A field's bytes are neighbours, so a field that differs in several bytes is named once.
-        if (before[pos] != after[pos] && owner != last) {
-            changed << table.names[owner];
-            last = owner;
+        if (a[pos] != b[pos] && owner[pos] != last) {
+            last = owner[pos];
+            changed << table.names[last];
         }
     }
     return changed;

@@ -51,6 +51,9 @@ struct LogEntry
     std::optional<ParameterSet> set;
 
     QDateTime time() const { return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC); }
+    // The time as ISO 8601 in UTC to the millisecond: 2026-03-01T12:34:56.789Z. Quick, as long
+    // listings print one for every entry.
+    QString timeText() const;
     // The name the entry's station goes by: the station's, else its port.
     QString subject() const { return station.isEmpty() ? port : station; }
     // Whether the entry tells what the station held (a successful read or write with its set).

@@ -85,7 +85,8 @@ public:
         m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?"));
     }
 
-    QString text(qint64 id)
+    // Valid until the next call.
+    const QString& text(qint64 id)
     {
         // Ids count up from 1, so most live in a plain table.
         if (id > 0 && id < DenseIds) {
@@ -410,11 +411,13 @@ Logbook::Status Logbook::visit(const Filter& filter,
             return set;
         };
 
-        QHash<QString, ParameterSet> lastSet;
+        // Each station's (or station-less port's) last set, by the id of its name.
+        QHash<qint64, ParameterSet> lastSet;
         while (query.next()) {
             Record record{entryAt(query, names), std::nullopt};
             if (record.entry.isStationSet()) {
-                const QString subject = record.entry.subject();
+                const qint64 subject = record.entry.station.isEmpty() ? -query.value(7).toLongLong()
+                                                                      : query.value(6).toLongLong();
                 auto last = lastSet.find(subject);
                 if (last == lastSet.end()) {
                     if (const std::optional<ParameterSet> before = setBefore(record.entry))

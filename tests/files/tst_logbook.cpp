@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -111,6 +112,7 @@ private slots:
 
     void theLogbookLivesInTheUsersDataFolder();
     void keepsEveryPartOfAnEntry();
+    void timeTextIsIso8601InUtc();
     void threadsAndProgramsLoseNoEntry();
     void aFolderItCannotWriteFailsGracefully_data();
     void aFolderItCannotWriteFailsGracefully();
@@ -209,6 +211,33 @@ void TestLogbook::keepsEveryPartOfAnEntry()
     QCOMPARE(queryOne(logPath(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(queryOne(logPath(), QStringLiteral("PRAGMA user_version")).toInt(),
              LogbookConnection::currentVersion());
+}
+
+void TestLogbook::timeTextIsIso8601InUtc()
+{
+    // The quick formatting against Qt's own, over four centuries, leap days and the ends of
+    // days included.
+    LogEntry e;
+    const qint64 first = at("1900-01-01T00:00:00");
+    const qint64 last = at("2300-01-01T00:00:00");
+    QRandomGenerator random(28);
+    QList<qint64> times = {0,
+                           -1,
+                           1,
+                           at("2024-02-29T23:59:59.999"),
+                           at("2000-02-29T00:00:00"),
+                           at("2100-03-01T00:00:00"),
+                           at("1969-12-31T23:59:59.999"),
+                           first,
+                           last};
+    for (int i = 0; i < 20000; ++i)
+        times << first + qint64(random.bounded(double(last - first)));
+    for (qint64 ms : times) {
+        e.timeMs = ms;
+        QCOMPARE(e.timeText(), e.time().toString(Qt::ISODateWithMs));
+    }
+    e.timeMs = at("2026-03-01T12:34:56.789");
+    QCOMPARE(e.timeText(), QStringLiteral("2026-03-01T12:34:56.789Z"));
 }
 
 void TestLogbook::threadsAndProgramsLoseNoEntry()
