@@ -310,6 +310,10 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
             QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
             return error;
         };
+        // The threads of this program take turns here rather than in SQLite's busy handler,
+        // which sleeps in growing steps while it waits for another writer.
+        static QMutex writers;
+        const QMutexLocker turn(&writers);
         if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return query.lastError();
         QSqlQuery names(connection.database());
