@@ -207,6 +207,14 @@ void TestLogbook::keepsEveryPartOfAnEntry()
     QCOMPARE(second.station, QString());
     QCOMPARE(logbook.stations(), QStringList{QStringLiteral("north")});
 
+    // What sqlite3 shows of it.
+    QCOMPARE(
+        queryOne(logPath(), QStringLiteral("SELECT time || '|' || host || '|' || station || "
+                                           "'|' || operation || '|' || outcome || '|' || file "
+                                           "|| '|' || length(bytes) FROM entry_text ORDER BY id "
+                                           "LIMIT 1")),
+        QStringLiteral("2026-03-01T12:34:56.789Z|observatory-pc|north|write|ok|/home/björn/"
+                       "north.NUI|51"));
     // The file: SQLite in WAL mode, with the schema's version.
     QCOMPARE(queryOne(logPath(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(queryOne(logPath(), QStringLiteral("PRAGMA user_version")).toInt(),
