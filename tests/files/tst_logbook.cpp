@@ -21,6 +21,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +109,7 @@ class TestLogbook : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void theLogbookLivesInTheUsersDataFolder();
@@ -140,6 +142,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
     QDir m_dir;
 };
+
+void TestLogbook::initTestCase()
+{
+    // Far from UTC, so a day or a time taken as local time shows.
+    qputenv("TZ", "HST10");
+    tzset();
+}
 
 void TestLogbook::init()
 {
@@ -547,37 +556,51 @@ void TestLogbook::recordHistory(const Logbook& logbook)
 void TestLogbook::referencesResolveToTheRightSets_data()
 {
     QTest::addColumn<QString>("reference");
-    QTest::addColumn<int>("fill"); // the set's first byte, or 0 for a problem
+    QTest::addColumn<QString>("time"); // the entry found, or empty for a problem
+    QTest::addColumn<int>("fill");     // the first byte of its set
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("latest") << "north@latest" << 2 << "";
-    QTest::newRow("-1: a failed write, a clock and a file are no sets") << "north@-1" << 2 << "";
-    QTest::newRow("-2") << "north@-2" << 1 << "";
-    QTest::newRow("-3") << "north@-3" << 0
+    const QString b2 = QStringLiteral("2026-03-02T07:00:00");
+    const QString written = QStringLiteral("2026-02-28T12:00:00");
+    const QString firstRead = QStringLiteral("2026-02-27T10:00:00");
+    QTest::newRow("latest") << "north@latest" << b2 << 2 << "";
+    QTest::newRow("-1: a failed write, a clock and a file are no sets")
+        << "north@-1" << written << 2 << "";
+    QTest::newRow("-2") << "north@-2" << firstRead << 1 << "";
+    QTest::newRow("-3") << "north@-3"
+                        << "" << 0
                         << "north@-3: the logbook does not go back that far; the oldest set of "
                            "north is north@-2";
-    QTest::newRow("a day after the latest") << "north@2026-03-03" << 2 << "";
-    QTest::newRow("the latest's day: the set before") << "north@2026-03-02" << 2 << "";
-    QTest::newRow("before the day, UTC") << "north@2026-02-28" << 1 << "";
-    QTest::newRow("before the first set") << "north@2026-02-27" << 0
+    QTest::newRow("a day after the latest") << "north@2026-03-03" << b2 << 2 << "";
+    // The day begins at midnight UTC, not at the local midnight (this test runs 10 h behind).
+    QTest::newRow("the latest's day: the set before") << "north@2026-03-02" << written << 2 << "";
+    QTest::newRow("the day before") << "north@2026-02-28" << firstRead << 1 << "";
+    QTest::newRow("before the first set") << "north@2026-02-27"
+                                          << "" << 0
                                           << "north@2026-02-27: the logbook holds no set of north "
                                              "from before 2026-02-27";
-    QTest::newRow("one set only") << "south@-1" << 0
+    QTest::newRow("one set only") << "south@-1"
+                                  << "" << 0
                                   << "south@-1: the logbook holds only one set of south, "
                                      "south@latest";
     QTest::newRow("no such station")
-        << "nowhere@latest" << 0 << "nowhere@latest: the logbook holds no set of nowhere";
+        << "nowhere@latest"
+        << "" << 0 << "nowhere@latest: the logbook holds no set of nowhere";
     QTest::newRow("a port is no station")
-        << "ttyUSB0@latest" << 0 << "ttyUSB0@latest: the logbook holds no set of ttyUSB0";
-    QTest::newRow("same millisecond, latest") << "east@latest" << 6 << "";
-    QTest::newRow("same millisecond, -1") << "east@-1" << 5 << "";
-    QTest::newRow("bad syntax") << "north@2026-02-29" << 0
+        << "ttyUSB0@latest"
+        << "" << 0 << "ttyUSB0@latest: the logbook holds no set of ttyUSB0";
+    const QString sameMs = QStringLiteral("2026-03-02T09:00:00");
+    QTest::newRow("same millisecond, latest") << "east@latest" << sameMs << 6 << "";
+    QTest::newRow("same millisecond, -1") << "east@-1" << sameMs << 5 << "";
+    QTest::newRow("bad syntax") << "north@2026-02-29"
+                                << "" << 0
                                 << "north@2026-02-29: 2026-02-29 is not a day of the calendar";
 }
 
 void TestLogbook::referencesResolveToTheRightSets()
 {
     QFETCH(QString, reference);
+    QFETCH(QString, time);
     QFETCH(int, fill);
     QFETCH(QString, problem);
     const Logbook logbook(logPath());
@@ -586,9 +609,10 @@ void TestLogbook::referencesResolveToTheRightSets()
     const Logbook::Lookup found = logbook.resolve(reference);
     QCOMPARE(found.status.kind, Logbook::Status::Kind::Done);
     QCOMPARE(found.problem, problem);
-    QCOMPARE(found.entry.has_value(), fill != 0);
-    if (fill != 0) {
+    QCOMPARE(found.entry.has_value(), !time.isEmpty());
+    if (found.entry) {
         QVERIFY(found.entry->isStationSet());
+        QCOMPARE(found.entry->timeMs, at(qPrintable(time)));
         QCOMPARE(found.entry->set->at(0), std::uint8_t(fill));
     }
 }
