@@ -78,7 +78,9 @@ public:
     QString path() const { return m_path; }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
-    // user's. Makes the folder and the logbook when they are missing.
+    // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
+    // few milliseconds, more on a busy one) and at most 2 s for another program's write: the
+    // window calls it off its own thread.
     Status record(const LogEntry& entry) const;
     // Adds several at once, all or none.
     Status record(const QList<LogEntry>& entries) const;
@@ -87,7 +89,8 @@ public:
     // they were recorded), each with the fields that changed.
     Entries entries(const Filter& filter = {}) const;
     // The same without keeping them: visitor is called for each in turn, on this thread. For
-    // listings longer than one would hold in memory at once.
+    // listings longer than one would hold in memory at once. When the logbook turns out to be
+    // damaged part way (Status SetAside), the entries already visited came from it.
     Status visit(const Filter& filter, const std::function<void(Record&&)>& visitor) const;
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
