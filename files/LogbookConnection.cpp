@@ -1,9 +1,11 @@
 #include "LogbookConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <array>
 #include <atomic>
@@ -55,7 +57,10 @@ const char* const ToVersion1[] = {
 
 const std::array<std::span<const char* const>, 1> Steps = {ToVersion1};
 
-// SQLite's result codes for a file that is not a database and for a damaged one.
+// SQLite's result codes: the file is locked by another connection, by one of this connection,
+// is damaged, is not a database.
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
 constexpr int SqliteCorrupt = 11;
 constexpr int SqliteNotADatabase = 26;
 
@@ -124,28 +129,19 @@ void LogbookConnection::open(bool create)
     QSqlQuery query(m_database);
     // The version first: it reads the file without changing it, and finds out whether it is a
     // database at all.
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        fail(query.lastError());
+    int tables = 0;
+    if (!readVersion(tables))
         return;
-    }
-    m_version = query.value(0).toInt();
     if (m_version > currentVersion()) {
         m_state = State::Newer;
         return;
     }
-    if (m_version == 0 && !isEmpty())
-        return;
-    // WAL lets readers and one writer work at once; the mode is kept in the file, so this
-    // changes something only for a new logbook.
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {
-        fail(query.lastError());
+    if (m_version == 0 && tables != 0) {
+        foreign();
         return;
     }
-    if (query.value(0).toString() != u"wal" &&
-        !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        fail(query.lastError());
+    if (!useWal())
         return;
-    }
     // In WAL mode a commit then waits for no disk: an entry survives a crash of the program,
     // and a power cut may lose the last ones, never the logbook.
     if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
@@ -165,17 +161,50 @@ bool LogbookConnection::fail(const QSqlError& error)
     return false;
 }
 
-bool LogbookConnection::isEmpty()
+bool LogbookConnection::useWal()
 {
+    // WAL lets readers and one writer work at once; the mode is kept in the file, so this
+    // changes something only for a new logbook. Changing it needs the file to itself and
+    // fails at once, without SQLite's busy handler, while another program looks at the new
+    // file: then look again until the busy time-out, as the busy handler would.
+    QElapsedTimer waited;
+    waited.start();
     QSqlQuery query(m_database);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+    for (;;) {
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next())
+            return fail(query.lastError());
+        if (query.value(0).toString() == u"wal")
+            return true;
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next() &&
+            query.value(0).toString() == u"wal")
+            return true;
+        const QSqlError error = query.lastError();
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        if ((code != SqliteBusy && code != SqliteLocked) || waited.elapsed() > BusyTimeoutMs)
+            return error.isValid() ? fail(error) : true; // a file system without WAL: go on
+        QThread::msleep(5);
+    }
+}
+
+bool LogbookConnection::readVersion(int& tables)
+{
+    // One statement, so both come from the same moment: a logbook another program is making
+    // right now is never taken for a database of another program.
+    QSqlQuery query(m_database);
+    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
+                                   "(SELECT count(*) FROM sqlite_master)")) ||
+        !query.next())
         return fail(query.lastError());
-    if (query.value(0).toInt() == 0)
-        return true;
+    m_version = query.value(0).toInt();
+    tables = query.value(1).toInt();
+    return true;
+}
+
+void LogbookConnection::foreign()
+{
     // A database of another program was put here: keep it, never write into it.
     m_state = State::Damaged;
     m_problem = tr("it is a database of another program");
-    return false;
 }
 
 bool LogbookConnection::migrate()
@@ -190,11 +219,14 @@ bool LogbookConnection::migrate()
         query.exec(QStringLiteral("ROLLBACK"));
         return fail(kept);
     };
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return rollBack(query.lastError());
-    m_version = query.value(0).toInt();
-    if (m_version == 0 && !isEmpty()) {
+    int tables = 0;
+    if (!readVersion(tables)) {
         query.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (m_version == 0 && tables != 0) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        foreign();
         return false;
     }
     if (m_version > currentVersion()) {

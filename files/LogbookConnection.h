@@ -60,9 +60,13 @@ private:
     void open(bool create);
     // Sets state and problem from a failed statement; false so callers can return it.
     bool fail(const QSqlError& error);
-    // Whether a file of version 0 holds no tables yet, so it may become a logbook; false
-    // (and the state set) when it holds another program's tables or cannot be read.
-    bool isEmpty();
+    // Puts the file in WAL mode; false (and the state set) when it cannot be read.
+    bool useWal();
+    // Reads the schema's version and how many tables the file holds; false (and the state
+    // set) when it cannot.
+    bool readVersion(int& tables);
+    // Sets the state for a file that holds another program's tables (version 0, not empty).
+    void foreign();
     bool migrate();
 
     QString m_path;

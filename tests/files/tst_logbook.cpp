@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <latch>
 #include <map>
 #include <pwd.h>
 #include <set>
@@ -116,6 +117,7 @@ private slots:
     void keepsEveryPartOfAnEntry();
     void timeTextIsIso8601InUtc();
     void threadsAndProgramsLoseNoEntry();
+    void manyMakeANewLogbookAtOnce();
     void aFolderItCannotWriteFailsGracefully_data();
     void aFolderItCannotWriteFailsGracefully();
     void aFullDiskFailsGracefully();
@@ -315,6 +317,34 @@ void TestLogbook::threadsAndProgramsLoseNoEntry()
         QVERIFY2(messages == expected, qPrintable(station));
     }
     QCOMPARE(ids.size(), std::size_t((Threads + Programs) * Each));
+}
+
+void TestLogbook::manyMakeANewLogbookAtOnce()
+{
+    // The first entries of a new logbook, all at the same moment: one of them makes the
+    // tables while the others look at the file. None may take the half-made logbook for
+    // someone else's database.
+    constexpr int Rounds = 40;
+    constexpr int Threads = 6;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString path = m_dir.filePath(QStringLiteral("round%1/logbook.sqlite").arg(round));
+        const Logbook logbook(path);
+        std::latch start(Threads);
+        std::vector<Logbook::Status> statuses(Threads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                statuses[std::size_t(t)] =
+                    logbook.record(entry(QStringLiteral("north"), LogOperation::Clock,
+                                         LogOutcome::Ok, "2026-03-01T00:00:00"));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const Logbook::Status& status : statuses)
+            QVERIFY2(status.kind == Logbook::Status::Kind::Done, qPrintable(status.message));
+        QCOMPARE(logbook.entries().records.size(), Threads);
+    }
 }
 
 void TestLogbook::aFolderItCannotWriteFailsGracefully_data()
