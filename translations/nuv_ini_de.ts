@@ -142,6 +142,68 @@
     </message>
 </context>
 <context>
+    <name>Logbook</name>
+    <message>
+        <source>The logbook %1 could not be used (%2) and could not be set aside: %3</source>
+        <translation>Das Logbuch %1 ist nicht brauchbar (%2) und konnte nicht beiseitegelegt werden: %3</translation>
+    </message>
+    <message>
+        <source>The logbook %1 could not be used (%2); it was kept as %3 and a new logbook was started.</source>
+        <translation>Das Logbuch %1 war nicht brauchbar (%2); es wurde als %3 aufbewahrt und ein neues Logbuch begonnen.</translation>
+    </message>
+    <message>
+        <source>The logbook %1 could not be written: %2</source>
+        <translation>In das Logbuch %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The logbook %1 could not be read: %2</source>
+        <translation>Das Logbuch %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>it was made by a newer version of NUV_Ini (schema %1, this version knows %2) and is left as it is</source>
+        <translation>es stammt von einer neueren Version von NUV_Ini (Schema %1, diese Version kennt %2) und bleibt unverändert</translation>
+    </message>
+    <message>
+        <source>%1: the logbook holds no set of %2 from before %3</source>
+        <translation>%1: Das Logbuch enthält keinen Satz von %2 aus der Zeit vor dem %3</translation>
+    </message>
+    <message>
+        <source>%1: the logbook holds no set of %2</source>
+        <translation>%1: Das Logbuch enthält keinen Satz von %2</translation>
+    </message>
+    <message>
+        <source>%1: the logbook holds only one set of %2, %2@latest</source>
+        <translation>%1: Das Logbuch enthält nur einen Satz von %2, %2@latest</translation>
+    </message>
+    <message>
+        <source>%1: the logbook does not go back that far; the oldest set of %2 is %2@-%3</source>
+        <translation>%1: So weit reicht das Logbuch nicht zurück; der älteste Satz von %2 ist %2@-%3</translation>
+    </message>
+    <message>
+        <source>The logbook holds no successful write to %1.</source>
+        <translation>Das Logbuch enthält kein erfolgreiches Schreiben auf %1.</translation>
+    </message>
+    <message>
+        <source>The logbook holds no write to %1.</source>
+        <translation>Das Logbuch enthält kein Schreiben auf %1.</translation>
+    </message>
+    <message>
+        <source>The logbook holds no set of %1 from before its write of %2.</source>
+        <translation>Das Logbuch enthält keinen Satz von %1 aus der Zeit vor dem Schreiben vom %2.</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookConnection</name>
+    <message>
+        <source>the folder %1 could not be made</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it is a database of another program</source>
+        <translation>es ist die Datenbank eines anderen Programms</translation>
+    </message>
+</context>
+<context>
     <name>NetworkPortDialog</name>
     <message>
         <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
@@ -678,6 +740,29 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>Clock setting stopped before anything was sent; the NUV is unchanged.</source>
         <translation>Stellen der Uhr abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>SetReference</name>
+    <message>
+        <source>&apos;%1&apos; is not a set of the logbook: write NAME@latest, NAME@-N or NAME@YYYY-MM-DD</source>
+        <translation>&apos;%1&apos; ist kein Satz des Logbuchs: schreiben Sie NAME@latest, NAME@-N oder NAME@JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a station&apos;s name</source>
+        <translation>&apos;%1&apos; ist kein Stationsname</translation>
+    </message>
+    <message>
+        <source>%1: no logbook goes back that far</source>
+        <translation>%1: So weit reicht kein Logbuch zurück</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a day of the calendar</source>
+        <translation>%1: %2 ist kein Tag des Kalenders</translation>
+    </message>
+    <message>
+        <source>%1: after the @ comes latest, -N or a date YYYY-MM-DD</source>
+        <translation>%1: Nach dem @ folgt latest, -N oder ein Datum JJJJ-MM-TT</translation>
     </message>
 </context>
 <context>

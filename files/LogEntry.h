@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ParameterSet.h"
+
+#include <QDateTime>
+#include <QLatin1String>
+#include <QString>
+#include <optional>
+
+// The stable keys of the logbook. They are stored, printed by `nuvctl log` and read by scripts:
+// never rename one; add new ones instead.
+namespace LogFrontEnd {
+inline constexpr QLatin1String Window{"window"};
+inline constexpr QLatin1String Nuvctl{"nuvctl"};
+} // namespace LogFrontEnd
+
+namespace LogOperation {
+inline constexpr QLatin1String Read{"read"};
+inline constexpr QLatin1String Write{"write"};
+inline constexpr QLatin1String Clock{"clock"};
+inline constexpr QLatin1String FileLoad{"file-load"};
+inline constexpr QLatin1String FileSave{"file-save"};
+} // namespace LogOperation
+
+namespace LogOutcome {
+inline constexpr QLatin1String Ok{"ok"};
+inline constexpr QLatin1String NoAnswer{"no-answer"};     // the device said nothing
+inline constexpr QLatin1String ReadError{"read-error"};   // a read that came back wrong
+inline constexpr QLatin1String WriteError{"write-error"}; // an echo that differed
+inline constexpr QLatin1String Stopped{"stopped"};        // Ctrl+C during a write: a partial set
+inline constexpr QLatin1String StoppedNothingSent{"stopped-nothing-sent"}; // device untouched
+inline constexpr QLatin1String LinkError{"link-error"}; // the port would not open, or failed
+inline constexpr QLatin1String FileError{"file-error"}; // a parameter file not saved or loaded
+} // namespace LogOutcome
+
+// One entry of the logbook: one operation on a station or on a parameter file, as it ended.
+struct LogEntry
+{
+    qint64 id = 0;     // given by the logbook; its order among entries of the same millisecond
+    qint64 timeMs = 0; // milliseconds since 1970 UTC; 0: the logbook stamps the moment it records
+    QString host;      // empty: this machine
+    QString user;      // empty: the user running the program
+    QString frontEnd;  // LogFrontEnd
+    QString operation; // LogOperation
+    QString station;   // the station's name in the book; empty for a port that is not in it
+    QString port;      // the port the link opened
+    QString file;      // the parameter file a load, a save, a read -o or a write used
+    QString outcome;   // LogOutcome
+    QString message;   // what the operator was told, in their words
+    // The 51 bytes the station or the file held after a successful read, write, load or save.
+    std::optional<ParameterSet> set;
+
+    QDateTime time() const { return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC); }
+    // The time as ISO 8601 in UTC to the millisecond: 2026-03-01T12:34:56.789Z. Quick, as long
+    // listings print one for every entry.
+    QString timeText() const;
+    // The name the entry's station goes by: the station's, else its port.
+    QString subject() const { return station.isEmpty() ? port : station; }
+    // Whether the entry tells what the station held (a successful read or write with its set).
+    bool isStationSet() const
+    {
+        return set && outcome == LogOutcome::Ok &&
+               (operation == LogOperation::Read || operation == LogOperation::Write);
+    }
+    bool operator==(const LogEntry&) const = default;
+};
+Q_DECLARE_TYPEINFO(LogEntry, Q_RELOCATABLE_TYPE);

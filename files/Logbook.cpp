@@ -1,0 +1,602 @@
+#include "Logbook.h"
+
+#include "ChangedFields.h"
+#include "LogbookConnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Status = Logbook::Status;
+
+// The entry's columns; the texts are ids of names.
+const QString Columns = QStringLiteral("e.id, e.time_ms, e.host, e.user, e.front_end, e.operation, "
+                                       "e.station, e.port, e.file, e.outcome, e.message, e.bytes");
+// The id of the name a bound value gives.
+const QString NameId = QStringLiteral("(SELECT id FROM name WHERE text = ?)");
+
+QString namesIn(const QStringList& texts)
+{
+    QStringList quoted;
+    for (const QString& text : texts)
+        quoted << QStringLiteral("'%1'").arg(text);
+    return QStringLiteral("(SELECT id FROM name WHERE text IN (%1))").arg(quoted.join(u", "));
+}
+
+// The entries that tell what a station held (LogEntry::isStationSet).
+const QString IsStationSet =
+    QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND "
+                   "e.bytes IS NOT NULL")
+        .arg(namesIn({LogOperation::Read, LogOperation::Write}), namesIn({LogOutcome::Ok}));
+const QString Newest = QStringLiteral(" ORDER BY e.time_ms DESC, e.id DESC");
+
+QString thisHost()
+{
+    static const QString host = QSysInfo::machineHostName();
+    return host;
+}
+
+QString thisUser()
+{
+    static const QString user = [] {
+        passwd entry = {};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_name)
+            return QString::fromLocal8Bit(found->pw_name);
+        const QString name = qEnvironmentVariable("USER");
+        return name.isEmpty() ? QString::number(::geteuid()) : name;
+    }();
+    return user;
+}
+
+// A text for a NOT NULL column: Qt binds a null text as NULL.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QString timeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+}
+
+// The texts of name ids, each read once per call.
+class Names
+{
+public:
+    explicit Names(const QSqlDatabase& database) : m_query(database)
+    {
+        m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?"));
+    }
+
+    // Valid until the next call.
+    const QString& text(qint64 id)
+    {
+        // Ids count up from 1, so most live in a plain table.
+        if (id > 0 && id < DenseIds) {
+            const auto index = std::size_t(id);
+            if (index >= m_dense.size())
+                m_dense.resize(std::max(index + 1, m_dense.size() * 2));
+            if (m_dense[index].isNull())
+                m_dense[index] = read(id);
+            return m_dense[index];
+        }
+        auto known = m_sparse.constFind(id);
+        if (known == m_sparse.constEnd())
+            known = m_sparse.insert(id, read(id));
+        return *known;
+    }
+    QSqlError error() const { return m_error; }
+
+private:
+    static constexpr qint64 DenseIds = 1 << 20;
+
+    // Never a null text, so the table above tells known from unknown.
+    QString read(qint64 id)
+    {
+        m_query.bindValue(0, id);
+        if (m_query.exec() && m_query.next()) {
+            const QString text = m_query.value(0).toString();
+            m_query.finish();
+            return text.isNull() ? QStringLiteral("") : text;
+        }
+        if (m_query.lastError().isValid() && !m_error.isValid())
+            m_error = m_query.lastError();
+        return QStringLiteral("");
+    }
+
+    QSqlQuery m_query;
+    std::vector<QString> m_dense;
+    QHash<qint64, QString> m_sparse;
+    QSqlError m_error;
+};
+
+LogEntry entryAt(const QSqlQuery& query, Names& names)
+{
+    LogEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.timeMs = query.value(1).toLongLong();
+    entry.host = names.text(query.value(2).toLongLong());
+    entry.user = names.text(query.value(3).toLongLong());
+    entry.frontEnd = names.text(query.value(4).toLongLong());
+    entry.operation = names.text(query.value(5).toLongLong());
+    entry.station = names.text(query.value(6).toLongLong());
+    entry.port = names.text(query.value(7).toLongLong());
+    entry.file = names.text(query.value(8).toLongLong());
+    entry.outcome = names.text(query.value(9).toLongLong());
+    entry.message = names.text(query.value(10).toLongLong());
+    const QByteArray bytes = query.value(11).toByteArray();
+    if (bytes.size() == qsizetype(ParameterSetSize)) {
+        entry.set.emplace();
+        std::copy(bytes.begin(), bytes.end(), entry.set->begin());
+    }
+    return entry;
+}
+
+QVariant bytesOf(const std::optional<ParameterSet>& set)
+{
+    if (!set)
+        return QVariant(QMetaType::fromType<QByteArray>());
+    return QByteArray(reinterpret_cast<const char*>(set->data()), qsizetype(set->size()));
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(u", ");
+}
+
+// Holds an advisory lock on a folder while it lives, so only one program at a time sets a
+// damaged logbook aside. Without the lock (a file system that has none) it goes on alone.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Renames the damaged logbook at path, with its WAL and shared-memory files, so that SQLite
+// still finds them together under the new name; then the next connection makes a new one.
+// Nothing is deleted. Done (without a message) when another thread or program has set it
+// aside already.
+Status setAside(const QString& path, const QString& reason, const LogbookConnection::FileId& opened)
+{
+    static QMutex threads;
+    const QMutexLocker threadLock(&threads);
+    const FolderLock programLock(QFileInfo(path).path());
+    if (opened == LogbookConnection::FileId() || LogbookConnection::fileId(path) != opened)
+        return {};
+
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal"));
+         ++n)
+        aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+
+    // The journal first: a new logbook must never find the damaged one's journal beside it.
+    const QStringList suffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()};
+    for (const QString& suffix : suffixes) {
+        if (!QFileInfo::exists(path + suffix) && !suffix.isEmpty())
+            continue;
+        if (::rename(QFile::encodeName(path + suffix).constData(),
+                     QFile::encodeName(aside + suffix).constData()) != 0) {
+            const QString why = qt_error_string(errno);
+            // Keep the journal with its database.
+            if (suffix.isEmpty())
+                ::rename(QFile::encodeName(aside + QStringLiteral("-wal")).constData(),
+                         QFile::encodeName(path + QStringLiteral("-wal")).constData());
+            return {Status::Kind::Failed,
+                    Logbook::tr("The logbook %1 could not be used (%2) and could not be set "
+                                "aside: %3")
+                        .arg(path, reason, why)};
+        }
+    }
+    return {Status::Kind::SetAside,
+            Logbook::tr("The logbook %1 could not be used (%2); it was kept as %3 and a new "
+                        "logbook was started.")
+                .arg(path, reason, aside)};
+}
+
+} // namespace
+
+QString Logbook::defaultPath()
+{
+    // The generic location, not the program's own: the window and nuvctl share the file.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/NUV_Ini/logbook.sqlite");
+}
+
+Logbook::Logbook(QString path) : m_path(std::move(path)) {}
+
+template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
+{
+    const auto failed = [&](const QString& why, const Status& before) {
+        const QString text = create ? tr("The logbook %1 could not be written: %2").arg(m_path, why)
+                                    : tr("The logbook %1 could not be read: %2").arg(m_path, why);
+        return Status{Status::Kind::Failed,
+                      before.message.isEmpty() ? text : before.message + u'\n' + text};
+    };
+    Status done;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString damage;
+        LogbookConnection::FileId opened;
+        {
+            LogbookConnection connection(m_path, create);
+            switch (connection.state()) {
+            case LogbookConnection::State::Absent:
+                return done;
+            case LogbookConnection::State::Failed:
+                return failed(connection.problem(), done);
+            case LogbookConnection::State::Newer:
+                return failed(tr("it was made by a newer version of NUV_Ini (schema %1, this "
+                                 "version knows %2) and is left as it is")
+                                  .arg(connection.schemaVersion())
+                                  .arg(LogbookConnection::currentVersion()),
+                              done);
+            case LogbookConnection::State::Damaged:
+                damage = connection.problem();
+                break;
+            case LogbookConnection::State::Open: {
+                const QSqlError error = work(connection);
+                if (!error.isValid())
+                    return done;
+                if (!LogbookConnection::isDamage(error))
+                    return failed(
+                        error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
+                damage = error.databaseText();
+                break;
+            }
+            }
+            opened = connection.file();
+        } // closed before the file is set aside
+        if (attempt > 0)
+            return failed(damage, done);
+        const Status aside = setAside(m_path, damage, opened);
+        if (aside.failed())
+            return aside;
+        if (aside.kind == Status::Kind::SetAside)
+            done = aside;
+    }
+    return done;
+}
+
+Logbook::Status Logbook::record(const LogEntry& entry) const
+{
+    return record(QList<LogEntry>{entry});
+}
+
+Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
+{
+    if (entries.isEmpty())
+        return {};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return withConnection(true, [&](LogbookConnection& connection) {
+        QSqlQuery query(connection.database());
+        const auto rollBack = [&] {
+            const QSqlError error = query.lastError();
+            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+            return error;
+        };
+        // The threads of this program take turns here rather than in SQLite's busy handler,
+        // which sleeps in growing steps while it waits for another writer.
+        static QMutex writers;
+        const QMutexLocker turn(&writers);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return query.lastError();
+        QSqlQuery names(connection.database());
+        names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), (?), "
+                                     "(?), (?), (?), (?), (?)"));
+        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
+                                     "operation, station, port, file, outcome, message, bytes) "
+                                     "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?)")
+                          .arg(NameId));
+        for (const LogEntry& entry : entries) {
+            // NOT NULL: an unset text is an empty one.
+            const QString texts[] = {entry.host.isEmpty() ? thisHost() : entry.host,
+                                     entry.user.isEmpty() ? thisUser() : entry.user,
+                                     text(entry.frontEnd),
+                                     text(entry.operation),
+                                     text(entry.station),
+                                     text(entry.port),
+                                     text(entry.file),
+                                     text(entry.outcome),
+                                     text(entry.message)};
+            query.bindValue(0, entry.timeMs != 0 ? entry.timeMs : now);
+            for (int i = 0; i < 9; ++i) {
+                names.bindValue(i, texts[i]);
+                query.bindValue(i + 1, texts[i]);
+            }
+            query.bindValue(10, bytesOf(entry.set));
+            if (!names.exec()) {
+                const QSqlError error = names.lastError();
+                QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+                return error;
+            }
+            if (!query.exec())
+                return rollBack();
+        }
+        if (!query.exec(QStringLiteral("COMMIT")))
+            return rollBack();
+        return QSqlError();
+    });
+}
+
+Logbook::Status Logbook::visit(const Filter& filter,
+                               const std::function<void(Record&&)>& visitor) const
+{
+    return withConnection(false, [&](LogbookConnection& connection) {
+        QStringList conditions;
+        QVariantList values;
+        if (filter.sinceMs) {
+            conditions << QStringLiteral("e.time_ms >= ?");
+            values << *filter.sinceMs;
+        }
+        if (!filter.stations.isEmpty()) {
+            const QString marks = placeholders(filter.stations.size());
+            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
+                              .arg(marks);
+            for (int twice = 0; twice < 2; ++twice)
+                for (const QString& station : filter.stations)
+                    values << station;
+        }
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
+                          .arg(Columns, conditions.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" WHERE ") +
+                                                  conditions.join(QStringLiteral(" AND "))));
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(int(i), values[i]);
+        if (!query.exec())
+            return query.lastError();
+        Names names(connection.database());
+
+        // The set before each station's first one listed: from `since` on, an entry before
+        // holds it.
+        QSqlQuery earlier(connection.database());
+        earlier.setForwardOnly(true);
+        const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
+            if (!filter.sinceMs)
+                return std::nullopt;
+            earlier.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                                           "(e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))%4 "
+                                           "LIMIT 1")
+                                .arg(Columns,
+                                     entry.station.isEmpty()
+                                         ? QStringLiteral("e.station IN (SELECT id FROM name "
+                                                          "WHERE text = '') AND e.port = %1")
+                                               .arg(NameId)
+                                         : QStringLiteral("e.station = %1").arg(NameId),
+                                     IsStationSet, Newest));
+            earlier.addBindValue(entry.subject());
+            earlier.addBindValue(entry.timeMs);
+            earlier.addBindValue(entry.timeMs);
+            earlier.addBindValue(entry.id);
+            std::optional<ParameterSet> set;
+            if (earlier.exec() && earlier.next())
+                set = entryAt(earlier, names).set;
+            earlier.finish();
+            return set;
+        };
+
+        // Each station's (or station-less port's) last set, by the id of its name.
+        QHash<qint64, ParameterSet> lastSet;
+        while (query.next()) {
+            Record record{entryAt(query, names), std::nullopt};
+            if (record.entry.isStationSet()) {
+                const qint64 subject = record.entry.station.isEmpty() ? -query.value(7).toLongLong()
+                                                                      : query.value(6).toLongLong();
+                auto last = lastSet.find(subject);
+                if (last == lastSet.end()) {
+                    if (const std::optional<ParameterSet> before = setBefore(record.entry))
+                        last = lastSet.insert(subject, *before);
+                }
+                if (last != lastSet.end()) {
+                    record.changed = changedFields(*last, *record.entry.set);
+                    *last = *record.entry.set;
+                } else {
+                    lastSet.insert(subject, *record.entry.set);
+                }
+            }
+            visitor(std::move(record));
+        }
+        for (const QSqlError& error : {query.lastError(), earlier.lastError(), names.error()})
+            if (error.isValid())
+                return error;
+        return QSqlError();
+    });
+}
+
+Logbook::Entries Logbook::entries(const Filter& filter) const
+{
+    Entries result;
+    result.status =
+        visit(filter, [&](Record&& record) { result.records.append(std::move(record)); });
+    // Entries of a damaged logbook read before the damage showed are no list to show.
+    if (result.status.kind != Status::Kind::Done)
+        result.records.clear();
+    return result;
+}
+
+QStringList Logbook::stations(Status* status) const
+{
+    QStringList names;
+    const Status done = withConnection(false, [&](LogbookConnection& connection) {
+        names.clear();
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT text FROM name WHERE id IN (SELECT station FROM "
+                                       "entry) AND text <> '' ORDER BY text")))
+            return query.lastError();
+        while (query.next())
+            names << query.value(0).toString();
+        return query.lastError();
+    });
+    if (status)
+        *status = done;
+    return names;
+}
+
+// The newest entry of the station (offset: how many newer ones to skip) that meets condition.
+Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
+                              const QVariantList& values, int offset) const
+{
+    Lookup lookup;
+    lookup.status = withConnection(false, [&](LogbookConnection& connection) {
+        lookup.entry.reset();
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND %3%4 "
+                                     "LIMIT 1 OFFSET ?")
+                          .arg(Columns, NameId, condition, Newest));
+        query.addBindValue(station);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        query.addBindValue(offset);
+        if (!query.exec())
+            return query.lastError();
+        Names names(connection.database());
+        if (query.next())
+            lookup.entry = entryAt(query, names);
+        return query.lastError().isValid() ? query.lastError() : names.error();
+    });
+    if (lookup.status.failed())
+        lookup.problem = lookup.status.message;
+    return lookup;
+}
+
+Logbook::Lookup Logbook::resolve(const SetReference& reference) const
+{
+    const QString station = reference.station();
+    const QString text = reference.text();
+    if (reference.beforeDay()) {
+        Lookup lookup = find(station, IsStationSet + QStringLiteral(" AND e.time_ms < ?"),
+                             {reference.dayStartMs()});
+        if (!lookup.entry && !lookup.status.failed()) {
+            const Lookup any = find(station, IsStationSet, {});
+            lookup.problem = any.entry
+                                 ? tr("%1: the logbook holds no set of %2 from before %3")
+                                       .arg(text, station,
+                                            reference.day().toString(QStringLiteral("yyyy-MM-dd")))
+                                 : tr("%1: the logbook holds no set of %2").arg(text, station);
+        }
+        return lookup;
+    }
+    Lookup lookup = find(station, IsStationSet, {}, reference.back());
+    if (lookup.entry || lookup.status.failed())
+        return lookup;
+    // How far back the station's sets go, to say what may be asked for.
+    qint64 count = 0;
+    const Status counted = withConnection(false, [&](LogbookConnection& connection) {
+        QSqlQuery query(connection.database());
+        query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
+                          .arg(NameId, IsStationSet));
+        query.addBindValue(station);
+        if (!query.exec() || !query.next())
+            return query.lastError();
+        count = query.value(0).toLongLong();
+        return QSqlError();
+    });
+    if (counted.kind != Status::Kind::Done)
+        lookup.status = counted;
+    if (counted.failed())
+        lookup.problem = counted.message;
+    else if (count == 0)
+        lookup.problem = tr("%1: the logbook holds no set of %2").arg(text, station);
+    else if (count == 1)
+        lookup.problem =
+            tr("%1: the logbook holds only one set of %2, %2@latest").arg(text, station);
+    else
+        lookup.problem = tr("%1: the logbook does not go back that far; the oldest set of %2 is "
+                            "%2@-%3")
+                             .arg(text, station)
+                             .arg(count - 1);
+    return lookup;
+}
+
+Logbook::Lookup Logbook::resolve(const QString& reference) const
+{
+    QString problem;
+    const std::optional<SetReference> parsed = SetReference::parse(reference, problem);
+    if (!parsed) {
+        Lookup lookup;
+        lookup.problem = problem;
+        return lookup;
+    }
+    return resolve(*parsed);
+}
+
+Logbook::Lookup Logbook::lastWritten(const QString& station) const
+{
+    Lookup lookup = find(station,
+                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND e.bytes IS NOT "
+                                        "NULL")
+                             .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
+                         {});
+    if (!lookup.entry && !lookup.status.failed())
+        lookup.problem = tr("The logbook holds no successful write to %1.").arg(station);
+    return lookup;
+}
+
+Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
+{
+    // A write stopped before its first byte left changed nothing.
+    const Lookup write =
+        find(station,
+             QStringLiteral("e.operation IN %1 AND e.outcome NOT IN %2")
+                 .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::StoppedNothingSent})),
+             {});
+    if (!write.entry) {
+        Lookup lookup = write;
+        if (!write.status.failed())
+            lookup.problem = tr("The logbook holds no write to %1.").arg(station);
+        return lookup;
+    }
+    Lookup lookup =
+        find(station,
+             IsStationSet + QStringLiteral(" AND (e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))"),
+             {write.entry->timeMs, write.entry->timeMs, write.entry->id});
+    lookup.write = write.entry;
+    if (write.status.kind == Status::Kind::SetAside && lookup.status.kind == Status::Kind::Done)
+        lookup.status = write.status;
+    if (!lookup.entry && !lookup.status.failed())
+        lookup.problem = tr("The logbook holds no set of %1 from before its write of %2.")
+                             .arg(station, timeText(write.entry->timeMs));
+    return lookup;
+}

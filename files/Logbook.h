@@ -1,0 +1,120 @@
+#pragma once
+
+#include "LogEntry.h"
+#include "SetReference.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+// The station's memory: every read, write and clock set of a station and every load and save
+// of a parameter file, by either front end, with the set the station or the file held after
+// it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite)
+// shared by the window, any number of nuvctl and every thread of a fleet: each call opens its
+// own connection, so any thread may call any member at any time.
+//
+// The logbook never stands in the way of the work it records: no call throws, a call that
+// cannot reach the logbook says why in its Status and gives up after a short wait for other
+// writers, and a damaged file is kept under another name (logbook.sqlite.damaged-...) and a new
+// logbook started, never emptied.
+class Logbook
+{
+    Q_DECLARE_TR_FUNCTIONS(Logbook)
+
+public:
+    // What became of a call, for the front end to tell the operator (see SaidOnce).
+    struct Status
+    {
+        enum class Kind
+        {
+            Done,
+            SetAside, // done, after a damaged logbook was set aside: message says where
+            Failed,   // nothing recorded or read: message says why
+        };
+        Kind kind = Kind::Done;
+        QString message;
+        bool failed() const { return kind == Kind::Failed; }
+    };
+
+    // Which entries to list; empty members select everything.
+    struct Filter
+    {
+        // Station names, or ports for entries without a station.
+        QStringList stations;
+        // From this moment on (milliseconds since 1970, UTC).
+        std::optional<qint64> sinceMs;
+    };
+    struct Record
+    {
+        LogEntry entry;
+        // For a set of a station (LogEntry::isStationSet): the fields that differ from the
+        // station's set before it, empty when none do; nullopt for other entries and for a
+        // station's first set.
+        std::optional<QStringList> changed;
+    };
+    struct Entries
+    {
+        QList<Record> records; // oldest first
+        Status status;
+    };
+    // One entry the logbook was asked for.
+    struct Lookup
+    {
+        std::optional<LogEntry> entry;
+        // beforeLastWrite: the write it looked before.
+        std::optional<LogEntry> write;
+        QString problem; // why entry is empty: nothing matched, or the logbook failed
+        Status status;
+    };
+
+    // This user's logbook, whatever each program calls itself.
+    static QString defaultPath();
+    explicit Logbook(QString path = defaultPath());
+
+    QString path() const { return m_path; }
+
+    // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
+    // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
+    // few milliseconds, more on a busy one) and at most 2 s for another program's write: the
+    // window calls it off its own thread.
+    Status record(const LogEntry& entry) const;
+    // Adds several at once, all or none.
+    Status record(const QList<LogEntry>& entries) const;
+
+    // The entries the filter selects, oldest first (entries of one millisecond in the order
+    // they were recorded), each with the fields that changed.
+    Entries entries(const Filter& filter = {}) const;
+    // The same without keeping them: visitor is called for each in turn, on this thread. For
+    // listings longer than one would hold in memory at once. When the logbook turns out to be
+    // damaged part way (Status SetAside), the entries already visited came from it.
+    Status visit(const Filter& filter, const std::function<void(Record&&)>& visitor) const;
+    // The names of the stations with entries, sorted.
+    QStringList stations(Status* status = nullptr) const;
+
+    // The set a reference names (a read or a written set of its station).
+    Lookup resolve(const SetReference& reference) const;
+    // The same for a text (SetReference::parse), which may be no reference at all.
+    Lookup resolve(const QString& reference) const;
+    // The set last written to the station successfully: what it should still hold.
+    Lookup lastWritten(const QString& station) const;
+    // What the station held before its last write (the last set the logbook has from before
+    // it; a write that failed counts too, as it may have changed the station, but not one
+    // stopped before anything was sent). write tells which write.
+    Lookup beforeLastWrite(const QString& station) const;
+
+private:
+    // Runs work (QSqlError work(LogbookConnection&)) on a connection of its own; sets a
+    // damaged logbook aside and runs it once more on a new one.
+    template <typename Work> Status withConnection(bool create, Work&& work) const;
+    Lookup find(const QString& station, const QString& condition, const QVariantList& values,
+                int offset = 0) const;
+
+    QString m_path;
+};
+
+// Long lists of entries grow by moving memory, not by copying each entry.
+Q_DECLARE_TYPEINFO(Logbook::Record, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <sys/types.h>
+
+// One connection to the logbook's database, for one call on one thread. Qt's connections
+// belong to the thread that made them, so each call makes its own under a name no other
+// connection has, and removes it when done; SQLite (WAL, busy time-out) lets all of them, in
+// any number of threads and processes, work on the one file at once.
+//
+// Opening brings the file to the schema this program writes: a new file gets the tables, an
+// older one is migrated step by step, a newer one is left alone.
+class LogbookConnection
+{
+    Q_DECLARE_TR_FUNCTIONS(LogbookConnection)
+
+public:
+    enum class State
+    {
+        Open,
+        Absent,  // no logbook yet, and create was false
+        Failed,  // could not be opened or prepared: problem() says why
+        Damaged, // not a database, corrupt, or not a logbook: problem() says which
+        Newer,   // made by a newer version of the program: schemaVersion() is its version
+    };
+    // Which file was opened: a damaged file is set aside only if it is still the one there.
+    struct FileId
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+
+    // The version of the schema this program writes.
+    static int currentVersion();
+    // How long a statement waits for another writer before it fails.
+    static constexpr int BusyTimeoutMs = 2000;
+
+    // create: make the folder and the file when they are missing (for recording).
+    LogbookConnection(const QString& path, bool create);
+    ~LogbookConnection();
+    LogbookConnection(const LogbookConnection&) = delete;
+    LogbookConnection& operator=(const LogbookConnection&) = delete;
+
+    State state() const { return m_state; }
+    QString problem() const { return m_problem; }
+    int schemaVersion() const { return m_version; }
+    FileId file() const { return m_file; }
+    QSqlDatabase& database() { return m_database; }
+
+    // Whether an error of SQLite means the file is damaged, not merely out of reach.
+    static bool isDamage(const QSqlError& error);
+    // The file's id, or a zero id when it cannot be found.
+    static FileId fileId(const QString& path);
+
+private:
+    void open(bool create);
+    // Sets state and problem from a failed statement; false so callers can return it.
+    bool fail(const QSqlError& error);
+    // Puts the file in WAL mode; false (and the state set) when it cannot be read.
+    bool useWal();
+    // Reads the schema's version and how many tables the file holds; false (and the state
+    // set) when it cannot.
+    bool readVersion(int& tables);
+    // Sets the state for a file that holds another program's tables (version 0, not empty).
+    void foreign();
+    bool migrate();
+
+    QString m_path;
+    QString m_name;
+    QSqlDatabase m_database;
+    State m_state = State::Failed;
+    QString m_problem;
+    int m_version = 0;
+    FileId m_file;
+};
