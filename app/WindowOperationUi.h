@@ -4,6 +4,7 @@
 #include "ParameterSet.h"
 #include "WaitCursor.h"
 
+#include <atomic>
 #include <optional>
 
 class TMain;
@@ -28,6 +29,10 @@ public:
     void showMessage(TransferMessage message) override;
     void parameterSetToForm() override;
     void formToParameterSet() override;
+    // The window cuts no transfer short between bytes; a close, quit or signal that came
+    // while the link was still opening ends it before anything is sent. Asked on the worker.
+    bool stopBeforeSending() override { return m_stopBeforeSending.load(); }
+    void setStopBeforeSending(bool on) { m_stopBeforeSending.store(on); }
 
     // The last message a transfer gave since clearLastMessage(), so the window learns how
     // it ended.
@@ -42,4 +47,5 @@ private:
     std::optional<WaitCursor> m_waitCursor;
     std::optional<TransferMessage> m_lastMessage;
     ParameterSet* m_transferSet = nullptr;
+    std::atomic_bool m_stopBeforeSending{false};
 };

@@ -134,6 +134,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_transferRunner = new TransferRunner(*this);
     m_postponedStop = new PostponedStop(this);
     connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
+        m_operationUi->setStopBeforeSending(true);
         m_ui->StatusBar1->showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
                                                                     : Resource::CloseRefused);
     });
@@ -328,7 +329,11 @@ void TMain::runTransfer(const std::function<void(DeviceTransfers&)>& operation)
              m_ui->Senden_Button, m_ui->Quit_Button},
             {m_ui->Parametersatzladen, m_ui->Menu_Speichern, m_ui->HILFEMENU_Ueber});
         m_postponedStop->hold(true);
-        const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
+        m_operationUi->setStopBeforeSending(m_postponedStop->requested());
+        const auto release = qScopeGuard([this] {
+            m_postponedStop->hold(false);
+            m_operationUi->setStopBeforeSending(false);
+        });
 
         // The transfer's own copies, taken here: the worker touches neither the window's set
         // nor its link (the port selector may change the window's link meanwhile). Its set

@@ -28,6 +28,11 @@ bool ConsoleUi::stopRequested()
     return m_stop && m_stop->load();
 }
 
+bool ConsoleUi::stopBeforeSending()
+{
+    return stopRequested() || (s_endRequest && s_endRequest->load() != 0);
+}
+
 void ConsoleUi::finishProgress()
 {
     if (m_progress && m_shown >= 0)

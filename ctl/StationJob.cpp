@@ -29,9 +29,9 @@ StationJob::Outcome StationJob::transfer(const QString& port, ParameterSet& set,
     } catch (const EComPort& e) {
         ui.finishProgress();
         return {Failure, e.text(), {}};
-    } catch (const TransferStopped&) {
+    } catch (const TransferStopped& e) {
         ui.finishProgress();
-        return {Stopped, stopped, {}};
+        return {Stopped, e.nothingSent() ? TransferStopped::nothingSentText() : stopped, {}};
     }
     ui.finishProgress();
     const auto message = ui.message().value_or(TransferMessage::NoResponse);

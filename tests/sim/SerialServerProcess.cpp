@@ -6,8 +6,8 @@
 #include <QTcpServer>
 #include <QThread>
 
-SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath)
-    : m_kind(kind), m_devicePath(std::move(devicePath))
+SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath, bool kickOldUser)
+    : m_kind(kind), m_devicePath(std::move(devicePath)), m_kickOldUser(kickOldUser)
 {
 }
 
@@ -96,13 +96,15 @@ bool SerialServerProcess::start(QString* error)
         const QString accepter = m_kind == Kind::Ser2NetRfc2217
                                      ? QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1")
                                      : QStringLiteral("tcp,127.0.0.1,%1");
-        const QString config = QStringLiteral("connection: &nuv\n"
-                                              "    accepter: %1\n"
-                                              "    enable: on\n"
-                                              "    options:\n"
-                                              "      kickolduser: true\n"
-                                              "    connector: serialdev,%2,9600n81,local\n")
-                                   .arg(accepter.arg(m_tcpPort), m_devicePath);
+        const QString config =
+            QStringLiteral("connection: &nuv\n"
+                           "    accepter: %1\n"
+                           "    enable: on\n"
+                           "    options:\n"
+                           "      kickolduser: %3\n"
+                           "    connector: serialdev,%2,9600n81,local\n")
+                .arg(accepter.arg(m_tcpPort), m_devicePath,
+                     m_kickOldUser ? QStringLiteral("true") : QStringLiteral("false"));
         QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
         if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
             *error = QStringLiteral("cannot write ser2net.yaml");

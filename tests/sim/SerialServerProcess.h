@@ -17,7 +17,9 @@ public:
         SocatRaw
     };
 
-    SerialServerProcess(Kind kind, QString devicePath);
+    // kickOldUser: ser2net's option; with it a new client takes the port over, without it a
+    // second client is refused.
+    SerialServerProcess(Kind kind, QString devicePath, bool kickOldUser = true);
     ~SerialServerProcess();
     SerialServerProcess(const SerialServerProcess&) = delete;
     SerialServerProcess& operator=(const SerialServerProcess&) = delete;
@@ -41,6 +43,7 @@ public:
 private:
     Kind m_kind;
     QString m_devicePath;
+    bool m_kickOldUser;
     quint16 m_tcpPort = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
