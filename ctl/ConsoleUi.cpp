@@ -30,7 +30,8 @@ bool ConsoleUi::stopRequested()
 
 bool ConsoleUi::stopBeforeSending()
 {
-    return stopRequested() || (s_endRequest && s_endRequest->load() != 0);
+    // Only a transfer that may be stopped at all (one given a stop flag).
+    return m_stop && (m_stop->load() || (s_endRequest && s_endRequest->load() != 0));
 }
 
 void ConsoleUi::finishProgress()

@@ -386,6 +386,9 @@ QString NetworkTransport::lastWords() const
 
 void NetworkTransport::lost(const QString& reason)
 {
+    // What the server sent before it went may still wait in the socket (its last words).
+    if (m_socket)
+        take(m_socket->readAll(), reason);
     const bool ended = m_socket && m_socket->error() == QAbstractSocket::RemoteHostClosedError;
     if (!m_sent) {
         // Nothing went to the device: the server would not have this connection, which is
@@ -430,7 +433,7 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
         if (!m_sent)
             m_negotiation += bytes.size() - data.size();
         const QByteArray replies = m_codec.takeReplies();
-        if (!replies.isEmpty())
+        if (!replies.isEmpty() && isOpen())
             send(replies, reason, QDeadlineTimer(ComPort::WriteTimeoutMs));
         auto cause = OpenFailureAdvice::Cause::ServerMisbehaves;
         QString trouble;

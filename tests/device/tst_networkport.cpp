@@ -949,9 +949,15 @@ void TestNetworkPort::secondClientRefusedByTheServer()
     const auto failure = openFailure(server.portName());
     QVERIFY(failure);
     QCOMPARE(failure->reason(), EComPort::OpenFailed);
-    QVERIFY2(failure->text().startsWith(QStringLiteral(
-                 "Unable to open com port (the server said \"Port already in use\" and ended the "
-                 "connection)")),
+    // Raw TCP sends nothing before the purge, so the server's words always arrive. The
+    // Telnet offers may reach ser2net after it closed, and its reset can take the words with
+    // it: then the reason only says that the server ended the connection.
+    const QString said = QStringLiteral("Unable to open com port (the server said \"Port already "
+                                        "in use\" and ended the connection)");
+    const QString ended =
+        QStringLiteral("Unable to open com port (the server ended the connection at once)");
+    QVERIFY2(failure->text().startsWith(said) ||
+                 (Kind(kind) == Kind::Ser2NetRfc2217 && failure->text().startsWith(ended)),
              failure->what());
     QCOMPARE(failure->remedy(),
              remedyFor(OpenFailureAdvice::Cause::ServerEnded, server.portName()));
