@@ -540,9 +540,9 @@ void NetworkTransport::purge(bool input, bool output, const StopCheck& stop)
                                    : input         ? TelnetCodec::PurgeReceive
                                                    : TelnetCodec::PurgeTransmit;
         purgeTelnet(which, input, stop);
-    } else if (input) {
-        purgeRaw(stop);
     }
+    if (input)
+        waitForQuiet(stop);
 }
 
 void NetworkTransport::purgeTelnet(std::uint8_t which, bool input, const StopCheck& stop)
@@ -564,11 +564,12 @@ void NetworkTransport::purgeTelnet(std::uint8_t which, bool input, const StopChe
     }
 }
 
-void NetworkTransport::purgeRaw(const StopCheck& stop)
+void NetworkTransport::waitForQuiet(const StopCheck& stop)
 {
-    // Raw TCP has no purge: what arrives is discarded until the line has been quiet for a
-    // moment. The server opens the device only for this connection, so bytes the device sent
-    // while nobody listened come some milliseconds after the connection.
+    // What arrives is discarded until the line has been quiet for a moment. The server opens
+    // the device only for this connection, so bytes the device sent while nobody listened
+    // come some milliseconds after the connection, and ser2net holds what it reads from the
+    // device for up to 20 ms to send it in one piece, after its answer to a purge too.
     const QDeadlineTimer bound(PurgeTimeoutMs);
     QDeadlineTimer quiet(QuietMs);
     while (!quiet.hasExpired() && !bound.hasExpired()) {

@@ -48,12 +48,12 @@ public:
     // How long the program waits for a server to confirm line settings; a server that does
     // not answer is not refusing (ser2net on a pseudo-terminal may apply them silently).
     static constexpr int ConfirmTimeoutMs = 1000;
-    // RFC 2217: how long the purge waits for the server's answer. Raw TCP: how long it waits
-    // at most for the line to fall quiet.
+    // How long a purge waits for the server's answer (RFC 2217), and then at most for the
+    // line to fall quiet.
     static constexpr int PurgeTimeoutMs = 1000;
-    // Raw TCP: how long the line must stay quiet before the command. Bytes the device sent
-    // while nobody listened reach the program only once the server has opened the device
-    // for this connection.
+    // How long the line must stay quiet before the command. Bytes the device sent while
+    // nobody listened reach the program only once the server has opened the device for this
+    // connection, and ser2net holds device bytes up to 20 ms before it sends them.
     static constexpr int QuietMs = 50;
     // How long a close waits for the server to finish with the connection.
     static constexpr int CloseTimeoutMs = 1000;
@@ -78,7 +78,7 @@ private:
                   const StopCheck& stop, int& error);
     void negotiate(const StopCheck& stop);
     void setLine(const StopCheck& stop);
-    void purgeRaw(const StopCheck& stop);
+    void waitForQuiet(const StopCheck& stop);
     void purgeTelnet(std::uint8_t which, bool input, const StopCheck& stop);
     // Waits for bytes from the server until the deadline (asking stop every StopPollMs when
     // given); true when some arrived. A lost connection closes the link and throws EComPort
