@@ -9,7 +9,6 @@
 #include "TransferStopped.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
 namespace {
 
