@@ -66,9 +66,10 @@ public:
     // The most Telnet negotiation a server may send before the first byte goes to the
     // device (ser2net sends under a hundred bytes).
     static constexpr int MaxNegotiationBytes = 4096;
-    // The longest an open (with its purge) can take before it fails or goes on.
+    // The longest an open (with its purge: the server's answer, then a quiet line) can take
+    // before it fails or goes on.
     static constexpr int OpenTimeoutMs = LookupTimeoutMs + ConnectTimeoutMs + NegotiationTimeoutMs +
-                                         ConfirmTimeoutMs + PurgeTimeoutMs;
+                                         ConfirmTimeoutMs + 2 * PurgeTimeoutMs;
 
 private:
     bool telnet() const { return m_name.kind() == PortName::Kind::Rfc2217; }
