@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -83,7 +84,7 @@ bool measureOpens(const QString& label, const QString& name)
         longest = std::max(longest, seconds(Clock::now() - start));
     }
     const double limit = NetworkTransport::OpenTimeoutMs / 1000.0;
-    std::printf("%-34s longest open %6.3f s (limit %4.1f s)  peak memory %5.1f MiB  %s\n",
+    std::printf("%-48s longest open %6.3f s (limit %4.1f s)  peak memory %5.1f MiB  %s\n",
                 qPrintable(label), longest, limit, double(peakKib()) / 1024.0,
                 qPrintable(ended.left(60)));
     return longest <= limit;
@@ -128,14 +129,14 @@ int main(int argc, char* argv[])
         const Clock::time_point end = Clock::now();
         const auto received = device.received();
         if (received.empty()) {
-            std::printf("%-24s %-5s FAILED: nothing reached the device\n", qPrintable(label), name);
+            std::printf("%-48s %-5s FAILED: nothing reached the device\n", qPrintable(label), name);
             return false;
         }
         const Clock::time_point first =
             deviceStart + std::chrono::milliseconds(received.front().elapsedMs);
         const double linkOpen = seconds(first - start);
         const double rest = seconds(end - first);
-        std::printf("%-24s %-5s wall %7.3f s  open %5.3f s  then %7.3f s  minimum %7.3f s  "
+        std::printf("%-48s %-5s wall %7.3f s  open %5.3f s  then %7.3f s  minimum %7.3f s  "
                     "ratio %.4f (%+.2f %%)",
                     qPrintable(label), name, seconds(end - start), linkOpen, rest, minimum,
                     rest / minimum, (rest / minimum - 1.0) * 100.0);
@@ -154,14 +155,21 @@ int main(int argc, char* argv[])
     };
 
     bool ok = true;
-    for (auto kind :
-         {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217,
-          SerialServerProcess::Kind::SocatRaw}) {
-        const QString label = SerialServerProcess::label(kind);
-        SerialServerProcess server(kind, device.portName());
+    // ser2net as it comes, then as the README sets it up (kickolduser and chardelay off), and
+    // socat.
+    using Server = SerialServerProcess;
+    const std::pair<Server::Kind, Server::Options> servers[] = {
+        {Server::Kind::Ser2NetRaw, {}},
+        {Server::Kind::Ser2NetRfc2217, {}},
+        {Server::Kind::Ser2NetRaw, {.kickOldUser = false, .charDelay = false}},
+        {Server::Kind::Ser2NetRfc2217, {.kickOldUser = false, .charDelay = false}},
+        {Server::Kind::SocatRaw, {}}};
+    for (const auto& [kind, options] : servers) {
+        SerialServerProcess server(kind, device.portName(), options);
+        const QString label = server.label();
         QString error;
         if (!server.start(&error)) {
-            std::printf("%-24s not run: %s\n", qPrintable(label), qPrintable(error));
+            std::printf("%-48s not run: %s\n", qPrintable(label), qPrintable(error));
             ok = false;
             continue;
         }
@@ -202,7 +210,8 @@ int main(int argc, char* argv[])
     }
     {
         // ser2net without kickolduser, its port taken by a client elsewhere.
-        SerialServerProcess busy(SerialServerProcess::Kind::Ser2NetRaw, device.portName(), false);
+        SerialServerProcess busy(SerialServerProcess::Kind::Ser2NetRaw, device.portName(),
+                                 {.kickOldUser = false});
         QString error;
         if (busy.start(&error)) {
             QTcpSocket elsewhere;
@@ -221,7 +230,7 @@ int main(int argc, char* argv[])
             fine = measureOpens(label, QStringLiteral("rfc2217://nuv-station.invalid:4001"));
         });
         if (!ran)
-            std::printf("%-34s not run: needs namespaces of its own (root)\n", qPrintable(label));
+            std::printf("%-48s not run: needs namespaces of its own (root)\n", qPrintable(label));
         ok &= fine;
     }
     return ok ? 0 : 1;

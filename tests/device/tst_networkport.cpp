@@ -939,7 +939,7 @@ void TestNetworkPort::secondClientRefusedByTheServer()
     if (SerialServerProcess::program(Kind(kind)).isEmpty())
         QSKIP("ser2net is not installed");
     SimulatedNuv device;
-    SerialServerProcess server(Kind(kind), device.portName(), false);
+    SerialServerProcess server(Kind(kind), device.portName(), {.kickOldUser = false});
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
     QTcpSocket elsewhere;

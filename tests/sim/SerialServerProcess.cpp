@@ -6,8 +6,13 @@
 #include <QTcpServer>
 #include <QThread>
 
-SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath, bool kickOldUser)
-    : m_kind(kind), m_devicePath(std::move(devicePath)), m_kickOldUser(kickOldUser)
+SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath)
+    : SerialServerProcess(kind, std::move(devicePath), Options{})
+{
+}
+
+SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath, Options options)
+    : m_kind(kind), m_devicePath(std::move(devicePath)), m_options(options)
 {
 }
 
@@ -46,6 +51,18 @@ QString SerialServerProcess::label(Kind kind)
         return QStringLiteral("socat raw TCP");
     }
     return {};
+}
+
+QString SerialServerProcess::label() const
+{
+    QString text = label(m_kind);
+    if (m_kind == Kind::SocatRaw)
+        return text;
+    if (!m_options.kickOldUser)
+        text += QStringLiteral(", no kick");
+    if (!m_options.charDelay)
+        text += QStringLiteral(", no chardelay");
+    return text;
 }
 
 quint16 SerialServerProcess::freePort()
@@ -102,9 +119,11 @@ bool SerialServerProcess::start(QString* error)
                            "    enable: on\n"
                            "    options:\n"
                            "      kickolduser: %3\n"
+                           "      chardelay: %4\n"
                            "    connector: serialdev,%2,9600n81,local\n")
                 .arg(accepter.arg(m_tcpPort), m_devicePath,
-                     m_kickOldUser ? QStringLiteral("true") : QStringLiteral("false"));
+                     m_options.kickOldUser ? QStringLiteral("true") : QStringLiteral("false"),
+                     m_options.charDelay ? QStringLiteral("true") : QStringLiteral("false"));
         QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
         if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
             *error = QStringLiteral("cannot write ser2net.yaml");
