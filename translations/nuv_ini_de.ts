@@ -62,6 +62,13 @@
     </message>
 </context>
 <context>
+    <name>DeviceTransfers</name>
+    <message>
+        <source>The NUV may hold part of the new parameter set: write the whole set again once the link works.</source>
+        <translation>Das NUV hat womöglich einen Teil des neuen Parametersatzes: Senden Sie den ganzen Satz noch einmal, sobald die Verbindung wieder steht.</translation>
+    </message>
+</context>
+<context>
     <name>EComPort</name>
     <message>
         <source>Unable to open com port</source>
@@ -252,10 +259,6 @@
         <translation>keine Antwort von %1 innerhalb von %2 s</translation>
     </message>
     <message>
-        <source>the server does not take RFC 2217 line settings</source>
-        <translation>der Server nimmt keine Leitungseinstellungen nach RFC 2217 an</translation>
-    </message>
-    <message>
         <source>the server answered the baud rate with %1 bytes</source>
         <translation>der Server beantwortete die Baudrate mit %1 Bytes</translation>
     </message>
@@ -286,6 +289,50 @@
     <message>
         <source>the server took no data for %1 ms</source>
         <translation>der Server nahm %1 ms lang keine Daten an</translation>
+    </message>
+    <message>
+        <source>no such host</source>
+        <translation>kein solcher Host</translation>
+    </message>
+    <message>
+        <source>the name server did not answer within %1 s</source>
+        <translation>der Nameserver antwortete nicht innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>the server refused COM-PORT-OPTION</source>
+        <translation>der Server lehnte COM-PORT-OPTION ab</translation>
+    </message>
+    <message>
+        <source>the server refuses binary transfers</source>
+        <translation>der Server lehnt binäre Übertragung ab</translation>
+    </message>
+    <message>
+        <source>no answer to the RFC 2217 offer within %1 s</source>
+        <translation>keine Antwort auf das Angebot von RFC 2217 innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>the server did not agree to binary transfers within %1 s</source>
+        <translation>der Server stimmte binärer Übertragung nicht innerhalb von %1 s zu</translation>
+    </message>
+    <message>
+        <source>the server ended the connection at once</source>
+        <translation>der Server beendete die Verbindung sofort</translation>
+    </message>
+    <message>
+        <source>the server said &quot;%1&quot; and ended the connection</source>
+        <translation>der Server sagte „%1“ und beendete die Verbindung</translation>
+    </message>
+    <message>
+        <source>the server ended the connection: another client may have taken the port over (ser2net&apos;s kickolduser)</source>
+        <translation>der Server beendete die Verbindung: Vielleicht hat ein anderer Client den Port übernommen (kickolduser bei ser2net)</translation>
+    </message>
+    <message>
+        <source>the server sent a Telnet subnegotiation longer than %1 bytes</source>
+        <translation>der Server sandte eine Telnet-Unterverhandlung, die länger als %1 Bytes ist</translation>
+    </message>
+    <message>
+        <source>the server sent more than %1 bytes of Telnet negotiation</source>
+        <translation>der Server sandte mehr als %1 Bytes Telnet-Verhandlung</translation>
     </message>
 </context>
 <context>
@@ -527,6 +574,30 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <source>The server at %1 refused the line settings (9600 baud, 8 data bits, no parity, 1 stop bit, no flow control): check the port&apos;s settings on the server.</source>
         <translation>Der Server an %1 lehnte die Leitungseinstellungen ab (9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, keine Flusssteuerung): Prüfen Sie die Einstellungen des Ports auf dem Server.</translation>
     </message>
+    <message>
+        <source>The name server did not answer for %1: check the network and the name server settings, or use the server&apos;s IP address.</source>
+        <translation>Der Nameserver antwortete nicht für %1: Prüfen Sie das Netzwerk und die Einstellungen des Nameservers, oder verwenden Sie die IP-Adresse des Servers.</translation>
+    </message>
+    <message>
+        <source>The server at %1 ended the connection at once: another program, here or on another computer, is using the port (ser2net refuses a second client when kickolduser is false). Try again when it is done.</source>
+        <translation>Der Server an %1 beendete die Verbindung sofort: Ein anderes Programm, hier oder auf einem anderen Rechner, benutzt den Port (ser2net weist einen zweiten Client ab, wenn kickolduser false ist). Versuchen Sie es wieder, wenn es fertig ist.</translation>
+    </message>
+    <message>
+        <source>The server at %1 does not speak RFC 2217: if it is a raw TCP port (socat, ser2net&apos;s tcp accepter), name it socket://%1.</source>
+        <translation>Der Server an %1 spricht kein RFC 2217: Ist es ein reiner TCP-Port (socat, der tcp-Accepter von ser2net), geben Sie ihn als socket://%1 an.</translation>
+    </message>
+    <message>
+        <source>The server at %1 refuses binary transfers, without which bytes of the parameter set are changed on the way: set the port up for RFC 2217 on the server (ser2net: telnet(rfc2217)), or use a raw TCP port, socket://HOST:PORT.</source>
+        <translation>Der Server an %1 lehnt binäre Übertragung ab, ohne die Bytes des Parametersatzes unterwegs verändert werden: Richten Sie den Port auf dem Server für RFC 2217 ein (ser2net: telnet(rfc2217)), oder verwenden Sie einen reinen TCP-Port, socket://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>%1 sent what no serial device server sends: check that this is the serial port&apos;s address and port number, not another service&apos;s.</source>
+        <translation>%1 sandte, was kein serieller Geräteserver sendet: Prüfen Sie, ob Adresse und Portnummer die des seriellen Ports sind und nicht die eines anderen Dienstes.</translation>
+    </message>
+    <message>
+        <source>%1 is already open in this program as %2: the two names stand for one port.</source>
+        <translation>%1 ist in diesem Programm schon als %2 geöffnet: Beide Namen stehen für denselben Port.</translation>
+    </message>
 </context>
 <context>
     <name>ParameterFields</name>
@@ -590,6 +661,14 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>&apos;%1&apos; is not a host name or an IPv4 address in &apos;%2&apos;</source>
         <translation>&apos;%1&apos; ist weder ein Hostname noch eine IPv4-Adresse in &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>the port name &apos;%1&apos; has blanks at its start or end: give the name without them</source>
+        <translation>der Portname &apos;%1&apos; hat Leerzeichen am Anfang oder Ende: Geben Sie den Namen ohne sie an</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv4 address in &apos;%2&apos;: write it as four numbers from 0 to 255, such as 192.168.1.20</source>
+        <translation>&apos;%1&apos; ist keine IPv4-Adresse in &apos;%2&apos;: Schreiben Sie sie als vier Zahlen von 0 bis 255, etwa 192.168.1.20</translation>
     </message>
 </context>
 <context>

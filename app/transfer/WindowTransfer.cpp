@@ -34,6 +34,7 @@ WindowTransfer::WindowTransfer(Window window)
       m_runner(new TransferRunner(m_window.widget)), m_postponedStop(new PostponedStop(this))
 {
     connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
+        m_stopBeforeSending.store(true);
         m_window.statusBar.showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
                                                                      : Resource::CloseRefused);
     });
@@ -56,7 +57,11 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
     {
         const ActionsOff off(m_window.buttons, m_window.actions);
         m_postponedStop->hold(true);
-        const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
+        m_stopBeforeSending.store(false);
+        const auto release = qScopeGuard([this] {
+            m_postponedStop->hold(false);
+            m_stopBeforeSending.store(false);
+        });
 
         // The transfer's own copies, taken here: the worker touches neither the window's set
         // nor its link (the port selector may change the window's port meanwhile). Its set
@@ -86,6 +91,10 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         }
         if (result.end == TransferResult::End::LinkError)
             m_window.showError(result.errorText);
+        // A stop kept while the link opened ended it before its first byte: say that nothing
+        // was sent, the one message of such a transfer.
+        if (result.stopped())
+            message(Resource::CaptionNuv, result.text(), false);
     }
     if (m_window.statusBar.currentMessage() == Resource::CloseRefused)
         m_window.statusBar.clearMessage();

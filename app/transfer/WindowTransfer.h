@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ public:
     void showMessage(TransferMessage message) override;
     void parameterSetToForm() override;
     void formToParameterSet() override;
+    // The window cuts no transfer short between bytes; a close, quit or signal that came
+    // while the link was still opening ends it before anything is sent. Asked on the worker.
+    bool stopBeforeSending() override { return m_stopBeforeSending.load(); }
 
 signals:
     // A close or quit asked for during the transfer just ended is due, now that the handler
@@ -110,4 +114,5 @@ private:
     ParameterSet* m_transferSet = nullptr;
     // The text of the transfer's message box while it is open.
     QString m_openMessage;
+    std::atomic_bool m_stopBeforeSending{false};
 };

@@ -53,6 +53,7 @@ private slots:
     void oneSilentStationFailsOnlyItself();
     void targetsByNameAndByPort();
     void remoteStationsByName();
+    void twoNamesOfOneServerPort();
     void jsonResults();
     void clockAllInStepWithTheSecond();
     void ctrlCStopsEveryStation();
@@ -207,6 +208,39 @@ void TestFleet::remoteStationsByName()
     QCOMPARE(readFile(path("mixed/remote-0.NUI")), toBytes(stationSet(0)));
     QCOMPARE(readFile(path("mixed/remote-1.NUI")), toBytes(stationSet(1)));
     QCOMPARE(readFile(path("mixed/" + stationName(2) + ".NUI")), toBytes(stationSet(2)));
+}
+
+void TestFleet::twoNamesOfOneServerPort()
+{
+    // Two names of one server port in one command: one station reads, the other is refused
+    // and says which name holds the port, instead of both talking to one device at once.
+    if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRfc2217).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(SerialServerProcess::Kind::Ser2NetRfc2217, m_devices[0]->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString byAddress = server.portName(); // rfc2217://127.0.0.1:P
+    const QString byName = QStringLiteral("rfc2217://localhost:%1").arg(server.tcpPort());
+    const Result r = run({"read", "-p", byAddress, "-p", byName, "-o", path("twice"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    const QJsonArray results = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(results.size(), 2);
+    int read = 0;
+    int refused = 0;
+    for (const QJsonValue& value : results) {
+        const QJsonObject result = value.toObject();
+        const QString other = result.value("port").toString() == byName ? byAddress : byName;
+        if (result.value("ok").toBool())
+            ++read;
+        else if (result.value("result").toString().endsWith(
+                     QStringLiteral("is already open in this program as %1: the two names stand "
+                                    "for one port.")
+                         .arg(other)))
+            ++refused;
+    }
+    QCOMPARE(read, 1);
+    QCOMPARE(refused, 1);
+    QCOMPARE(m_devices[0]->receivedBytes().size(), std::size_t(3));
 }
 
 void TestFleet::jsonResults()

@@ -1,9 +1,11 @@
 #include "DeviceLock.h"
+#include "MisbehavingServer.h"
 #include "NuvctlProcess.h"
 #include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
 #include "ResourceTexts.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -135,6 +137,9 @@ private slots:
     void writeRefusesAnythingButAParameterFile();
     void ctrlCStopsWriteBetweenBytes();
     void terminateLetsWriteFinish();
+    void stopWhileTheLinkOpensSendsNothing_data();
+    void stopWhileTheLinkOpensSendsNothing();
+    void twoProgramsOnOneNetworkPort();
 
     void clockAtSendsDateThenTime_data();
     void clockAtSendsDateThenTime();
@@ -378,6 +383,67 @@ void TestNuvctl::terminateLetsWriteFinish()
     QCOMPARE(toBytes(m_device->lastWritten()), DefaultFile);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), Resource::WriteSuccessful + '\n');
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("SIGTERM"));
+}
+
+void TestNuvctl::stopWhileTheLinkOpensSendsNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Ctrl+C") << SIGINT << 130;
+    QTest::newRow("SIGTERM") << SIGTERM << 143;
+}
+
+void TestNuvctl::stopWhileTheLinkOpensSendsNothing()
+{
+    // A network port whose server agrees only after a second and a half: a stop meanwhile
+    // ends the command at once, and the device never gets the frame.
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    MisbehavingServer server(MisbehavingServer::Kind::SlowAgreement, m_device->portName(), 1500);
+    QVERIFY(writeFile(path("new.NUI"), DefaultFile));
+    QProcess process;
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "-p", server.portName(), path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY(server.connections() == 1);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(Resource::WriteStoppedBeforeSending.toString() + u'\n'),
+             qPrintable(err));
+    QVERIFY2(!err.contains("partial"), qPrintable(err));
+    QTest::qWait(1700); // past the server's agreement
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestNuvctl::twoProgramsOnOneNetworkPort()
+{
+    // Behind ser2net with kickolduser, a second client would take the port over. Here the
+    // second nuvctl, naming the server by another name, is refused with the holder's name and
+    // the first completes.
+    if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRaw).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(SerialServerProcess::Kind::Ser2NetRaw, m_device->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    m_device->setParameterSet(unusualSet());
+    QProcess first;
+    first.start(QStringLiteral(NUVCTL_PATH), {"read", "-p", server.portName()});
+    QVERIFY(first.waitForStarted());
+    const qint64 holder = first.processId();
+    QVERIFY(m_device->waitForReceived(3, 5000));
+    const Result second =
+        runNuvctl({"read", "-p", QStringLiteral("socket://localhost:%1").arg(server.tcpPort())});
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(first.readAllStandardError()).contains(Resource::ReadSuccessful));
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(QStringLiteral("is in use by nuvctl (process %1): close it there "
+                                                "first.")
+                                     .arg(holder)),
+             qPrintable(second.err));
+    QCOMPARE(m_device->receivedBytes().size(), std::size_t(3));
 }
 
 void TestNuvctl::clockAtSendsDateThenTime_data()
