@@ -389,9 +389,9 @@ void TestTransferRunner::closeWhileTheLinkOpensSendsNothing()
     QCOMPARE(status, 0);
     QVERIFY(!closed);
     QCOMPARE(m_dialogs.messages.size(), 1);
-    QVERIFY2(m_dialogs.messages.first().text.startsWith(
-                 Resource::WriteStoppedBeforeSending.toString()),
-             qPrintable(m_dialogs.messages.first().text));
+    QVERIFY2(
+        m_dialogs.messages.first().text.startsWith(Resource::WriteStoppedBeforeSending.toString()),
+        qPrintable(m_dialogs.messages.first().text));
     QCOMPARE(m_dialogs.messages.first().note, QStringLiteral("shown"));
     QVERIFY(!m_window->isVisible());
     QTest::qWait(1700); // past the server's agreement
