@@ -5,19 +5,64 @@
 
 #include <thread>
 
+namespace {
+
+// Thrown from inside the open link when a stop came before the first frame's first byte: the
+// link is released without a byte sent.
+struct StoppedBeforeFirstByte
+{
+};
+
+} // namespace
+
 ClockSetter::ClockSetter(ComPort& port, DeviceTransfers& transfers)
     : sleepUntil([](Clock::time_point t) { std::this_thread::sleep_until(t); }), m_port(port),
       m_transfers(transfers)
 {
 }
 
-void ClockSetter::sendNow(const QDateTime& moment)
+void ClockSetter::withLinkOpen(const std::function<void()>& send,
+                               const std::function<void()>& inside)
 {
-    m_transfers.setDate(moment.date());
-    m_transfers.setTime(moment.time());
+    const auto handler = m_port.afterOpen;
+    m_port.afterOpen = [&](ComPort& port) {
+        if (handler)
+            handler(port);
+        inside();
+    };
+    try {
+        send();
+    } catch (...) {
+        m_port.afterOpen = handler;
+        throw;
+    }
+    m_port.afterOpen = handler;
 }
 
-QDateTime ClockSetter::sendInStep(Qt::TimeSpec spec)
+bool ClockSetter::sendFirst(const std::function<void()>& send)
+{
+    // Asked after the open (a network port may take a second to open), so a stop meanwhile
+    // still sends nothing.
+    try {
+        withLinkOpen(send, [this] {
+            if (stopRequested && stopRequested())
+                throw StoppedBeforeFirstByte();
+        });
+    } catch (const StoppedBeforeFirstByte&) {
+        return false;
+    }
+    return true;
+}
+
+bool ClockSetter::sendNow(const QDateTime& moment)
+{
+    if (!sendFirst([&] { m_transfers.setDate(moment.date()); }))
+        return false;
+    m_transfers.setTime(moment.time());
+    return true;
+}
+
+std::optional<QDateTime> ClockSetter::sendInStep(Qt::TimeSpec spec)
 {
     using namespace std::chrono;
     constexpr int Attempts = 3;
@@ -30,7 +75,13 @@ QDateTime ClockSetter::sendInStep(Qt::TimeSpec spec)
         QDateTime moment = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
         if (spec != Qt::UTC)
             moment = moment.toLocalTime();
-        m_transfers.setDate(moment.date());
+        const auto sendDate = [&] { m_transfers.setDate(moment.date()); };
+        if (attempt == 1) {
+            if (!sendFirst(sendDate))
+                return std::nullopt;
+        } else {
+            sendDate();
+        }
         // A date frame that took longer than its lead (a slow adapter) would put the time
         // frame late: start over with a later second, a few times at most.
         if (now() >= boundary && attempt < Attempts)
@@ -38,19 +89,7 @@ QDateTime ClockSetter::sendInStep(Qt::TimeSpec spec)
 
         // Hold the time frame inside the open link, just before its first byte: opening and
         // configuring the port then cannot delay it past the boundary.
-        const auto handler = m_port.afterOpen;
-        m_port.afterOpen = [&](ComPort& port) {
-            if (handler)
-                handler(port);
-            sleepUntil(boundary);
-        };
-        try {
-            m_transfers.setTime(moment.time());
-        } catch (...) {
-            m_port.afterOpen = handler;
-            throw;
-        }
-        m_port.afterOpen = handler;
+        withLinkOpen([&] { m_transfers.setTime(moment.time()); }, [&] { sleepUntil(boundary); });
         return moment;
     }
 }
