@@ -32,6 +32,9 @@ public:
 
     DeviceTransfers(ComPort& port, ParameterSet& set, OperationUi& ui, Pacer& pacer);
 
+    // The link the transfers open and close (ClockSetter holds a frame inside it).
+    ComPort& port() { return m_port; }
+
     void setTime(QTime time);
     void setDate(QDate date);
     // Asks for the parameter set, which comes twice; only two agreeing copies reach the

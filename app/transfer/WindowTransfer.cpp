@@ -34,6 +34,7 @@ WindowTransfer::WindowTransfer(Window window)
       m_runner(new TransferRunner(m_window.widget)), m_postponedStop(new PostponedStop(this))
 {
     connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
+        m_stopPending = true;
         m_window.statusBar.showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
                                                                      : Resource::CloseRefused);
     });
@@ -55,6 +56,7 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
     TransferResult result{kind};
     {
         const ActionsOff off(m_window.buttons, m_window.actions);
+        m_stopPending = false;
         m_postponedStop->hold(true);
         const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
 

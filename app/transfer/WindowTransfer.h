@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     // A close of the window: true when it must wait for the transfer's end (it is then kept,
     // and the window closes once the result was shown).
     bool postponeClose();
+    // True once a close, quit or stop signal waits for the running transfer to end; any
+    // thread may ask (a clock pair begins only when none does).
+    bool stopPending() const { return m_stopPending.load(); }
     // A stop signal (SIGTERM, SIGHUP, SIGINT) from the system: ends the program at once, or,
     // during a transfer, right after it, its result going to standard error.
     void stopOnSignal(int signalNumber);
@@ -110,4 +114,5 @@ private:
     ParameterSet* m_transferSet = nullptr;
     // The text of the transfer's message box while it is open.
     QString m_openMessage;
+    std::atomic_bool m_stopPending{false};
 };

@@ -176,7 +176,7 @@ private slots:
         build(pointSize);
         // The About box is the window's child: its OK button is among them.
         const QList<PictureButton*> buttons = m_window->findChildren<PictureButton*>();
-        QCOMPARE(buttons.size(), 7);
+        QCOMPARE(buttons.size(), 8);
         const int gap = buttons.front()->pictureGap();
         QVERIFY(gap > 0);
         for (const PictureButton* button : buttons) {
