@@ -164,8 +164,10 @@ void TMain::setUpFieldFeedback()
     for (QWidget* field : m_fields->widgets()) {
         if (auto* edit = qobject_cast<LabeledEdit*>(field)) {
             connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
-                typingRefused(edit, tr("%1 takes at most %n digits.", nullptr, edit->typingLimit())
-                                        .arg(fieldName(edit)));
+                // Three or four: always more than one.
+                typingRefused(edit, tr("%1 takes at most %2 digits.")
+                                        .arg(fieldName(edit))
+                                        .arg(edit->typingLimit()));
             });
         } else if (auto* spin = qobject_cast<SpinEdit*>(field)) {
             connect(spin, &SpinEdit::typingRefused, this, [this, spin] {
@@ -454,7 +456,7 @@ QList<QPair<QWidget*, QString>> TMain::fieldProblems() const
         const QString name = fieldName(widget);
         if (field.kind == Kind::Choice) {
             if (value.item < 0)
-                problems.append({widget, tr("%1: no item of the list is chosen (typed text is "
+                problems.append({widget, tr("%1 has no item of its list chosen (typed text is "
                                             "none); the NUV would get 255, which it does not know")
                                              .arg(name)});
             continue;
@@ -476,11 +478,11 @@ QList<QPair<QWidget*, QString>> TMain::fieldProblems() const
                             : field.width == 2            ? 0xFFFF
                                                           : 0xFF;
         if (!ok)
-            problems.append({widget, tr("%1: \"%2\" is no number; the NUV would get %3")
+            problems.append({widget, tr("%1 holds \"%2\", which is no number; the NUV would get %3")
                                          .arg(name, value.text)
                                          .arg(sent)});
         else if (shown < low || shown > high)
-            problems.append({widget, tr("%1: %2 lies outside %3 to %4; the NUV would get %5")
+            problems.append({widget, tr("%1 holds %2, outside %3 to %4; the NUV would get %5")
                                          .arg(name)
                                          .arg(shown)
                                          .arg(low)

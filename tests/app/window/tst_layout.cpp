@@ -187,8 +187,10 @@ private slots:
             QCOMPARE(picture.left() - (text.right() + 1), gap);
             QVERIFY2(button->rect().contains(text.united(picture)),
                      qPrintable(button->objectName()));
-            QVERIFY2(text.width() >=
-                         button->fontMetrics().horizontalAdvance(button->text().trimmed()),
+            // The caption as drawn: its Alt letter underlined, not an "&".
+            QVERIFY2(text.width() >= button->fontMetrics()
+                                         .size(Qt::TextShowMnemonic, button->text().trimmed())
+                                         .width(),
                      qPrintable(button->objectName()));
         }
         // Equal buttons in one column centre their caption and picture alike.
