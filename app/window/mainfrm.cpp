@@ -165,23 +165,22 @@ void TMain::setUpFieldFeedback()
         if (auto* edit = qobject_cast<LabeledEdit*>(field)) {
             connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
                 // Three or four: always more than one.
-                typingRefused(edit, tr("%1 takes at most %2 digits.")
-                                        .arg(fieldName(edit))
-                                        .arg(edit->typingLimit()));
+                keyRefused(tr("%1 takes at most %2 digits.")
+                               .arg(fieldName(edit))
+                               .arg(edit->typingLimit()));
             });
         } else if (auto* spin = qobject_cast<SpinEdit*>(field)) {
             connect(spin, &SpinEdit::typingRefused, this, [this, spin] {
-                typingRefused(spin, tr("%1 is changed with its arrows or the Up and Down keys, "
-                                       "not by typing.")
-                                        .arg(fieldName(spin)));
+                keyRefused(tr("%1 is changed with its arrows or the Up and Down keys, "
+                              "not by typing.")
+                               .arg(fieldName(spin)));
             });
         }
     }
 }
 
-void TMain::typingRefused(QWidget* field, const QString& why)
+void TMain::keyRefused(const QString& why)
 {
-    static_cast<void>(field);
     QApplication::beep();
     m_ui->StatusBar1->showMessage(why);
 }
@@ -453,12 +452,13 @@ QList<QPair<QWidget*, QString>> TMain::fieldProblems() const
     for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
         QWidget* widget = widgets.at(qsizetype(ParameterFieldTable::indexOf(field)));
         const ParameterFields::Value& value = values[field];
-        const QString name = fieldName(widget);
+        // Named only when something is wrong: this runs at every change of a field.
+        const auto name = [widget] { return fieldName(widget); };
         if (field.kind == Kind::Choice) {
             if (value.item < 0)
                 problems.append({widget, tr("%1 has no item of its list chosen (typed text is "
                                             "none); the NUV would get 255, which it does not know")
-                                             .arg(name)});
+                                             .arg(name())});
             continue;
         }
         if (field.kind != Kind::Number)
@@ -479,11 +479,11 @@ QList<QPair<QWidget*, QString>> TMain::fieldProblems() const
                                                           : 0xFF;
         if (!ok)
             problems.append({widget, tr("%1 holds \"%2\", which is no number; the NUV would get %3")
-                                         .arg(name, value.text)
+                                         .arg(name(), value.text)
                                          .arg(sent)});
         else if (shown < low || shown > high)
             problems.append({widget, tr("%1 holds %2, outside %3 to %4; the NUV would get %5")
-                                         .arg(name)
+                                         .arg(name())
                                          .arg(shown)
                                          .arg(low)
                                          .arg(high)

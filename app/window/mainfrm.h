@@ -152,8 +152,8 @@ private:
     // The fields the device cannot take as they stand, with why, in the form's order.
     QList<QPair<QWidget*, QString>> fieldProblems() const;
     void markFieldProblems();
-    // A field refused what was typed: say so.
-    void typingRefused(QWidget* field, const QString& why);
+    // A field refused a key: say why.
+    void keyRefused(const QString& why);
     // A field's name as the operator knows it: its label's words.
     static QString fieldName(const QWidget* field);
     // The device a port name stands for now (links followed); a network port is its name.
