@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
     const QString mode = args.value(2);
     if (mode == QLatin1String("clock") || mode == QLatin1String("edits")) {
         // A station whose port is no device: the question comes before any open, and the
-        // answer is No anyway.
+        // answer is No anyway. Choosing it is remembered in the settings folder, which
+        // scripts/screenshot.sh makes for the run.
         window.comComboBox()->setStations(
             {{QStringLiteral("north"), QStringLiteral("/nonexistent/ttyNUV"),
               QStringLiteral("roof")}});
