@@ -70,16 +70,24 @@ int FleetCommands::write(const QList<Fleet::Target>& targets, const ParameterSet
 int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockMode mode,
                          const QDateTime& at, const std::function<void(ClockSetter&)>& seam)
 {
-    // Like one station's clock, not stoppable: it takes a second or two.
-    const QList<Fleet::Result> results =
-        Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
+    // Ctrl+C: a station whose date frame has begun gets its time frame too, the others
+    // nothing; each line says which.
+    const QList<Fleet::Result> results = [&] {
+        const RunningFlag running(m_transferRunning);
+        return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             SleepPacer pacer;
             const StationJob::Outcome outcome =
-                StationJob::clock(target.port, pacer, mode, at, seam);
+                StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
             result.status = outcome.status;
             result.text = outcome.text;
         });
-    return report(results);
+    }();
+    const int status = report(results);
+    if (m_stop && m_stop->load()) {
+        m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
+        return ExitStatus::Stopped;
+    }
+    return status;
 }
 
 int FleetCommands::report(const QList<Fleet::Result>& results)

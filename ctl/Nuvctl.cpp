@@ -9,6 +9,7 @@
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
+#include "PcClockState.h"
 #include "PortName.h"
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
@@ -32,6 +33,7 @@ const QString UtcOption = QStringLiteral("utc");
 const QString LocalOption = QStringLiteral("local");
 const QString AtOption = QStringLiteral("at");
 const QString AllOption = QStringLiteral("all");
+const QString UnsynchronisedOkOption = QStringLiteral("unsynchronised-ok");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -57,6 +59,9 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "clock: the PC's clock in local time.")},
         {AtOption, QCoreApplication::translate("Nuvctl", "clock: this date and time."),
          QStringLiteral("YYYY-MM-DD HH:MM:SS")},
+        {UnsynchronisedOkOption,
+         QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
+                                               "does not know it to be right.")},
     });
     parser.addHelpOption();
     parser.addVersionOption();
@@ -170,12 +175,15 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {PortOption, JsonOption, AllOption},
          &Nuvctl::write},
         {"clock",
-         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
+         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]"
+         " [--unsynchronised-ok]",
          QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
-                                     "UTC clock, in step with the second)"),
+                                     "UTC clock, in step with the second, only when the system "
+                                     "knows that clock to be right)"),
          0,
          0,
-         {PortOption, UtcOption, LocalOption, AtOption, JsonOption, AllOption},
+         {PortOption, UtcOption, LocalOption, AtOption, UnsynchronisedOkOption, JsonOption,
+          AllOption},
          &Nuvctl::clock},
         {"show",
          "show FILE.NUI [--json]",
@@ -458,11 +466,34 @@ int Nuvctl::clock(const Call& call)
     const StationJob::ClockMode mode = at.isValid()                ? StationJob::ClockMode::At
                                        : parser.isSet(LocalOption) ? StationJob::ClockMode::Local
                                                                    : StationJob::ClockMode::Utc;
+    if (mode != StationJob::ClockMode::At && !parser.isSet(UnsynchronisedOkOption)) {
+        // Every value a station records carries its clock's error: take no time from a PC
+        // clock the system does not know to be right.
+        const PcClockState state = m_clockState();
+        if (!state.right()) {
+            m_err << "nuvctl: " << state.problem() << '\n'
+                  << tr("A station set from it stamps its records with that error. Enable time "
+                        "synchronisation on this PC (systemd-timesyncd, chrony or ntpd) and try "
+                        "again, give the time with --at, or give --unsynchronised-ok to set it "
+                        "anyway.")
+                  << '\n'
+                  << Qt::flush;
+            return ExitStatus::Failure;
+        }
+    }
     if (!to.fleet.isEmpty())
         return fleet(call).clock(to.fleet, mode, at, m_clockSeam);
 
-    const StationJob::Outcome outcome = StationJob::clock(to.port, m_pacer, mode, at, m_clockSeam);
+    // Ctrl+C: the pair that has begun is finished; before the first byte nothing is sent.
+    const StationJob::Outcome outcome = [&] {
+        const RunningFlag running(m_transferRunning);
+        return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
+    }();
     (outcome.status == ExitStatus::Ok ? m_out : m_err) << outcome.text << '\n' << Qt::flush;
+    if (m_stop && m_stop->load()) {
+        m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
+        return ExitStatus::Stopped;
+    }
     return outcome.status;
 }
 

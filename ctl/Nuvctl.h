@@ -2,6 +2,7 @@
 
 #include "Fleet.h"
 #include "ParameterSet.h"
+#include "PcClockState.h"
 #include "TransferResult.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,9 @@ public:
     void setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning);
     // Lets a test choose the clock of the clock command.
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+    // Where the clock command learns whether the PC's clock is right; the kernel unless
+    // replaced.
+    void setClockState(std::function<PcClockState()> state) { m_clockState = std::move(state); }
 
     // arguments[0] is the program name.
     int run(const QStringList& arguments);
@@ -89,4 +93,5 @@ private:
     const std::atomic_bool* m_stop = nullptr;
     std::atomic_bool* m_transferRunning = nullptr;
     std::function<void(ClockSetter&)> m_clockSeam;
+    std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
 };

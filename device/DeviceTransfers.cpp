@@ -30,13 +30,13 @@ LinkSession DeviceTransfers::openLink()
 {
     m_sent = false;
     m_nextDue.reset();
-    return LinkSession(m_port, [this] { return m_ui.stopBeforeSending(); });
+    return LinkSession(m_port, [this] { return m_stoppable && m_ui.stopBeforeSending(); });
 }
 
 void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndArguments)
 {
     // The last moment a stop leaves the device as it was.
-    if (m_ui.stopBeforeSending())
+    if (m_stoppable && m_ui.stopBeforeSending())
         throw TransferStopped(TransferStopped::When::BeforeSending);
     // The device takes its frames one write at a time.
     for (std::uint8_t byte : commandAndArguments)

@@ -37,6 +37,9 @@ public:
 
     DeviceTransfers(ComPort& port, ParameterSet& set, OperationUi& ui, Pacer& pacer);
 
+    // The link the transfers open and close (ClockSetter holds a frame inside it).
+    ComPort& port() { return m_port; }
+
     void setTime(QTime time);
     void setDate(QDate date);
     // Asks for the parameter set, which comes twice; only two agreeing copies reach the
@@ -46,6 +49,10 @@ public:
     // Collects the fields, sends the set byte by byte and checks the device's echo. Returns
     // the device's answer, as the message shown.
     TransferMessage writeParameters();
+
+    // Off while a frame that must follow one already sent goes out (the second frame of a
+    // clock pair): neither its open nor its first byte then asks the front end to stop.
+    void setStoppable(bool on) { m_stoppable = on; }
 
     // The calendar year as the device counts it: years since 2000, modulo 256.
     static std::uint8_t yearByte(int year);
@@ -80,6 +87,7 @@ private:
     OperationUi& m_ui;
     Pacer& m_pacer;
     bool m_sent = false; // a byte of this operation has been handed to the link
+    bool m_stoppable = true;
     // When the pause after the last byte read was due to end (none after a write).
     std::optional<Pacer::Clock::time_point> m_nextDue;
 };

@@ -15,6 +15,10 @@
         <source>Network port…</source>
         <translation>Netzwerkport…</translation>
     </message>
+    <message>
+        <source>Press Enter to name a network port.</source>
+        <translation>Eingabetaste drücken, um einen Netzwerkport anzugeben.</translation>
+    </message>
 </context>
 <context>
     <name>ComPort</name>
@@ -342,10 +346,6 @@
         <translation>die seriellen Ports auflisten, einer pro Zeile, mit den Angaben des Systems zu jedem</translation>
     </message>
     <message>
-        <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second)</source>
-        <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde)</translation>
-    </message>
-    <message>
         <source>decode a parameter file</source>
         <translation>eine Parameterdatei entschlüsseln</translation>
     </message>
@@ -527,6 +527,22 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <source>list the station book: name, port and note, one station a line</source>
         <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
     </message>
+    <message>
+        <source>clock: take the PC&apos;s clock even when the system does not know it to be right.</source>
+        <translation>clock: die Uhr des PCs auch nehmen, wenn das System sie nicht als richtig kennt.</translation>
+    </message>
+    <message>
+        <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second, only when the system knows that clock to be right)</source>
+        <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde, nur wenn das System diese Uhr als richtig kennt)</translation>
+    </message>
+    <message>
+        <source>A station set from it stamps its records with that error. Enable time synchronisation on this PC (systemd-timesyncd, chrony or ntpd) and try again, give the time with --at, or give --unsynchronised-ok to set it anyway.</source>
+        <translation>Eine danach gestellte Station versieht ihre Aufzeichnungen mit diesem Fehler. Schalten Sie die Zeitsynchronisation dieses PCs ein (systemd-timesyncd, chrony oder ntpd) und versuchen Sie es erneut, geben Sie die Zeit mit --at an, oder geben Sie --unsynchronised-ok an, um sie trotzdem zu setzen.</translation>
+    </message>
+    <message>
+        <source>Stopped by Ctrl+C: a date and time pair that had begun was finished, no other was begun.</source>
+        <translation>Mit Strg+C angehalten: Ein begonnenes Paar aus Datum und Uhrzeit wurde zu Ende gesendet, kein weiteres begonnen.</translation>
+    </message>
 </context>
 <context>
     <name>OpenFailureAdvice</name>
@@ -627,6 +643,33 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>no such format</source>
         <translation>kein solches Format</translation>
+    </message>
+</context>
+<context>
+    <name>PcClockState</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 µs</source>
+        <translation>%1 µs</translation>
+    </message>
+    <message>
+        <source>The state of this PC&apos;s clock cannot be read (%1), so it may be wrong.</source>
+        <translation>Der Zustand der Uhr dieses PCs lässt sich nicht lesen (%1); sie kann also falsch gehen.</translation>
+    </message>
+    <message>
+        <source>This PC&apos;s clock is not synchronised with a time server; the system estimates its error at %1.</source>
+        <translation>Die Uhr dieses PCs ist nicht mit einem Zeitserver synchronisiert; das System schätzt ihren Fehler auf %1.</translation>
+    </message>
+    <message>
+        <source>This PC&apos;s clock may be off by %1 (the system&apos;s estimate; more than %2 is too much).</source>
+        <translation>Die Uhr dieses PCs kann um %1 falsch gehen (Schätzung des Systems; mehr als %2 ist zu viel).</translation>
     </message>
 </context>
 <context>
@@ -1051,14 +1094,6 @@ Send it to %2?</source>
 Ihn an %2 senden?</translation>
     </message>
     <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Discard them and close?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Verwerfen und schließen?</translation>
-    </message>
-    <message>
         <source>S&amp;tations...</source>
         <translation>S&amp;tationen...</translation>
     </message>
@@ -1073,6 +1108,98 @@ Verwerfen und schließen?</translation>
 %1</source>
         <translation>Die Einstellungsdatei des Fensters kann nicht verwendet werden, daher wird keine Portwahl gemerkt:
 %1</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>%1 is changed with its arrows or the Up and Down keys, not by typing.</source>
+        <translation>%1 wird mit seinen Pfeilen oder den Tasten Auf und Ab geändert, nicht durch Tippen.</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the default values replace them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor die Standardwerte sie ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The clock of %2 would take that error, and so would the time stamp of every value %2 records. Enabling time synchronisation on this PC puts it right.
+
+Set the clock of %2 from this PC anyway?</source>
+        <translation>%1
+
+Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
+
+Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
+    </message>
+    <message>
+        <source>Clock of %1 set to %2 UTC</source>
+        <translation>Uhr von %1 auf %2 UTC gestellt</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the set read from %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor der von %1 gelesene Satz sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>%1 has no item of its list chosen (typed text is none); the NUV would get 255, which it does not know</source>
+        <translation>Bei %1 ist kein Eintrag der Liste gewählt (getippter Text ist keiner); das NUV bekäme 255, was es nicht kennt</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;, which is no number; the NUV would get %3</source>
+        <translation>%1 enthält „%2“, und das ist keine Zahl; das NUV bekäme %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2, outside %3 to %4; the NUV would get %5</source>
+        <translation>%1 enthält %2, außerhalb von %3 bis %4; das NUV bekäme %5</translation>
+    </message>
+    <message>
+        <source>The NUV cannot take the parameter set as the form shows it:
+
+%1
+
+Send it anyway?</source>
+        <translation>Das NUV kann den Parametersatz so, wie das Formular ihn zeigt, nicht annehmen:
+
+%1
+
+Trotzdem senden?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before a parameter file replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor eine Parameterdatei sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor %1 sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the program closes?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor das Programm endet?</translation>
+    </message>
+    <message>
+        <source>%1 takes at most %2 digits.</source>
+        <translation>%1 nimmt höchstens %2 Ziffern an.</translation>
     </message>
 </context>
 <context>
@@ -1094,10 +1221,6 @@ Verwerfen und schließen?</translation>
         <translation>Aktuelles Datum wählen...</translation>
     </message>
     <message>
-        <source>Set date </source>
-        <translation>Datum setzen </translation>
-    </message>
-    <message>
         <source>Send date to NUV</source>
         <translation>Datum zum NUV senden</translation>
     </message>
@@ -1112,10 +1235,6 @@ Verwerfen und schließen?</translation>
     <message>
         <source>Select current time in UTC...</source>
         <translation>Aktuelle Uhrzeit in UTC wählen...</translation>
-    </message>
-    <message>
-        <source>Set time</source>
-        <translation>Uhrzeit setzen</translation>
     </message>
     <message>
         <source>Send time to NUV</source>
@@ -1266,32 +1385,16 @@ Verwerfen und schließen?</translation>
         <translation>Der Alarm wird ausgelöst, wenn der Wert innerhalb von 10 Minuten überschritten wird. Empfohlen: 4 (bei 50°N)</translation>
     </message>
     <message>
-        <source>  Set default values  </source>
-        <translation>  Standardwerte setzen  </translation>
-    </message>
-    <message>
         <source>Generate parameter set with default values</source>
         <translation>Parametersatz mit Standardwerten erzeugen</translation>
-    </message>
-    <message>
-        <source>Receive parameters</source>
-        <translation>Parameter empfangen</translation>
     </message>
     <message>
         <source>Receive current parameter set from NUV</source>
         <translation>Aktuellen Parametersatz vom NUV empfangen</translation>
     </message>
     <message>
-        <source>  Send parameters   </source>
-        <translation>  Parameter senden   </translation>
-    </message>
-    <message>
         <source>Send new parameter set to NUV</source>
         <translation>Neuen Parametersatz zum NUV senden</translation>
-    </message>
-    <message>
-        <source>      Exit program      </source>
-        <translation>      Programm beenden      </translation>
     </message>
     <message>
         <source>K-index</source>
@@ -1360,6 +1463,50 @@ Verwerfen und schließen?</translation>
     <message>
         <source>&amp;About...</source>
         <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>Set &amp;date </source>
+        <translation>D&amp;atum setzen </translation>
+    </message>
+    <message>
+        <source>Set &amp;time</source>
+        <translation>Uhr&amp;zeit setzen</translation>
+    </message>
+    <message>
+        <source>Set to this PC&apos;s &amp;UTC time</source>
+        <translation>Auf &amp;UTC-Zeit dieses PCs setzen</translation>
+    </message>
+    <message>
+        <source>Set the NUV&apos;s date and time to this PC&apos;s current time in UTC, in step with the second</source>
+        <translation>Datum und Uhrzeit des NUV auf die aktuelle UTC-Zeit dieses PCs setzen, im Takt der Sekunde</translation>
+    </message>
+    <message>
+        <source>  Set default &amp;values  </source>
+        <translation>  S&amp;tandardwerte setzen  </translation>
+    </message>
+    <message>
+        <source>&amp;Receive parameters</source>
+        <translation>Parameter &amp;empfangen</translation>
+    </message>
+    <message>
+        <source>  &amp;Send parameters   </source>
+        <translation>  Parameter &amp;senden   </translation>
+    </message>
+    <message>
+        <source>      E&amp;xit program      </source>
+        <translation>      Programm &amp;beenden      </translation>
+    </message>
+    <message>
+        <source>&amp;NUV</source>
+        <translation>&amp;NUV</translation>
+    </message>
+    <message>
+        <source>&amp;Send parameters</source>
+        <translation>Parameter &amp;senden</translation>
+    </message>
+    <message>
+        <source>Set clock to this PC&apos;s &amp;UTC time</source>
+        <translation>Uhr auf &amp;UTC-Zeit dieses PCs stellen</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@ public:
     QString askFile(FileDialog kind) override;
     bool openUrl(const QUrl& url) override;
     bool ask(const QString& caption, const QString& text) override;
+    EditsChoice askAboutEdits(const QString& caption, const QString& text) override;
     bool editStations(StationBook& book) override;
     QString askNetworkPort(const QString& current) override;
     void about() override;

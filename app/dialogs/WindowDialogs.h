@@ -28,6 +28,15 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // A modal question with Yes and No (No preselected); true for Yes.
     virtual bool ask(const QString& caption, const QString& text) = 0;
+    enum class EditsChoice
+    {
+        Save,
+        Discard,
+        Cancel
+    };
+    // The question about edits that would be lost: Save (preselected), Discard or Cancel
+    // (also Escape and closing the box).
+    virtual EditsChoice askAboutEdits(const QString& caption, const QString& text) = 0;
     // The "Stations..." dialog on the book; true when the operator saved it.
     virtual bool editStations(StationBook& book) = 0;
     // Asks for a port on a serial device server; its name, or empty when cancelled.

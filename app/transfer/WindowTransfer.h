@@ -88,7 +88,8 @@ public:
     void parameterSetToForm() override;
     void formToParameterSet() override;
     // The window cuts no transfer short between bytes; a close, quit or signal that came
-    // while the link was still opening ends it before anything is sent. Asked on the worker.
+    // while the link was still opening ends it before anything is sent (and a clock pair
+    // begins only when none came). Any thread may ask.
     bool stopBeforeSending() override { return m_stopBeforeSending.load(); }
 
 signals:

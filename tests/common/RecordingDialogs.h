@@ -52,6 +52,12 @@ public:
     QList<bool> answers;      // the "operator's" next answers; then answerAfterwards
     bool answerAfterwards = true;
 
+    // The questions about edits that would be lost, and the "operator's" next answers; then
+    // editsAnswerAfterwards.
+    QList<Message> editQuestions;
+    QList<EditsChoice> editsAnswers;
+    EditsChoice editsAnswerAfterwards = EditsChoice::Discard;
+
     int stationDialogs = 0;
     // What the "operator" does in the stations dialog; returns whether it was saved.
     std::function<bool(StationBook&)> stationEdits;
@@ -81,6 +87,12 @@ public:
         questions.append({caption, text, false, QGuiApplication::overrideCursor() != nullptr,
                           noteAtMessage ? noteAtMessage() : QString()});
         return answers.isEmpty() ? answerAfterwards : answers.takeFirst();
+    }
+    EditsChoice askAboutEdits(const QString& caption, const QString& text) override
+    {
+        editQuestions.append({caption, text, false, QGuiApplication::overrideCursor() != nullptr,
+                              noteAtMessage ? noteAtMessage() : QString()});
+        return editsAnswers.isEmpty() ? editsAnswerAfterwards : editsAnswers.takeFirst();
     }
     bool editStations(StationBook& book) override
     {

@@ -35,6 +35,8 @@ public:
         m_window->comPort().setPort(port);
         if (pacer)
             m_window->setPacer(*pacer);
+        // These machines' clocks are not synchronised; a test that cares sets its own state.
+        m_window->setClockState([] { return PcClockState(); });
         dialogs = RecordingDialogs();
         m_window->setDialogs(dialogs);
         if (show) {

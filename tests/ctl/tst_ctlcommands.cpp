@@ -2,6 +2,8 @@
 #include "ExitStatus.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
+#include "PcClockState.h"
+#include "ResourceTexts.h"
 #include "SerialPortList.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
@@ -9,10 +11,14 @@
 #include "TestFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
+#include <atomic>
 #include <deque>
 
 namespace {
@@ -28,6 +34,14 @@ ClockSetter::Clock::time_point utc(const char* text)
     const QDateTime t = QDateTime::fromString(QLatin1String(text), Qt::ISODateWithMs);
     Q_ASSERT(t.isValid());
     return ClockSetter::Clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+PcClockState clockState(bool synchronised, qint64 estimatedErrorUs)
+{
+    PcClockState state;
+    state.synchronised = synchronised;
+    state.estimatedErrorUs = estimatedErrorUs;
+    return state;
 }
 
 } // namespace
@@ -46,6 +60,9 @@ private slots:
     void saveFailureOfARead();
     void clockChoosesItsSecond_data();
     void clockChoosesItsSecond();
+    void clockOnlyFromARightClock_data();
+    void clockOnlyFromARightClock();
+    void ctrlCDuringClocksFinishesEveryPairBegun();
     void networkPorts_data();
     void networkPorts();
     void networkPortNobodyListensOn();
@@ -71,6 +88,10 @@ void TestCtlCommands::init()
     m_err.clear();
     m_nuvctl.setShowProgress(false);
     m_nuvctl.setClockSeam({});
+    // The machines that run the tests report an unsynchronised clock: the tests that use the
+    // PC's clock say which state they mean.
+    m_nuvctl.setClockState([] { return clockState(true, 2000); });
+    m_nuvctl.setStopFlags(nullptr, nullptr);
 }
 
 void TestCtlCommands::cleanup()
@@ -254,6 +275,125 @@ void TestCtlCommands::clockChoosesItsSecond()
     QCOMPARE(waits.size(), 1);
     QVERIFY(waits.first() == utc(qPrintable(boundary)));
     QCOMPARE(receivedAtWait, std::size_t(frames.size()) - 6);
+}
+
+void TestCtlCommands::clockOnlyFromARightClock_data()
+{
+    QTest::addColumn<bool>("synchronised");
+    QTest::addColumn<qint64>("estimatedErrorUs");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says"); // on standard error; empty: nothing
+    const QStringList none;
+    const QStringList override{"--unsynchronised-ok"};
+    const QStringList at{"--at", "2026-05-24 13:05:09"};
+    QTest::newRow("synchronised") << true << qint64(2000) << none << 0 << "";
+    QTest::newRow("synchronised, --local")
+        << true << qint64(2000) << QStringList{"--local"} << 0 << "";
+    QTest::newRow("unsynchronised") << false << qint64(16'000'000) << none << 1
+                                    << "not synchronised with a time server; the system "
+                                       "estimates its error at 16 s";
+    QTest::newRow("unsynchronised, --local")
+        << false << qint64(16'000'000) << QStringList{"--local"} << 1 << "estimates its error";
+    QTest::newRow("synchronised, but 250 ms off")
+        << true << qint64(250'000) << none << 1 << "may be off by 250 ms";
+    QTest::newRow("unsynchronised, overridden")
+        << false << qint64(16'000'000) << override << 0 << "";
+    QTest::newRow("unsynchronised, a time given") << false << qint64(16'000'000) << at << 0 << "";
+}
+
+void TestCtlCommands::clockOnlyFromARightClock()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(qint64, estimatedErrorUs);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    m_nuvctl.setClockState([=] { return clockState(synchronised, estimatedErrorUs); });
+    // The wait for the second is none of this test's business.
+    m_nuvctl.setClockSeam([](ClockSetter& setter) { setter.sleepUntil = [](auto) {}; });
+    QCOMPARE(run(QStringList{"clock", "-p", m_device->portName()} + options), status);
+    if (status == 0) {
+        QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+        QVERIFY(m_out.startsWith("Date and time set to "));
+        QVERIFY(m_device->waitForReceived(12, 2000));
+        return;
+    }
+    QVERIFY(m_out.isEmpty());
+    const QStringList lines = m_err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("nuvctl: ") && lines[0].contains(says), qPrintable(lines[0]));
+    // The remedy: what to do about the clock, and how to go on anyway.
+    QVERIFY2(lines[1].contains("Enable time synchronisation") &&
+                 lines[1].contains("--unsynchronised-ok") && lines[1].contains("--at"),
+             qPrintable(lines[1]));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestCtlCommands::ctrlCDuringClocksFinishesEveryPairBegun()
+{
+    // Four stations: two begin their pair, then Ctrl+C comes while they wait for the second;
+    // the other two only now reach their first byte.
+    std::vector<std::unique_ptr<SimulatedNuv>> devices;
+    QString book;
+    for (int i = 0; i < 4; ++i) {
+        devices.push_back(std::make_unique<SimulatedNuv>());
+        book += QStringLiteral("[s%1]\nport=%2\n").arg(i).arg(devices.back()->portName());
+    }
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", config); });
+    QVERIFY(writeFile(m_dir.filePath("config/NUV_Ini/stations.ini"), book.toUtf8()));
+
+    std::atomic_bool stop{false};
+    std::atomic_bool running{false};
+    m_nuvctl.setStopFlags(&stop, &running);
+    std::atomic_int begun{0};
+    std::atomic_bool stoppableThroughout{true};
+    std::atomic_int waiting{0};
+    m_nuvctl.setClockSeam([&](ClockSetter& setter) {
+        const bool early = begun.fetch_add(1) < 2;
+        setter.now = [&stop, early, calls = 0]() mutable {
+            // The late ones reach their first byte only once Ctrl+C has come.
+            while (!early && calls == 0 && !stop.load())
+                QThread::msleep(1);
+            ++calls;
+            return utc("2026-06-01T12:00:00.500Z");
+        };
+        setter.sleepUntil = [&](ClockSetter::Clock::time_point) {
+            // Ctrl+C once both early dates are out and their time frames wait for the second.
+            if (!running.load())
+                stoppableThroughout = false;
+            waiting.fetch_add(1);
+            while (waiting.load() < 2)
+                QThread::msleep(1);
+            stop = true;
+        };
+    });
+
+    QCOMPARE(run({"clock", "--all"}), int(ExitStatus::Stopped));
+    const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    int set = 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const QString line = lines.value(qsizetype(i));
+        QVERIFY2(line.startsWith(QStringLiteral("s%1\t").arg(i)), qPrintable(line));
+        QTest::qWait(20);
+        const QByteArray bytes = toBytes(devices[i]->receivedBytes());
+        if (line.contains("Date and time set to 2026-06-01 12:00:01 UTC")) {
+            ++set;
+            QCOMPARE(bytes.toHex(), QByteArray("0201061aff1b010c0001ff1b"));
+        } else {
+            QVERIFY2(line.contains(Resource::ClockStoppedBeforeSending.toString()),
+                     qPrintable(line));
+            QVERIFY(bytes.isEmpty());
+        }
+    }
+    QCOMPARE(set, 2);
+    QVERIFY2(m_err.contains("Stopped by Ctrl+C"), qPrintable(m_err));
+    QVERIFY(stoppableThroughout.load());
+    QVERIFY(!running.load());
 }
 
 QTEST_GUILESS_MAIN(TestCtlCommands)

@@ -1,7 +1,9 @@
 // nuvctl on many stations at once: eight simulated devices on pseudo-terminals, named in a
 // station book of a test folder.
+#include "LoggingSerialServer.h"
 #include "NuvctlProcess.h"
 #include "ParameterSet.h"
+#include "ResourceTexts.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
@@ -57,6 +59,7 @@ private slots:
     void jsonResults();
     void clockAllInStepWithTheSecond();
     void ctrlCStopsEveryStation();
+    void ctrlCDuringClockFinishesEveryPairBegun();
     void stationsListsTheBookAndItsProblems();
     void usageErrors_data();
     void usageErrors();
@@ -270,7 +273,8 @@ void TestFleet::jsonResults()
 void TestFleet::clockAllInStepWithTheSecond()
 {
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    const Result r = run({"clock", "--all"});
+    // These machines' clocks are not synchronised; the check itself is tested in-process.
+    const Result r = run({"clock", "--all", "--unsynchronised-ok"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.count("\tDate and time set to "), Stations);
     for (std::size_t i = 0; i < m_devices.size(); ++i) {
@@ -313,6 +317,43 @@ void TestFleet::ctrlCStopsEveryStation()
     QCOMPARE(out.count("partial parameter set"), Stations);
     for (const auto& device : m_devices)
         QCOMPARE(device->writesCompleted(), 0);
+}
+
+void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
+{
+    // The eight local stations send their date at once; a ninth behind a server that never
+    // answers its line requests takes a second to open. Ctrl+C comes in between.
+    LoggingSerialServer late(true, LoggingSerialServer::Mode::Silent);
+    writeBook(QStringLiteral("[late]\nport=%1\n").arg(late.portName()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), {"clock", "--all", "--unsynchronised-ok"});
+    QVERIFY(process.waitForStarted());
+    for (const auto& device : m_devices)
+        QVERIFY(device->waitForReceived(6, 10000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+
+    // Each device got its date and its time, or (the late one) nothing; each line says which.
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Stations + 1);
+    for (int i = 0; i < Stations; ++i) {
+        QVERIFY2(lines[i].startsWith(stationName(i) + "\tDate and time set to "),
+                 qPrintable(lines[i]));
+        const std::vector<std::uint8_t> bytes = m_devices[std::size_t(i)]->receivedBytes();
+        QVERIFY(bytes.size() >= 12 && bytes.size() % 6 == 0);
+        QCOMPARE(int(bytes[bytes.size() - 12]), 0x02);
+        QCOMPARE(int(bytes[bytes.size() - 6]), 0x01);
+    }
+    QVERIFY2(lines.last().startsWith("late\t" + Resource::ClockStoppedBeforeSending.toString()),
+             qPrintable(lines.last()));
+    QVERIFY(late.data().isEmpty());
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("Stopped by Ctrl+C"));
 }
 
 void TestFleet::stationsListsTheBookAndItsProblems()

@@ -4,6 +4,7 @@
 #include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
+#include "PcClockState.h"
 #include "ResourceTexts.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
@@ -145,6 +146,7 @@ private slots:
     void clockAtSendsDateThenTime();
     void clockInStepWithTheSecond_data();
     void clockInStepWithTheSecond();
+    void clockRefusesThePcClockUnlessItIsRight();
 
     void show_data();
     void show();
@@ -298,6 +300,8 @@ void TestNuvctl::absentPortEndsWithOpenFailure()
     QStringList arguments{command, "-p", path("no-such-port")};
     if (command == "write")
         arguments << path("ok.NUI");
+    if (command == "clock")
+        arguments << "--unsynchronised-ok"; // these machines' clocks are not synchronised
     const Result r = runNuvctl(arguments);
     QCOMPARE(r.exitCode, 1);
     // The link's text first, then what to do about it.
@@ -501,7 +505,8 @@ void TestNuvctl::clockInStepWithTheSecond()
     QFETCH(int, offsetSecs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", timeZone);
-    QStringList arguments{"clock", "-p", m_device->portName()};
+    // These machines' clocks are not synchronised; the check itself is tested in-process.
+    QStringList arguments{"clock", "-p", m_device->portName(), "--unsynchronised-ok"};
     if (!option.isEmpty())
         arguments << option;
 
@@ -545,6 +550,24 @@ void TestNuvctl::clockInStepWithTheSecond()
     // The date went out before the second began, so the device never holds yesterday's date
     // with today's time at midnight.
     QVERIFY(m_wallAtDeviceStart + received[d + 5].elapsedMs <= momentMs);
+}
+
+void TestNuvctl::clockRefusesThePcClockUnlessItIsRight()
+{
+    // The shipped program asks the kernel itself (other states are tested in-process).
+    const PcClockState kernel = PcClockState::ofKernel();
+    const Result r = runNuvctl({"clock", "-p", m_device->portName()});
+    QTest::qWait(50);
+    if (kernel.right()) {
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(m_device->waitForReceived(12, 2000));
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith("nuvctl: " + kernel.problem() + "\n"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("--unsynchronised-ok"), qPrintable(r.err));
+    QVERIFY(m_device->receivedBytes().empty());
 }
 
 void TestNuvctl::show_data()

@@ -25,10 +25,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +104,7 @@ bool staysTheSame(const QString& text)
         QStringLiteral("Z-Sensor:"),
         QStringLiteral("NUV_&Ini..."),
         QStringLiteral("&NUV..."),
+        QStringLiteral("&NUV"),
     };
     static const QRegularExpression kLimit(QStringLiteral("^K\\d <= ?$"));
     return names.contains(text) || kLimit.match(text).hasMatch();
@@ -242,6 +246,16 @@ void TestGerman::windowAndAboutBoxAreGerman()
              QStringLiteral("Absolutwert"));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("Menu_Speichern"))->text(),
              QStringLiteral("Parametersatz &speichern"));
+    // The German Alt letters of the menus and the buttons are all different.
+    QStringList letters;
+    for (const QAction* menu : window.menuBar()->actions())
+        letters << QKeySequence::mnemonic(menu->text()).toString();
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->window() == &window)
+            letters << QKeySequence::mnemonic(button->text()).toString();
+    QCOMPARE(letters.size(), 3 + 7);
+    QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(u' ')));
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 }
 
 void TestGerman::dateShowsFourDigitYear()
