@@ -42,8 +42,8 @@ StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMo
         return TransferResult{};
     });
     if (!result.succeeded())
-        return {ExitStatus::of(result), result.text(), {}};
-    return {ExitStatus::Ok, clockText(moment, mode), moment};
+        return {ExitStatus::of(result), result.text(), {}, result};
+    return {ExitStatus::Ok, clockText(moment, mode), moment, result};
 }
 
 QString StationJob::clockText(const QDateTime& moment, ClockMode mode)

@@ -45,6 +45,14 @@ QVariant FormSource::valueOf(const QWidget* field)
 void FormSource::setDevice(const QString& name, bool read)
 {
     m_read = read;
+    m_entryTime = {};
+    take(Kind::Device, name);
+}
+
+void FormSource::setLogbookEntry(const QString& name, const QDateTime& time)
+{
+    m_read = true;
+    m_entryTime = time;
     take(Kind::Device, name);
 }
 
@@ -119,8 +127,12 @@ void FormSource::showTitle()
         m_window.setWindowModified(false);
         return;
     case Kind::Device:
-        label = (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
-                    .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
+        label = m_entryTime.isValid()
+                    ? tr("%1 (logbook %2 UTC)")
+                          .arg(m_name,
+                               m_entryTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    : (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
+                          .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
         m_window.setWindowFilePath({});
         break;
     case Kind::File:

@@ -30,6 +30,9 @@ public:
 
     // The fields as they are now came from the device (read) or went to it (sent).
     void setDevice(const QString& name, bool read);
+    // The fields hold a set the logbook kept of a station at a moment (UTC): as if read from
+    // it then, so sending it to another station asks first.
+    void setLogbookEntry(const QString& name, const QDateTime& time);
     void setFile(const QString& path);
     // No source: what the fields hold now is the start.
     void setNone();
@@ -66,4 +69,5 @@ private:
     bool m_read = false;
     bool m_unsaved = false;
     QTime m_at;
+    QDateTime m_entryTime; // a set of the logbook: when it was kept; else invalid
 };

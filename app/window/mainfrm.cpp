@@ -14,9 +14,11 @@
 #include "FormFields.h"
 #include "FormSource.h"
 #include "HelpFile.h"
+#include "Logbook.h"
 #include "ParameterFile.h"
 #include "PictureButton.h"
 #include "Resource.h"
+#include "TransferRecord.h"
 #include "ui_mainfrm.h"
 
 #include <QApplication>
@@ -44,6 +46,12 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     auto* stations = new QAction(tr("S&tations..."), this);
     stations->setObjectName(QStringLiteral("Menu_Stations"));
     m_ui->Datei1->addAction(stations);
+    auto* history = new QAction(tr("&History..."), this);
+    history->setObjectName(QStringLiteral("Menu_History"));
+    history->setStatusTip(tr("What the logbook holds of the chosen station: compare its sets, "
+                             "load one into the form"));
+    m_ui->Datei1->addAction(history);
+    setLogbook(Logbook::defaultPath());
     setUpButtons();
 
     // Hints go to the status bar only, and to assistive technology as descriptions.
@@ -103,6 +111,8 @@ void TMain::setUpButtons()
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
     connect(findChild<QAction*>(QStringLiteral("Menu_Stations")), &QAction::triggered, this,
             &TMain::Menu_StationsClick);
+    connect(findChild<QAction*>(QStringLiteral("Menu_History")), &QAction::triggered, this,
+            &TMain::Menu_HistoryClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
@@ -118,7 +128,8 @@ void TMain::setUpTransfer()
         {m_ui->Date_Button, m_ui->Time_Button, m_ui->Default_Button, m_ui->Empfangen_Button,
          m_ui->Senden_Button, m_ui->Quit_Button},
         {m_ui->Parametersatzladen, m_ui->Menu_Speichern,
-         findChild<QAction*>(QStringLiteral("Menu_Stations")), m_ui->HILFEMENU_Ueber},
+         findChild<QAction*>(QStringLiteral("Menu_Stations")),
+         findChild<QAction*>(QStringLiteral("Menu_History")), m_ui->HILFEMENU_Ueber},
         [this](int value) { setGauge(value); },
         [this] { ParameterSetToForm(); },
         [this] { FormToParameterSet(); },
@@ -229,31 +240,47 @@ void TMain::HilfeMenu_NUVHilfeClick()
 }
 
 TransferResult TMain::runTransfer(TransferResult::Operation kind,
-                                  const WindowTransfer::DeviceOperation& operation)
+                                  const WindowTransfer::DeviceOperation& operation,
+                                  const QString& done)
 {
     if (!m_comComboBox->portChosen()) {
         showError(DeviceLock::noPortChosen());
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     }
-    return m_transfer->run(m_comPort.port(), kind, operation);
+    // Refused, and nothing to record, while another one runs.
+    if (transferRunning())
+        return {kind, TransferResult::End::StoppedBeforeSending, {}};
+    const QString station = m_comComboBox->currentStation();
+    const QString port = m_comPort.port();
+    const TransferResult result = m_transfer->run(port, kind, operation);
+    // The window's set holds what was read or sent.
+    m_logbook->record(
+        TransferRecord::entry(LogFrontEnd::Window, result, station, port, m_parameterSet, done));
+    return result;
 }
 
 void TMain::Time_ButtonClick()
 {
     const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
-    runTransfer(TransferResult::Operation::Clock, [time](DeviceTransfers& transfers) {
-        transfers.setTime(time);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [time](DeviceTransfers& transfers) {
+            transfers.setTime(time);
+            return std::optional<TransferMessage>();
+        },
+        tr("Time set to %1").arg(time.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TMain::Date_ButtonClick()
 {
     const QDate date = m_ui->Datum_DateTimePicker->date();
-    runTransfer(TransferResult::Operation::Clock, [date](DeviceTransfers& transfers) {
-        transfers.setDate(date);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [date](DeviceTransfers& transfers) {
+            transfers.setDate(date);
+            return std::optional<TransferMessage>();
+        },
+        tr("Date set to %1").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 void TMain::Empfangen_ButtonClick()
@@ -296,13 +323,62 @@ void TMain::Menu_StationsClick()
         runGuarded([this] { m_comComboBox->setStations(m_stationBook.stations()); });
 }
 
+void TMain::Menu_HistoryClick()
+{
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
+    const QString name = target();
+    // The entries of a transfer that has just ended belong in the list; they take
+    // milliseconds, and are long done by the time a menu is opened.
+    m_logbook->waitUntilRecorded();
+    const std::optional<LogEntry> entry = m_dialogs->history(name, m_logbook->logbook());
+    if (!entry || !entry->set || transferRunning())
+        return;
+    m_parameterSet = *entry->set;
+    ParameterSetToForm();
+    m_formSource->setLogbookEntry(name, entry->time());
+}
+
+void TMain::setLogbook(const QString& path)
+{
+    m_logbook.reset();
+    m_logbook =
+        std::make_unique<LogbookQueue>(Logbook(path), [this](const Logbook::Status& status) {
+            // On the queue's thread: the status bar is the window's.
+            const QString text = m_logbookSaid.text(status);
+            if (!text.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [this, text] { m_ui->StatusBar1->showMessage(text); },
+                    Qt::QueuedConnection);
+        });
+}
+
+void TMain::recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                       const QString& message)
+{
+    LogEntry entry;
+    entry.frontEnd = LogFrontEnd::Window;
+    entry.operation = operation;
+    entry.file = path;
+    entry.outcome = succeeded ? LogOutcome::Ok : LogOutcome::FileError;
+    entry.message = message;
+    if (succeeded)
+        entry.set = m_parameterSet;
+    m_logbook->record(entry);
+}
+
 void TMain::Menu_SpeichernClick()
 {
     const QString path = m_dialogs->askFile(WindowDialogs::FileDialog::Save);
     if (path.isEmpty())
         return;
     FormToParameterSet();
-    if (ParameterFile::save(path, m_parameterSet) < qint64(m_parameterSet.size()))
+    const bool saved = ParameterFile::save(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileSave, path, saved,
+               saved ? QString() : Resource::SaveFailed.toString());
+    if (!saved)
         showMessage(Resource::CaptionError, Resource::SaveFailed, true);
     else
         m_formSource->setFile(path);
@@ -322,6 +398,8 @@ void TMain::loadParameterFile(const QString& path)
     if (transferRunning())
         return;
     const bool loaded = ParameterFile::load(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileLoad, path, loaded,
+               loaded ? QString() : Resource::LoadFailed.toString());
     if (!loaded)
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();

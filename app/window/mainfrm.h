@@ -2,8 +2,10 @@
 
 #include "ComPort.h"
 #include "LastChoice.h"
+#include "LogbookQueue.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
+#include "SaidOnce.h"
 #include "StationBook.h"
 #include "SystemDialogs.h"
 #include "TransferResult.h"
@@ -95,6 +97,11 @@ public:
     // The help document; found beside the program or in its data folder unless replaced
     // (empty: none).
     void setHelpFile(const QString& path) { m_helpFile = path; }
+    // The logbook the window records into and "History..." shows; the user's unless replaced.
+    // Whatever the former one still had to record is recorded first.
+    void setLogbook(const QString& path);
+    // Records off the window's thread; a test waits on it before it reads the logbook.
+    LogbookQueue& logbook() { return *m_logbook; }
 
 private slots:
     // One handler per button or menu entry, named after its control (partly German).
@@ -111,6 +118,7 @@ private slots:
     void Menu_SpeichernClick();     // File > Save parameter set
     void ParametersatzladenClick(); // File > Load parameter set
     void Menu_StationsClick();      // File > Stations...
+    void Menu_HistoryClick();       // File > History...
 
 protected:
     bool event(QEvent* event) override;
@@ -128,8 +136,14 @@ private:
     void setUpButtons();
     void setUpTransfer();
     // A transfer to the chosen port; refused with the error display while none is chosen.
+    // Recorded in the logbook with what the window's set then holds, and done: what a clock
+    // set that went out set.
     TransferResult runTransfer(TransferResult::Operation kind,
-                               const WindowTransfer::DeviceOperation& operation);
+                               const WindowTransfer::DeviceOperation& operation,
+                               const QString& done = {});
+    // Records a load or a save of a parameter file.
+    void recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                    const QString& message);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
@@ -144,6 +158,10 @@ private:
     FormSource* m_formSource = nullptr;
     QString m_helpFile;
     bool m_activated = false;
+    // What the window said of its logbook, and the queue that records off its thread (torn
+    // down first, so its last word still finds the window).
+    SaidOnce m_logbookSaid;
+    std::unique_ptr<LogbookQueue> m_logbook;
     // Last, so it goes first: no hint is shown while the window is torn down.
     std::unique_ptr<FocusHint> m_focusHint;
 };

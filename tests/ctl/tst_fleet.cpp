@@ -167,7 +167,7 @@ void TestFleet::targetsByNameAndByPort()
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(readFile(path("one.NUI")), toBytes(stationSet(3)));
     const Result write =
-        run({"write", "-p", stationName(6), "-p", stationName(7), path("one.NUI")});
+        run({"write", "-p", stationName(6), "-p", stationName(7), "--same-set", path("one.NUI")});
     QCOMPARE(write.exitCode, 0);
     QCOMPARE(write.out.count("\tParameter write successful...\t"), 2);
     for (int i : {6, 7})
@@ -267,7 +267,7 @@ void TestFleet::ctrlCStopsEveryStation()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", path("new.NUI")});
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", "--same-set", path("new.NUI")});
     QVERIFY(process.waitForStarted());
     for (const auto& device : m_devices)
         QVERIFY(device->waitForReceived(3 + 2, 10000));
@@ -305,7 +305,10 @@ void TestFleet::stationsListsTheBookAndItsProblems()
 void TestFleet::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("read of several without a folder") << QStringList{"read", "--all"};
+    QTest::newRow("one file to several without --same-set")
+        << QStringList{"write", "-p", "station-1", "-p", "station-2", "f.NUI"};
+    QTest::newRow("read of several to a folder without a name")
+        << QStringList{"read", "--all", "-o", ""};
     QTest::newRow("the same station twice")
         << QStringList{"read", "-p", "station-1", "-p", "x/station-1", "-o", "d"};
     QTest::newRow("--all for show") << QStringList{"show", "--all", "f.NUI"};
