@@ -165,8 +165,8 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(menu,
              (QStringList{"File", "  Load parameter set=Parametersatzladen",
                           "  Save parameter set=Menu_Speichern", "  Stations...=Menu_Stations",
-                          "Help", "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
-                          "  About...=HILFEMENU_Ueber"}));
+                          "  History...=Menu_History", "Help", "  NUV_Ini...=HilfeMenu_Hilfe",
+                          "  NUV...=HilfeMenu_NUVHilfe", "  About...=HILFEMENU_Ueber"}));
 }
 
 void TestMainWindow::editedFieldSurvivesModalWindows_data()
