@@ -383,6 +383,7 @@ int Nuvctl::runQuietly(int (Nuvctl::*command)(const Call&), const Call& call)
     quiet.m_said = std::make_unique<SaidOnce>();
     quiet.m_recorder = std::make_unique<Recorder>(quiet.m_logbook, *quiet.m_said, m_err);
     quiet.m_usageStatus = m_usageStatus;
+    quiet.m_quiet = true;
     const int status = (quiet.*command)(call);
     out.flush();
     // What a command that did not succeed had to say is no success to keep quiet about.
@@ -507,8 +508,9 @@ int Nuvctl::read(const Call& call)
     recordTransfer(to, result, set, toFile && saved ? output : QString());
     if (!saved)
         return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), output));
-    // Standard output carries the decoded set when there is one, so the message steps aside.
-    QTextStream& messageStream = toFile && !json ? m_out : m_err;
+    // Standard output carries the decoded set when there is one, so the message steps aside;
+    // quiet, it is no failure to tell.
+    QTextStream& messageStream = (toFile && !json) || m_quiet ? m_out : m_err;
     messageStream << result.text() << '\n' << Qt::flush;
     if (json)
         m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);

@@ -121,4 +121,6 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     // The status of a usage error: check speaks the monitoring plugins' language.
     int m_usageStatus = 2;
+    // --quiet: what succeeds says nothing, on either stream.
+    bool m_quiet = false;
 };
