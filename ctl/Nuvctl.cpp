@@ -549,10 +549,10 @@ int Nuvctl::write(const Call& call)
     } else {
         // One station's set on all of them only on purpose.
         if (stations.size() > 1 && !call.parser.isSet(SameSetOption))
-            return usage(tr("%1 is one set for %n stations: give --same-set to send it to each, "
-                            "or a folder with a NAME.NUI for each station",
-                            nullptr, int(stations.size()))
-                             .arg(shortened(source)));
+            return usage(tr("%1 is one set for %2 stations: give --same-set to send it to each, "
+                            "or a folder with a NAME.NUI for each station")
+                             .arg(shortened(source))
+                             .arg(stations.size()));
         FleetCommands::Outgoing outgoing{{}, source};
         QString problem;
         if (!loadSet(source, outgoing.set, true, problem))
