@@ -1,7 +1,8 @@
 // The logbook's costs: listing a long logbook (what `nuvctl log` does) and recording one entry
 // (what every transfer and every station of a fleet adds).
 //
-//     logbook_bench [ENTRIES]     (default 100000)
+//     logbook_bench [ENTRIES [FOLDER]]     (default 100000; FOLDER: keep the logbook there,
+//                                           FOLDER/NUV_Ini/logbook.sqlite, e.g. to profile)
 //
 // Fills a scratch logbook with ENTRIES entries of 32 stations, then prints the time to list
 // them all as text lines, one station and the last day, to resolve a set reference, and to
@@ -11,6 +12,7 @@
 #include "Logbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -133,8 +135,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(Stations, QByteArray(argv[1]).toInt()) : 100000;
-    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path());
     const Logbook logbook(dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")));
+    if (QFile::exists(logbook.path()))
+        qFatal("%s is there already", qPrintable(logbook.path()));
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - qint64(count) * 60000;
 
     const QList<LogEntry> entries = history(count, startMs);

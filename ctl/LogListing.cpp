@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
+#include <algorithm>
 
 LogListing::LogListing(QTextStream& out)
     : m_out(out), m_firstSet(tr("first set")), m_noChange(tr("no change")),
@@ -34,36 +35,31 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Filter&
 void LogListing::line(const Logbook::Record& record)
 {
     const LogEntry& e = record.entry;
-    QString& text = m_line;
-    text.clear();
-    text += e.timeText();
-    text += u'\t';
-    text += e.subject().isEmpty() ? e.file : e.subject();
-    text += u'\t';
-    text += e.operation;
-    text += u'\t';
-    text += e.outcome;
-    text += u'\t';
-    text += e.frontEnd;
-    text += u'\t';
-    text += e.user;
-    text += u'@';
-    text += e.host;
-    text += u'\t';
+    const QString time = e.timeText();
+    QString what;
     if (e.isStationSet()) {
-        if (!record.changed)
-            text += m_firstSet;
-        else if (record.changed->isEmpty())
-            text += m_noChange;
-        else
-            text += m_changed.arg(record.changed->join(QStringLiteral(", ")));
+        what = !record.changed             ? m_firstSet
+               : record.changed->isEmpty() ? m_noChange
+                                           : m_changed.arg(record.changed->join(u", "));
     } else {
-        QString message = e.message;
-        message.replace(u'\n', u' ');
-        text += message;
+        what = e.message;
+        what.replace(u'\n', u' ');
     }
-    text += u'\n';
-    m_out << text;
+    const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
+    const QStringView tab(u"\t");
+    const QStringView parts[] = {time,       tab, name,   tab,  e.operation, tab, e.outcome, tab,
+                                 e.frontEnd, tab, e.user, u"@", e.host,      tab, what,      u"\n"};
+    // Copied into one buffer kept from line to line: a long listing spends its time here.
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    m_line.resize(size);
+    QChar* out = m_line.data();
+    for (const QStringView part : parts) {
+        std::copy(part.begin(), part.end(), out);
+        out += part.size();
+    }
+    m_out << m_line;
 }
 
 QJsonObject LogListing::json(const Logbook::Record& record)
