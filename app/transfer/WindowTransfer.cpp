@@ -9,6 +9,7 @@
 #include "TransferRunner.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -53,6 +54,7 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
     if (running())
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     TransferResult result{kind};
+    m_endedMs = 0;
     {
         const ActionsOff off(m_window.buttons, m_window.actions);
         m_postponedStop->hold(true);
@@ -84,6 +86,8 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         } catch (...) {
             result = {kind, TransferResult::End::LinkError, Resource::UnknownError};
         }
+        if (m_endedMs == 0)
+            m_endedMs = QDateTime::currentMSecsSinceEpoch();
         if (result.end == TransferResult::End::LinkError)
             m_window.showError(result.errorText);
     }
@@ -181,6 +185,7 @@ void WindowTransfer::takeTransferSet()
 
 void WindowTransfer::showMessage(TransferMessage answer)
 {
+    m_endedMs = QDateTime::currentMSecsSinceEpoch();
     takeTransferSet();
     const bool fault = TransferResult::isFault(answer);
     message(fault ? Resource::CaptionError : Resource::CaptionNuv, TransferResult::text(answer),

@@ -253,9 +253,12 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
     const QString station = m_comComboBox->currentStation();
     const QString port = m_comPort.port();
     const TransferResult result = m_transfer->run(port, kind, operation);
-    // The window's set holds what was read or sent.
-    m_logbook->record(
-        TransferRecord::entry(LogFrontEnd::Window, result, station, port, m_parameterSet, done));
+    // The window's set holds what was read or sent; the time is the device's, not the moment
+    // the operator closed the message box.
+    LogEntry entry =
+        TransferRecord::entry(LogFrontEnd::Window, result, station, port, m_parameterSet, done);
+    entry.timeMs = m_transfer->endedMs();
+    m_logbook->record(entry);
     return result;
 }
 

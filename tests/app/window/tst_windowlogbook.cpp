@@ -143,6 +143,7 @@ private slots:
 
     void everyTransferAndFileLeavesItsEntry();
     void entriesWaitingWhenTheWindowClosesAreKept();
+    void anEntryHasTheMomentOfTheTransfer();
     void aLogbookItCannotWriteIsSaidOnce_data();
     void aLogbookItCannotWriteIsSaidOnce();
     void aDamagedLogbookIsSetAsideAndSaid();
@@ -210,6 +211,26 @@ void TestWindowLogbook::entriesWaitingWhenTheWindowClosesAreKept()
     QCOMPARE(entries.records.size(), 2);
     QCOMPARE(entries.records[0].entry.operation, QString(LogOperation::Read));
     QCOMPARE(entries.records[1].entry.operation, QString(LogOperation::FileSave));
+}
+
+void TestWindowLogbook::anEntryHasTheMomentOfTheTransfer()
+{
+    // The operator reads the message a while before closing it.
+    qint64 answered = 0;
+    m_dialogs.noteAtMessage = [&] {
+        answered = QDateTime::currentMSecsSinceEpoch();
+        QTest::qSleep(400);
+        return QString();
+    };
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    choose("north");
+    click("Empfangen_Button");
+    const QList<LogEntry> entries = recorded();
+    QCOMPARE(entries.size(), 1);
+    QVERIFY2(entries[0].timeMs >= started && entries[0].timeMs <= answered,
+             qPrintable(QStringLiteral("recorded at %1, answered at %2")
+                            .arg(entries[0].timeMs - started)
+                            .arg(answered - started)));
 }
 
 void TestWindowLogbook::aLogbookItCannotWriteIsSaidOnce_data()
