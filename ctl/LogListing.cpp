@@ -43,7 +43,8 @@ void LogListing::line(const Logbook::Record& record)
                                            : m_changed.arg(record.changed->join(u", "));
     } else {
         what = e.message;
-        what.replace(u'\n', u' ');
+        if (what.contains(u'\n')) // one line an entry
+            what.replace(u'\n', u' ');
     }
     const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
     const QStringView tab(u"\t");
