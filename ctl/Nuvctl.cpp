@@ -408,9 +408,7 @@ Nuvctl::Targets Nuvctl::targets(const Call& call)
     const QStringList values = call.parser.values(PortOption);
     const bool all = call.parser.isSet(AllOption);
     Targets targets;
-    // check reports as a fleet does, whatever the number of stations.
-    if (!all && values.size() == 1 && call.name != u"check" &&
-        (call.name == u"read" || !call.parser.isSet(JsonOption))) {
+    if (!all && values.size() == 1 && (call.name == u"read" || !call.parser.isSet(JsonOption))) {
         // A station, else a port; a name that is neither is refused, never taken as /dev/NAME.
         const StationBook::Resolution target = book.resolve(values.first());
         if (target.kind == StationBook::Resolution::Kind::Unknown) {
@@ -801,6 +799,7 @@ int Nuvctl::check(const Call& call)
     StationBook book;
     readBook(book);
     QString problem;
+    // Always as a fleet: one report, whatever the number of stations.
     const QList<Fleet::Target> targets =
         Fleet::targets(call.parser.values(PortOption), call.parser.isSet(AllOption), book, problem);
     if (!problem.isEmpty())
