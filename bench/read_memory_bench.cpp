@@ -44,6 +44,7 @@ public:
     bool editStations(StationBook&) override { return false; }
     QString askNetworkPort(const QString&) override { return {}; }
     void about() override {}
+    std::optional<LogEntry> history(const QString&, const Logbook&) override { return {}; }
 };
 
 long residentKiB()

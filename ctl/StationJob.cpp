@@ -53,8 +53,8 @@ StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMo
                                      TransferResult::End::StoppedBeforeSending};
     });
     if (!result.succeeded())
-        return {ExitStatus::of(result), result.text(), {}};
-    return {ExitStatus::Ok, clockText(moment, mode), moment};
+        return {ExitStatus::of(result), result.text(), {}, result};
+    return {ExitStatus::Ok, clockText(moment, mode), moment, result};
 }
 
 QString StationJob::clockText(const QDateTime& moment, ClockMode mode)

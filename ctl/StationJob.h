@@ -27,6 +27,7 @@ public:
         int status = 0;  // the exit status of nuvctl for this station
         QString text;    // what happened, in the window's words
         QDateTime clock; // the moment the frames carried
+        TransferResult result{TransferResult::Operation::Clock}; // how the frames' transfer ended
     };
     enum class ClockMode
     {

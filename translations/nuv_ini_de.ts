@@ -132,6 +132,109 @@
         <source>%1 (sent %2)</source>
         <translation>%1 (gesendet %2)</translation>
     </message>
+    <message>
+        <source>%1 (logbook %2 UTC)</source>
+        <translation>%1 (Logbuch %2 UTC)</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Entries of the logbook</source>
+        <translation>Einträge des Logbuchs</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Zeit (UTC)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Vorgang</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Fields of the chosen entries</source>
+        <translation>Felder der gewählten Einträge</translation>
+    </message>
+    <message>
+        <source>&amp;Load into the form</source>
+        <translation>Ins Formular &amp;laden</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Gelesen</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Clock set</source>
+        <translation>Uhr gestellt</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Datei geladen</translation>
+    </message>
+    <message>
+        <source>File saved</source>
+        <translation>Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation>Verlauf von %1</translation>
+    </message>
+    <message>
+        <source>first set</source>
+        <translation>erster Satz</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>%1 by %2@%3, port %4</source>
+        <translation>%1 von %2@%3, Port %4</translation>
+    </message>
+    <message>
+        <source>The logbook holds nothing of %1 yet.</source>
+        <translation>Das Logbuch enthält noch nichts von %1.</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of %1, newest first. Choose one entry to see its fields, two to compare them.</source>
+        <translation>Was das Logbuch von %1 enthält, das Neueste zuerst. Einen Eintrag wählen, um seine Felder zu sehen, zwei, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Choose at most two entries to compare them.</source>
+        <translation>Höchstens zwei Einträge wählen, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>The two sets are the same.</source>
+        <translation>Die beiden Sätze sind gleich.</translation>
+    </message>
+    <message>
+        <source>Differ: %1</source>
+        <translation>Verschieden: %1</translation>
+    </message>
+    <message>
+        <source>This entry holds no parameter set.</source>
+        <translation>Dieser Eintrag enthält keinen Parametersatz.</translation>
+    </message>
 </context>
 <context>
     <name>IniText</name>
@@ -150,6 +253,21 @@
     <message>
         <source>no key before the =</source>
         <translation>kein Schlüssel vor dem =</translation>
+    </message>
+</context>
+<context>
+    <name>LogListing</name>
+    <message>
+        <source>first set</source>
+        <translation>erster Satz</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>changed: %1</source>
+        <translation>geändert: %1</translation>
     </message>
 </context>
 <context>
@@ -346,10 +464,6 @@
         <translation>die seriellen Ports auflisten, einer pro Zeile, mit den Angaben des Systems zu jedem</translation>
     </message>
     <message>
-        <source>decode a parameter file</source>
-        <translation>eine Parameterdatei entschlüsseln</translation>
-    </message>
-    <message>
         <source>list the fields that differ; exit status 1 when any do</source>
         <translation>die abweichenden Felder auflisten; Rückgabewert 1, wenn es welche gibt</translation>
     </message>
@@ -452,22 +566,6 @@ Befehle:
         <translation>%1: &apos;%2&apos; wird als %3 gespeichert</translation>
     </message>
     <message>
-        <source>
-Exit status: 0 done; 1 the device or the link failed, or diff found differences;
-2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
-(after the command had finished).
-Field names: nuvctl show FILE.NUI; details: man nuvctl.
-
-</source>
-        <translation>
-Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
-2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
-(nachdem der Befehl fertig war).
-Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
-
-</translation>
-    </message>
-    <message>
         <source>--at must lie between %1 and %2: the NUV holds no other years</source>
         <translation>--at muss zwischen %1 und %2 liegen: Andere Jahre kann das NUV nicht halten</translation>
     </message>
@@ -480,36 +578,16 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
         <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
     </message>
     <message>
-        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both; from several stations at once into DIR/NAME.NUI</source>
-        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides; von mehreren Stationen zugleich nach DIR/NAME.NUI</translation>
-    </message>
-    <message>
-        <source>write a 51-byte parameter file to the device(s) and check the echo</source>
-        <translation>eine 51 Byte lange Parameterdatei zum Gerät (zu den Geräten) senden und das Echo prüfen</translation>
-    </message>
-    <message>
         <source>Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (RFC 2217); or a station&apos;s name from the book. More than once for several stations at once.</source>
         <translation>Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (RFC 2217); oder der Name einer Station aus dem Stationsbuch. Mehrfach für mehrere Stationen zugleich.</translation>
-    </message>
-    <message>
-        <source>read, write, clock: every station of the book at once.</source>
-        <translation>read, write, clock: alle Stationen des Stationsbuchs zugleich.</translation>
     </message>
     <message>
         <source>read: save the set to FILE; with several stations, to DIR/NAME.NUI.</source>
         <translation>read: den Satz in FILE speichern; bei mehreren Stationen in DIR/NAME.NUI.</translation>
     </message>
     <message>
-        <source>read, show: print the fields as JSON; with several stations: the results as JSON.</source>
-        <translation>read, show: die Felder als JSON ausgeben; bei mehreren Stationen: die Ergebnisse als JSON.</translation>
-    </message>
-    <message>
         <source>the station book has no stations (%1)</source>
         <translation>das Stationsbuch enthält keine Stationen (%1)</translation>
-    </message>
-    <message>
-        <source>read from several stations needs a folder: -o DIR</source>
-        <translation>Lesen von mehreren Stationen braucht einen Ordner: -o DIR</translation>
     </message>
     <message>
         <source>Date and time set to %1 UTC</source>
@@ -542,6 +620,112 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>Stopped by Ctrl+C: a date and time pair that had begun was finished, no other was begun.</source>
         <translation>Mit Strg+C angehalten: Ein begonnenes Paar aus Datum und Uhrzeit wurde zu Ende gesendet, kein weiteres begonnen.</translation>
+    </message>
+    <message>
+        <source>read, write, clock, check: every station of the book at once.</source>
+        <translation>read, write, clock, check: alle Stationen des Stationsbuchs zugleich.</translation>
+    </message>
+    <message>
+        <source>read, show: print the fields as JSON; with several stations: the results as JSON; log, check: JSON.</source>
+        <translation>read, show: die Felder als JSON ausgeben; bei mehreren Stationen: die Ergebnisse als JSON; log, check: JSON.</translation>
+    </message>
+    <message>
+        <source>every command: print nothing on standard output when it succeeds (errors still go to standard error).</source>
+        <translation>jeder Befehl: bei Erfolg nichts auf der Standardausgabe ausgeben (Fehler gehen weiter auf die Standardfehlerausgabe).</translation>
+    </message>
+    <message>
+        <source>write: send one file or set to every station named.</source>
+        <translation>write: eine Datei oder einen Satz an jede genannte Station senden.</translation>
+    </message>
+    <message>
+        <source>log: only entries from this day or moment on (UTC).</source>
+        <translation>log: nur Einträge ab diesem Tag oder Zeitpunkt (UTC).</translation>
+    </message>
+    <message>
+        <source>restore: the set of the logbook to go back to: latest, -N or YYYY-MM-DD (default: the set before the last write).</source>
+        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, -N oder YYYY-MM-DD (sonst: der Satz vor dem letzten Senden).</translation>
+    </message>
+    <message>
+        <source>check: compare with DIR/NAME.NUI instead of the set last written.</source>
+        <translation>check: mit DIR/NAME.NUI vergleichen statt mit dem zuletzt gesendeten Satz.</translation>
+    </message>
+    <message>
+        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both; from several stations at once into the logbook, and into DIR/NAME.NUI</source>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides; von mehreren Stationen zugleich ins Logbuch und nach DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI</source>
+        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs zum Gerät (zu den Geräten) senden und das Echo prüfen; aus DIR jeder Station ihre eigene DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>decode a parameter file or a set of the logbook</source>
+        <translation>eine Parameterdatei oder einen Satz des Logbuchs entschlüsseln</translation>
+    </message>
+    <message>
+        <source>list the logbook, one entry a line, with the fields that changed; only the stations named, only from DATE on</source>
+        <translation>das Logbuch auflisten, ein Eintrag je Zeile, mit den geänderten Feldern; nur die genannten Stationen, nur ab DATE</translation>
+    </message>
+    <message>
+        <source>write the station the set it held before its last write, or the logbook&apos;s set of WHEN (latest, -N, YYYY-MM-DD)</source>
+        <translation>der Station den Satz senden, den sie vor dem letzten Senden hatte, oder den Satz des Logbuchs von WHEN (latest, -N, YYYY-MM-DD)</translation>
+    </message>
+    <message>
+        <source>read the stations and compare with what was last written to them (or DIR/NAME.NUI); exit status as a monitoring plugin: 0 same, 1 differs, 2 unreachable, 3 unknown</source>
+        <translation>die Stationen lesen und mit dem vergleichen, was zuletzt an sie gesendet wurde (oder mit DIR/NAME.NUI); Rückgabewert wie bei einem Überwachungs-Plugin: 0 gleich, 1 verschieden, 2 nicht erreichbar, 3 unbekannt</translation>
+    </message>
+    <message>
+        <source>
+Exit status: 0 done; 1 the device or the link failed, or diff found differences;
+2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
+(after the command had finished). check: 0 all same, 1 a station differs,
+2 a station unreachable, 3 the check could not run.
+Field names: nuvctl show FILE.NUI; details: man nuvctl.
+
+</source>
+        <translation>
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
+(nachdem der Befehl fertig war). check: 0 alle gleich, 1 eine Station weicht ab,
+2 eine Station nicht erreichbar, 3 die Prüfung konnte nicht laufen.
+Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
+
+</translation>
+    </message>
+    <message>
+        <source>-o wants a file or a folder</source>
+        <translation>-o braucht eine Datei oder einen Ordner</translation>
+    </message>
+    <message>
+        <source>Nothing was sent.</source>
+        <translation>Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, not &apos;%1&apos;</source>
+        <translation>--since braucht einen Tag YYYY-MM-DD oder einen Zeitpunkt YYYY-MM-DDTHH:MM:SS, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>restore takes a station of the book, not a port: &apos;%1&apos;</source>
+        <translation>restore braucht eine Station des Stationsbuchs, keinen Port: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1: sending the set it held on %2, before the write of %3.</source>
+        <translation>%1: sende den Satz, den die Station am %2 hatte, vor dem Senden vom %3.</translation>
+    </message>
+    <message>
+        <source>%1: sending the set it held on %2 (%3).</source>
+        <translation>%1: sende den Satz, den die Station am %2 hatte (%3).</translation>
+    </message>
+    <message>
+        <source>--against wants a folder, and %1 is none</source>
+        <translation>--against braucht einen Ordner, und %1 ist keiner</translation>
+    </message>
+    <message>
+        <source>no %1</source>
+        <translation>kein %1</translation>
+    </message>
+    <message>
+        <source>%1 is one set for %2 stations: give --same-set to send it to each, or a folder with a NAME.NUI for each station</source>
+        <translation>%1 ist ein Satz für %2 Stationen: --same-set angeben, um ihn jeder zu senden, oder einen Ordner mit einer NAME.NUI für jede Station</translation>
     </message>
 </context>
 <context>
@@ -1200,6 +1384,22 @@ Sollen sie gespeichert werden, bevor das Programm endet?</translation>
     <message>
         <source>%1 takes at most %2 digits.</source>
         <translation>%1 nimmt höchstens %2 Ziffern an.</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;Verlauf...</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of the chosen station: compare its sets, load one into the form</source>
+        <translation>Was das Logbuch von der gewählten Station enthält: ihre Sätze vergleichen, einen ins Formular laden</translation>
+    </message>
+    <message>
+        <source>Time set to %1</source>
+        <translation>Uhrzeit gestellt auf %1</translation>
+    </message>
+    <message>
+        <source>Date set to %1</source>
+        <translation>Datum gestellt auf %1</translation>
     </message>
 </context>
 <context>

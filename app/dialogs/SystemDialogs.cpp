@@ -1,6 +1,7 @@
 #include "SystemDialogs.h"
 
 #include "About.h"
+#include "HistoryDialog.h"
 #include "NetworkPortDialog.h"
 #include "Resource.h"
 #include "StationsDialog.h"
@@ -99,4 +100,12 @@ TAboutDlg& SystemDialogs::aboutBox()
 void SystemDialogs::about()
 {
     aboutBox().exec();
+}
+
+std::optional<LogEntry> SystemDialogs::history(const QString& station, const Logbook& logbook)
+{
+    HistoryDialog dialog(station, logbook, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
 }

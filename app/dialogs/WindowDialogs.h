@@ -1,8 +1,12 @@
 #pragma once
 
+#include "LogEntry.h"
+
 #include <QString>
 #include <QUrl>
+#include <optional>
 
+class Logbook;
 class StationBook;
 
 // Every dialog the window opens: modal message boxes and questions, the parameter file
@@ -44,4 +48,7 @@ public:
     virtual QString askNetworkPort(const QString& current) = 0;
     // The About box, modal; returns once it is closed.
     virtual void about() = 0;
+    // "History...": the logbook's entries of a station (its name, or its port); the entry
+    // whose set the operator chose to load into the form, or none.
+    virtual std::optional<LogEntry> history(const QString& station, const Logbook& logbook) = 0;
 };

@@ -9,6 +9,7 @@
 #include "TransferRunner.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -54,6 +55,7 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
     if (running())
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     TransferResult result{kind};
+    m_endedMs = 0;
     {
         const ActionsOff off(m_window.buttons, m_window.actions);
         m_postponedStop->hold(true);
@@ -89,6 +91,8 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         } catch (...) {
             result = {kind, TransferResult::End::LinkError, Resource::UnknownError};
         }
+        if (m_endedMs == 0)
+            m_endedMs = QDateTime::currentMSecsSinceEpoch();
         if (result.end == TransferResult::End::LinkError)
             m_window.showError(result.errorText);
         // A stop kept while the link opened ended it before its first byte: say that nothing
@@ -190,6 +194,7 @@ void WindowTransfer::takeTransferSet()
 
 void WindowTransfer::showMessage(TransferMessage answer)
 {
+    m_endedMs = QDateTime::currentMSecsSinceEpoch();
     takeTransferSet();
     const bool fault = TransferResult::isFault(answer);
     message(fault ? Resource::CaptionError : Resource::CaptionNuv, TransferResult::text(answer),

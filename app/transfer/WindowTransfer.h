@@ -69,6 +69,9 @@ public:
     // error display before it returns. Refused (nothing sent) while another one runs.
     TransferResult run(const QString& port, TransferResult::Operation kind,
                        const DeviceOperation& operation);
+    // When the last transfer ended (milliseconds since 1970, UTC): the moment the device's
+    // answer came, or the link's end; not when its message box was closed.
+    qint64 endedMs() const { return m_endedMs; }
 
     // A close of the window: true when it must wait for the transfer's end (it is then kept,
     // and the window closes once the result was shown).
@@ -116,4 +119,5 @@ private:
     // The text of the transfer's message box while it is open.
     QString m_openMessage;
     std::atomic_bool m_stopBeforeSending{false};
+    qint64 m_endedMs = 0;
 };

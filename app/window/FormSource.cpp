@@ -46,6 +46,15 @@ QVariant FormSource::valueOf(const QWidget* field)
 void FormSource::setRead(const QString& name, const QString& device)
 {
     m_read = true;
+    m_entryTime = {};
+    m_origin = {name, device};
+    take(Kind::Device, name);
+}
+
+void FormSource::setLogbookEntry(const QString& name, const QString& device, const QDateTime& time)
+{
+    m_read = true;
+    m_entryTime = time;
     m_origin = {name, device};
     take(Kind::Device, name);
 }
@@ -53,6 +62,7 @@ void FormSource::setRead(const QString& name, const QString& device)
 void FormSource::setSent(const QString& name)
 {
     m_read = false;
+    m_entryTime = {};
     take(Kind::Device, name);
 }
 
@@ -164,8 +174,12 @@ void FormSource::showTitle()
         m_window.setWindowModified(m_unsaved);
         return;
     case Kind::Device:
-        label = (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
-                    .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
+        label = m_entryTime.isValid()
+                    ? tr("%1 (logbook %2 UTC)")
+                          .arg(m_name,
+                               m_entryTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    : (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
+                          .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
         m_window.setWindowFilePath({});
         break;
     case Kind::File:

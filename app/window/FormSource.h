@@ -47,6 +47,9 @@ public:
     void setSaved(const QString& path);
     // The fields as they are now came from a file: the operator's own set.
     void setLoaded(const QString& path);
+    // The fields hold a set the logbook kept of a station at a moment (UTC): as if read from
+    // it (then the device `device`), so sending it elsewhere asks first.
+    void setLogbookEntry(const QString& name, const QString& device, const QDateTime& time);
     // No source: what the fields hold now is the start (the defaults), the operator's own.
     void setNone();
 
@@ -102,4 +105,5 @@ private:
     bool m_read = false;
     bool m_unsaved = false;
     QTime m_at;
+    QDateTime m_entryTime; // a set of the logbook: when it was kept; else invalid
 };

@@ -17,6 +17,7 @@
 #include "HelpFile.h"
 #include "IntegerText.h"
 #include "LabeledEdit.h"
+#include "Logbook.h"
 #include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
@@ -24,6 +25,8 @@
 #include "PortName.h"
 #include "Resource.h"
 #include "SpinEdit.h"
+#include "TransferRecord.h"
+#include "TransferStopped.h"
 #include "ui_mainfrm.h"
 
 #include <QAccessible>
@@ -57,10 +60,16 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     auto* stations = new QAction(tr("S&tations..."), this);
     stations->setObjectName(QStringLiteral("Menu_Stations"));
     m_ui->Datei1->addAction(stations);
+    auto* history = new QAction(tr("&History..."), this);
+    history->setObjectName(QStringLiteral("Menu_History"));
+    history->setStatusTip(tr("What the logbook holds of the chosen station: compare its sets, "
+                             "load one into the form"));
+    m_ui->Datei1->addAction(history);
     m_ui->Datei1->addSeparator();
     auto* exit = new QAction(tr("E&xit"), this);
     exit->setObjectName(QStringLiteral("Menu_Beenden"));
     m_ui->Datei1->addAction(exit);
+    setLogbook(Logbook::defaultPath());
     setUpButtons();
     setUpShortcuts();
 
@@ -124,6 +133,8 @@ void TMain::setUpButtons()
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
     connect(findChild<QAction*>(QStringLiteral("Menu_Stations")), &QAction::triggered, this,
             &TMain::Menu_StationsClick);
+    connect(findChild<QAction*>(QStringLiteral("Menu_History")), &QAction::triggered, this,
+            &TMain::Menu_HistoryClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
@@ -196,6 +207,7 @@ void TMain::setUpTransfer()
          m_ui->Empfangen_Button, m_ui->Senden_Button, m_ui->Quit_Button},
         {m_ui->Parametersatzladen, m_ui->Menu_Speichern,
          findChild<QAction*>(QStringLiteral("Menu_Stations")),
+         findChild<QAction*>(QStringLiteral("Menu_History")),
          findChild<QAction*>(QStringLiteral("Menu_Beenden")), m_ui->Menu_Empfangen,
          m_ui->Menu_Senden, m_ui->Menu_UtcClock, m_ui->HILFEMENU_Ueber},
         [this](int value) { setGauge(value); },
@@ -332,31 +344,50 @@ void TMain::HilfeMenu_NUVHilfeClick()
 }
 
 TransferResult TMain::runTransfer(TransferResult::Operation kind,
-                                  const WindowTransfer::DeviceOperation& operation)
+                                  const WindowTransfer::DeviceOperation& operation,
+                                  const std::function<QString()>& done)
 {
     if (!m_comComboBox->portChosen()) {
         showError(DeviceLock::noPortChosen());
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     }
-    return m_transfer->run(m_comPort.port(), kind, operation);
+    // Refused, and nothing to record, while another one runs.
+    if (transferRunning())
+        return {kind, TransferResult::End::StoppedBeforeSending, {}};
+    const QString station = m_comComboBox->currentStation();
+    const QString port = m_comPort.port();
+    const TransferResult result = m_transfer->run(port, kind, operation);
+    // The window's set holds what was read or sent; the time is the device's, not the moment
+    // the operator closed the message box.
+    LogEntry entry = TransferRecord::entry(LogFrontEnd::Window, result, station, port,
+                                           m_parameterSet, done ? done() : QString());
+    entry.timeMs = m_transfer->endedMs();
+    m_logbook->record(entry);
+    return result;
 }
 
 void TMain::Time_ButtonClick()
 {
     const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
-    runTransfer(TransferResult::Operation::Clock, [time](DeviceTransfers& transfers) {
-        transfers.setTime(time);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [time](DeviceTransfers& transfers) {
+            transfers.setTime(time);
+            return std::optional<TransferMessage>();
+        },
+        [time] { return tr("Time set to %1").arg(time.toString(QStringLiteral("HH:mm:ss"))); });
 }
 
 void TMain::Date_ButtonClick()
 {
     const QDate date = m_ui->Datum_DateTimePicker->date();
-    runTransfer(TransferResult::Operation::Clock, [date](DeviceTransfers& transfers) {
-        transfers.setDate(date);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [date](DeviceTransfers& transfers) {
+            transfers.setDate(date);
+            return std::optional<TransferMessage>();
+        },
+        [date] { return tr("Date set to %1").arg(date.toString(QStringLiteral("yyyy-MM-dd"))); });
 }
 
 void TMain::Utc_ButtonClick()
@@ -383,21 +414,25 @@ void TMain::Utc_ButtonClick()
     std::optional<QDateTime> sent;
     const std::function<void(ClockSetter&)> seam = m_clockSeam;
     WindowTransfer* const transfer = m_transfer.get();
+    const auto said = [&sent, to] {
+        return tr("Clock of %1 set to %2 UTC")
+            .arg(to, sent ? sent->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString());
+    };
     const TransferResult result = runTransfer(
-        TransferResult::Operation::Clock, [&sent, seam, transfer](DeviceTransfers& transfers) {
+        TransferResult::Operation::Clock,
+        [&sent, seam, transfer](DeviceTransfers& transfers) {
             ClockSetter setter(transfers.port(), transfers);
             setter.stopRequested = [transfer] { return transfer->stopBeforeSending(); };
             if (seam)
                 seam(setter);
             sent = setter.sendInStep(Qt::UTC);
+            if (!sent) // a stop before the pair's first byte: the station is as it was
+                throw TransferStopped(TransferStopped::When::BeforeSending);
             return std::optional<TransferMessage>();
-        });
-    if (!result.succeeded())
-        return;
-    m_ui->StatusBar1->showMessage(
-        sent ? tr("Clock of %1 set to %2 UTC")
-                   .arg(to, sent->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-             : Resource::ClockStoppedBeforeSending.toString());
+        },
+        said);
+    if (result.succeeded())
+        m_ui->StatusBar1->showMessage(said());
 }
 
 void TMain::Empfangen_ButtonClick()
@@ -550,6 +585,52 @@ void TMain::Menu_StationsClick()
         runGuarded([this] { m_comComboBox->setStations(m_stationBook.stations()); });
 }
 
+void TMain::Menu_HistoryClick()
+{
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
+    const QString name = target();
+    // The entries of a transfer that has just ended belong in the list; they take
+    // milliseconds, and are long done by the time a menu is opened.
+    m_logbook->waitUntilRecorded();
+    const std::optional<LogEntry> entry = m_dialogs->history(name, m_logbook->logbook());
+    if (!entry || !entry->set || transferRunning())
+        return;
+    m_parameterSet = *entry->set;
+    ParameterSetToForm();
+    m_formSource->setLogbookEntry(name, deviceOf(entry->port), entry->time());
+}
+
+void TMain::setLogbook(const QString& path)
+{
+    m_logbook.reset();
+    m_logbook =
+        std::make_unique<LogbookQueue>(Logbook(path), [this](const Logbook::Status& status) {
+            // On the queue's thread: the status bar is the window's.
+            const QString text = m_logbookSaid.text(status);
+            if (!text.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [this, text] { m_ui->StatusBar1->showMessage(text); },
+                    Qt::QueuedConnection);
+        });
+}
+
+void TMain::recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                       const QString& message)
+{
+    LogEntry entry;
+    entry.frontEnd = LogFrontEnd::Window;
+    entry.operation = operation;
+    entry.file = path;
+    entry.outcome = succeeded ? LogOutcome::Ok : LogOutcome::FileError;
+    entry.message = message;
+    if (succeeded)
+        entry.set = m_parameterSet;
+    m_logbook->record(entry);
+}
+
 void TMain::Menu_SpeichernClick()
 {
     saveParameterFile();
@@ -561,7 +642,10 @@ bool TMain::saveParameterFile()
     if (path.isEmpty())
         return false;
     FormToParameterSet();
-    if (ParameterFile::save(path, m_parameterSet) < qint64(m_parameterSet.size())) {
+    const bool saved = ParameterFile::save(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileSave, path, saved,
+               saved ? QString() : Resource::SaveFailed.toString());
+    if (!saved) {
         showMessage(Resource::CaptionError, Resource::SaveFailed, true);
         return false;
     }
@@ -596,6 +680,8 @@ void TMain::loadParameterFile(const QString& path)
 void TMain::loadFile(const QString& path)
 {
     const bool loaded = ParameterFile::load(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileLoad, path, loaded,
+               loaded ? QString() : Resource::LoadFailed.toString());
     if (!loaded)
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();

@@ -2,9 +2,11 @@
 
 #include "ComPort.h"
 #include "LastChoice.h"
+#include "LogbookQueue.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 #include "PcClockState.h"
+#include "SaidOnce.h"
 #include "StationBook.h"
 #include "SystemDialogs.h"
 #include "TransferResult.h"
@@ -103,6 +105,11 @@ public:
     // Lets a test choose the clock and the wait of the UTC clock action; called on the
     // transfer's thread.
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+    // The logbook the window records into and "History..." shows; the user's unless replaced.
+    // Whatever the former one still had to record is recorded first.
+    void setLogbook(const QString& path);
+    // Records off the window's thread; a test waits on it before it reads the logbook.
+    LogbookQueue& logbook() { return *m_logbook; }
 
 private slots:
     // One handler per button or menu entry, named after its control (partly German).
@@ -120,6 +127,7 @@ private slots:
     void Menu_SpeichernClick();     // File > Save parameter set
     void ParametersatzladenClick(); // File > Load parameter set
     void Menu_StationsClick();      // File > Stations...
+    void Menu_HistoryClick();       // File > History...
 
 protected:
     bool event(QEvent* event) override;
@@ -141,8 +149,14 @@ private:
     void setDefaults();
     void setUpFieldFeedback();
     // A transfer to the chosen port; refused with the error display while none is chosen.
+    // Recorded in the logbook with what the window's set then holds, and done(): what a clock
+    // set that went out set (asked once it has ended).
     TransferResult runTransfer(TransferResult::Operation kind,
-                               const WindowTransfer::DeviceOperation& operation);
+                               const WindowTransfer::DeviceOperation& operation,
+                               const std::function<QString()>& done = {});
+    // Records a load or a save of a parameter file.
+    void recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                    const QString& message);
     // Before something replaces the fields or ends the window: with edits neither sent nor
     // saved, asks whether to save them first, throw them away, or not go on. True: go on.
     bool settleEdits(const QString& question);
@@ -174,6 +188,10 @@ private:
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
     std::function<void(ClockSetter&)> m_clockSeam;
     bool m_activated = false;
+    // What the window said of its logbook, and the queue that records off its thread (torn
+    // down first, so its last word still finds the window).
+    SaidOnce m_logbookSaid;
+    std::unique_ptr<LogbookQueue> m_logbook;
     // Last, so it goes first: no hint is shown while the window is torn down.
     std::unique_ptr<FocusHint> m_focusHint;
 };

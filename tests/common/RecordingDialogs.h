@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Logbook.h"
 #include "WindowDialogs.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,10 @@ public:
 
     int aboutBoxes = 0;
 
+    QStringList historyStations; // the station each "History..." was opened for
+    // What the "operator" picks there; none when unset.
+    std::function<std::optional<LogEntry>(const QString&, const Logbook&)> historyChoice;
+
     void message(const QString& caption, const QString& text, bool errorIcon) override
     {
         messages.append({caption, text, errorIcon, QGuiApplication::overrideCursor() != nullptr,
@@ -106,6 +111,11 @@ public:
         return networkPortAnswers.isEmpty() ? QString() : networkPortAnswers.takeFirst();
     }
     void about() override { ++aboutBoxes; }
+    std::optional<LogEntry> history(const QString& station, const Logbook& logbook) override
+    {
+        historyStations.append(station);
+        return historyChoice ? historyChoice(station, logbook) : std::nullopt;
+    }
 
     QStringList texts() const
     {

@@ -155,6 +155,7 @@ private slots:
     void set_data();
     void set();
     void everyJsonKeyIsDocumented();
+    void aDamagedLogbookIsSetAsideAndSaid();
 
     void savesRefuseWhatIsNotAFile_data();
     void savesRefuseWhatIsNotAFile();
@@ -181,6 +182,8 @@ void TestNuvctl::init()
     m_device = std::make_unique<SimulatedNuv>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Each case's nuvctl keeps its logbook in the case's folder.
+    qputenv("XDG_DATA_HOME", path("data").toLocal8Bit());
 }
 
 void TestNuvctl::cleanup()
@@ -193,7 +196,8 @@ void TestNuvctl::helpListsEveryCommandAndVersion()
 {
     const Result help = runNuvctl({"--help"});
     QCOMPARE(help.exitCode, 0);
-    for (const char* command : {"ports", "read", "write", "clock", "show", "diff", "set"})
+    for (const char* command :
+         {"ports", "read", "write", "clock", "show", "diff", "set", "log", "restore", "check"})
         QVERIFY2(help.out.contains(QRegularExpression(QStringLiteral("^  %1( |$)").arg(command),
                                                       QRegularExpression::MultilineOption)),
                  command);
@@ -928,6 +932,47 @@ void TestNuvctl::everyJsonKeyIsDocumented()
     for (const auto& entry : reservedEntries)
         reserved << entry.toObject().value("position").toInt();
     QCOMPARE(reserved, (QList<int>{0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50}));
+
+    // The logbook's entries and a check's report (a station read, so the logbook has one).
+    QVERIFY(runNuvctl({"read", "-p", m_device->portName()}).exitCode == 0);
+    const Result log = runNuvctl({"log", "--json"});
+    QCOMPARE(log.exitCode, 0);
+    const QJsonObject entry = QJsonDocument::fromJson(log.out.toUtf8()).array().first().toObject();
+    QCOMPARE(entry.size(), 12);
+    const Result check = runNuvctl({"check", "-p", m_device->portName(), "--json"});
+    QCOMPARE(check.exitCode, 3); // never written
+    const QJsonObject report = QJsonDocument::fromJson(check.out.toUtf8()).object();
+    QCOMPARE(report.size(), 3);
+    QStringList more = entry.keys() + report.keys();
+    more << report.value("stations").toArray().first().toObject().keys() << "changed"
+         << "result";
+    for (const QString& key : more)
+        QVERIFY2(documented(key), qPrintable(key));
+}
+
+void TestNuvctl::aDamagedLogbookIsSetAsideAndSaid()
+{
+    const QString logbook = path("data/NUV_Ini/logbook.sqlite");
+    const QByteArray damaged = QByteArray("not a logbook\n").repeated(500);
+    QVERIFY(writeFile(logbook, damaged));
+    const Result r = runNuvctl({"read", "-p", m_device->portName(), "-o", path("f.NUI")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Parameter read successful...\n"));
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("^nuvctl: The logbook %1 could not be used \\(file is "
+                           "not a database\\); it was kept as (%1\\.damaged-[0-9TZ]+) "
+                           "and a new logbook was started\\.\n$")
+                .arg(QRegularExpression::escape(logbook)))
+            .match(r.err);
+    QVERIFY2(said.hasMatch(), qPrintable(r.err));
+    QCOMPARE(readFile(said.captured(1)), damaged);
+    // The new logbook holds the read.
+    const Result log = runNuvctl({"log"});
+    QCOMPARE(log.exitCode, 0);
+    QCOMPARE(log.out.count(u'\n'), 1);
+    QVERIFY2(log.out.contains("\tread\tok\tnuvctl\t"), qPrintable(log.out));
+    QVERIFY(log.err.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNuvctl)
