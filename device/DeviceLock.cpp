@@ -2,6 +2,7 @@
 
 #include "EComPort.h"
 #include "OpenFailureAdvice.h"
+#include "PortName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,17 +80,25 @@ DeviceLock::DeviceLock(const QString& portName, const QStringList& folders)
     const QByteArray encoded = QFile::encodeName(path);
     if (tooLong(encoded))
         throwTooLong();
-    // Every name of one device (a /dev/serial/by-id link, the kernel's name) becomes the same
-    // path, so Qt's lock file is the same for all of them.
-    m_device = path;
-    if (char* resolved = ::realpath(encoded.constData(), nullptr)) {
-        m_device = QFile::decodeName(resolved);
-        std::free(resolved);
-    }
+    // One path for every name of the device, so Qt's lock file is the same for all of them.
+    m_device = deviceOf(portName);
     // Qt puts the whole name into one lock file name.
     if (QFile::encodeName(OpenFailureAdvice::lockFileName(m_device)).size() > NAME_MAX)
         throwTooLong();
     refuseHeld();
+}
+
+QString DeviceLock::deviceOf(const QString& portName)
+{
+    if (PortName(portName).isNetwork())
+        return portName;
+    const QString path = OpenFailureAdvice::devicePath(portName);
+    if (char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
+        const QString device = QFile::decodeName(resolved);
+        std::free(resolved);
+        return device;
+    }
+    return path;
 }
 
 QString DeviceLock::lockFilePath() const

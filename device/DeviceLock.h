@@ -44,6 +44,9 @@ public:
 
     // The text when no port is chosen.
     static QString noPortChosen();
+    // The device a port name stands for now: every name of one device (a /dev/serial/by-id
+    // link, the kernel's name) becomes the same path. A network port is its name.
+    static QString deviceOf(const QString& portName);
 
     // The first of folders that may be read and written, with a lock file called name in it;
     // empty when there is none.

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ClockOperations</name>
+    <message>
+        <source>Time set to %1</source>
+        <translation>Uhrzeit gestellt auf %1</translation>
+    </message>
+    <message>
+        <source>Date set to %1</source>
+        <translation>Datum gestellt auf %1</translation>
+    </message>
+    <message>
+        <source>Clock of %1 set to %2 UTC</source>
+        <translation>Uhr von %1 auf %2 UTC gestellt</translation>
+    </message>
+    <message>
+        <source>%1
+
+The clock of %2 would take that error, and so would the time stamp of every value %2 records. Enabling time synchronisation on this PC puts it right.
+
+Set the clock of %2 from this PC anyway?</source>
+        <translation>%1
+
+Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
+
+Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
+    </message>
+</context>
+<context>
     <name>ComComboBox</name>
     <message>
         <source>network, raw TCP</source>
@@ -112,10 +139,99 @@
     </message>
 </context>
 <context>
+    <name>FieldFeedback</name>
+    <message>
+        <source>%1 takes at most %2 digits.</source>
+        <translation>%1 nimmt höchstens %2 Ziffern an.</translation>
+    </message>
+    <message>
+        <source>%1 is changed with its arrows or the Up and Down keys, not by typing.</source>
+        <translation>%1 wird mit seinen Pfeilen oder den Tasten Auf und Ab geändert, nicht durch Tippen.</translation>
+    </message>
+</context>
+<context>
+    <name>FieldProblems</name>
+    <message>
+        <source>%1 has no item of its list chosen (typed text is none); the NUV would get 255, which it does not know</source>
+        <translation>Bei %1 ist kein Eintrag der Liste gewählt (getippter Text ist keiner); das NUV bekäme 255, was es nicht kennt</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;, which is no number; the NUV would get %3</source>
+        <translation>%1 enthält „%2“, und das ist keine Zahl; das NUV bekäme %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2, outside %3 to %4; the NUV would get %5</source>
+        <translation>%1 enthält %2, außerhalb von %3 bis %4; das NUV bekäme %5</translation>
+    </message>
+</context>
+<context>
     <name>Fleet</name>
     <message>
         <source>two targets would both be called &apos;%1&apos;</source>
         <translation>zwei Ziele hießen beide &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>FormQuestions</name>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the default values replace them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor die Standardwerte sie ersetzen?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the set read from %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor der von %1 gelesene Satz sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before a parameter file replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor eine Parameterdatei sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor %1 sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the program closes?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor das Programm endet?</translation>
+    </message>
+    <message>
+        <source>The NUV cannot take the parameter set as the form shows it:
+
+%1
+
+Send it anyway?</source>
+        <translation>Das NUV kann den Parametersatz so, wie das Formular ihn zeigt, nicht annehmen:
+
+%1
+
+Trotzdem senden?</translation>
+    </message>
+    <message>
+        <source>The parameter set in the form was read from %1.
+
+Send it to %2?</source>
+        <translation>Der Parametersatz im Formular wurde von %1 gelesen.
+
+Ihn an %2 senden?</translation>
     </message>
 </context>
 <context>
@@ -857,6 +973,29 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     </message>
 </context>
 <context>
+    <name>PortChoice</name>
+    <message>
+        <source>Select COM-port where NUV is connected...</source>
+        <translation>COM-Port wählen, an dem das NUV angeschlossen ist...</translation>
+    </message>
+    <message>
+        <source>COM port</source>
+        <translation>COM-Port</translation>
+    </message>
+    <message>
+        <source>Some of the station book is not used (it stays in the file as written):
+%1</source>
+        <translation>Einiges im Stationsbuch wird nicht verwendet (es bleibt in der Datei, wie es geschrieben ist):
+%1</translation>
+    </message>
+    <message>
+        <source>The window&apos;s settings file cannot be used, so no choice of port is remembered:
+%1</source>
+        <translation>Die Einstellungsdatei des Fensters kann nicht verwendet werden, daher wird keine Portwahl gemerkt:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>PortLikeName</name>
     <message>
         <source>a port is a path (/dev/ttyUSB0), a device&apos;s name (ttyUSB0), socket://HOST:PORT or rfc2217://HOST:PORT</source>
@@ -1260,149 +1399,6 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     </message>
 </context>
 <context>
-    <name>TMain</name>
-    <message>
-        <source>Select COM-port where NUV is connected...</source>
-        <translation>COM-Port wählen, an dem das NUV angeschlossen ist...</translation>
-    </message>
-    <message>
-        <source>COM port</source>
-        <translation>COM-Port</translation>
-    </message>
-    <message>
-        <source>The parameter set in the form was read from %1.
-
-Send it to %2?</source>
-        <translation>Der Parametersatz im Formular wurde von %1 gelesen.
-
-Ihn an %2 senden?</translation>
-    </message>
-    <message>
-        <source>S&amp;tations...</source>
-        <translation>S&amp;tationen...</translation>
-    </message>
-    <message>
-        <source>Some of the station book is not used (it stays in the file as written):
-%1</source>
-        <translation>Einiges im Stationsbuch wird nicht verwendet (es bleibt in der Datei, wie es geschrieben ist):
-%1</translation>
-    </message>
-    <message>
-        <source>The window&apos;s settings file cannot be used, so no choice of port is remembered:
-%1</source>
-        <translation>Die Einstellungsdatei des Fensters kann nicht verwendet werden, daher wird keine Portwahl gemerkt:
-%1</translation>
-    </message>
-    <message>
-        <source>E&amp;xit</source>
-        <translation>&amp;Beenden</translation>
-    </message>
-    <message>
-        <source>%1 is changed with its arrows or the Up and Down keys, not by typing.</source>
-        <translation>%1 wird mit seinen Pfeilen oder den Tasten Auf und Ab geändert, nicht durch Tippen.</translation>
-    </message>
-    <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Save them before the default values replace them?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Sollen sie gespeichert werden, bevor die Standardwerte sie ersetzen?</translation>
-    </message>
-    <message>
-        <source>%1
-
-The clock of %2 would take that error, and so would the time stamp of every value %2 records. Enabling time synchronisation on this PC puts it right.
-
-Set the clock of %2 from this PC anyway?</source>
-        <translation>%1
-
-Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
-
-Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
-    </message>
-    <message>
-        <source>Clock of %1 set to %2 UTC</source>
-        <translation>Uhr von %1 auf %2 UTC gestellt</translation>
-    </message>
-    <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Save them before the set read from %1 replaces them?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Sollen sie gespeichert werden, bevor der von %1 gelesene Satz sie ersetzt?</translation>
-    </message>
-    <message>
-        <source>%1 has no item of its list chosen (typed text is none); the NUV would get 255, which it does not know</source>
-        <translation>Bei %1 ist kein Eintrag der Liste gewählt (getippter Text ist keiner); das NUV bekäme 255, was es nicht kennt</translation>
-    </message>
-    <message>
-        <source>%1 holds &quot;%2&quot;, which is no number; the NUV would get %3</source>
-        <translation>%1 enthält „%2“, und das ist keine Zahl; das NUV bekäme %3</translation>
-    </message>
-    <message>
-        <source>%1 holds %2, outside %3 to %4; the NUV would get %5</source>
-        <translation>%1 enthält %2, außerhalb von %3 bis %4; das NUV bekäme %5</translation>
-    </message>
-    <message>
-        <source>The NUV cannot take the parameter set as the form shows it:
-
-%1
-
-Send it anyway?</source>
-        <translation>Das NUV kann den Parametersatz so, wie das Formular ihn zeigt, nicht annehmen:
-
-%1
-
-Trotzdem senden?</translation>
-    </message>
-    <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Save them before a parameter file replaces them?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Sollen sie gespeichert werden, bevor eine Parameterdatei sie ersetzt?</translation>
-    </message>
-    <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Save them before %1 replaces them?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Sollen sie gespeichert werden, bevor %1 sie ersetzt?</translation>
-    </message>
-    <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Save them before the program closes?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Sollen sie gespeichert werden, bevor das Programm endet?</translation>
-    </message>
-    <message>
-        <source>%1 takes at most %2 digits.</source>
-        <translation>%1 nimmt höchstens %2 Ziffern an.</translation>
-    </message>
-    <message>
-        <source>&amp;History...</source>
-        <translation>&amp;Verlauf...</translation>
-    </message>
-    <message>
-        <source>What the logbook holds of the chosen station: compare its sets, load one into the form</source>
-        <translation>Was das Logbuch von der gewählten Station enthält: ihre Sätze vergleichen, einen ins Formular laden</translation>
-    </message>
-    <message>
-        <source>Time set to %1</source>
-        <translation>Uhrzeit gestellt auf %1</translation>
-    </message>
-    <message>
-        <source>Date set to %1</source>
-        <translation>Datum gestellt auf %1</translation>
-    </message>
-</context>
-<context>
     <name>TMainForm</name>
     <message>
         <source>Date and time setup</source>
@@ -1707,6 +1703,22 @@ Sollen sie gespeichert werden, bevor das Programm endet?</translation>
     <message>
         <source>Set clock to this PC&apos;s &amp;UTC time</source>
         <translation>Uhr auf &amp;UTC-Zeit dieses PCs stellen</translation>
+    </message>
+    <message>
+        <source>S&amp;tations...</source>
+        <translation>S&amp;tationen...</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;Verlauf...</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of the chosen station: compare its sets, load one into the form</source>
+        <translation>Was das Logbuch von der gewählten Station enthält: ihre Sätze vergleichen, einen ins Formular laden</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 </TS>

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ComPort.h"
-#include "LastChoice.h"
-#include "LogbookQueue.h"
+#include "FormQuestions.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
 #include "PcClockState.h"
-#include "SaidOnce.h"
-#include "StationBook.h"
+#include "PortChoice.h"
 #include "SystemDialogs.h"
 #include "TransferResult.h"
+#include "WindowLogbook.h"
 #include "WindowTransfer.h"
 
 #include <QMainWindow>
@@ -22,9 +21,11 @@ class TMainForm;
 }
 class ClockSetter;
 class ComComboBox;
+class FieldFeedback;
 class FocusHint;
 class FormFields;
 class FormSource;
+class WindowFiles;
 class Pacer;
 
 // The program's one window (`Main`): the parameter fields, the device and file buttons and
@@ -86,7 +87,7 @@ public:
     // Whose set the form holds, and which fields differ from it.
     FormSource& formSource() const { return *m_formSource; }
     // What a transfer talks to now: the chosen station's name, else the port's.
-    QString target() const;
+    QString target() const { return m_portChoice->target(); }
     // True while a device transfer runs (see WindowTransfer::running).
     bool transferRunning() const { return m_transfer->running(); }
 
@@ -107,9 +108,9 @@ public:
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
     // The logbook the window records into and "History..." shows; the user's unless replaced.
     // Whatever the former one still had to record is recorded first.
-    void setLogbook(const QString& path);
+    void setLogbook(const QString& path) { m_logbook->setPath(path); }
     // Records off the window's thread; a test waits on it before it reads the logbook.
-    LogbookQueue& logbook() { return *m_logbook; }
+    LogbookQueue& logbook() { return m_logbook->queue(); }
 
 private slots:
     // One handler per button or menu entry, named after its control (partly German).
@@ -141,37 +142,19 @@ private:
     void FormCreate();
     // The first activation: the defaults.
     void FormActivate();
-    void setUpPortSelector();
     void setUpButtons();
     void setUpTransfer();
-    void setUpShortcuts();
     // The defaults in every field and the set; the operator's own set, as at the start.
     void setDefaults();
-    void setUpFieldFeedback();
     // A transfer to the chosen port; refused with the error display while none is chosen.
     // Recorded in the logbook with what the window's set then holds, and done(): what a clock
     // set that went out set (asked once it has ended).
     TransferResult runTransfer(TransferResult::Operation kind,
                                const WindowTransfer::DeviceOperation& operation,
                                const std::function<QString()>& done = {});
-    // Records a load or a save of a parameter file.
-    void recordFile(QLatin1String operation, const QString& path, bool succeeded,
-                    const QString& message);
     // Before something replaces the fields or ends the window: with edits neither sent nor
     // saved, asks whether to save them first, throw them away, or not go on. True: go on.
-    bool settleEdits(const QString& question);
-    // Saves the fields through the save dialog; true once they are in a file.
-    bool saveParameterFile();
-    void loadFile(const QString& path);
-    // The fields the device cannot take as they stand, with why, in the form's order.
-    QList<QPair<QWidget*, QString>> fieldProblems() const;
-    void markFieldProblems();
-    // A field refused a key: say why.
-    void keyRefused(const QString& why);
-    // A field's name as the operator knows it: its label's words.
-    static QString fieldName(const QWidget* field);
-    // The device a port name stands for now (links followed); a network port is its name.
-    static QString deviceOf(const QString& port);
+    bool settleEdits(FormQuestions::Replacing what, const QString& name = {});
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
@@ -181,17 +164,16 @@ private:
     std::unique_ptr<FormFields> m_fields;
     std::unique_ptr<WindowTransfer> m_transfer;
     ComComboBox* m_comComboBox = nullptr;
-    StationBook m_stationBook;
-    LastChoice m_lastChoice;
+    PortChoice* m_portChoice = nullptr; // the selector and the book
     FormSource* m_formSource = nullptr;
+    FieldFeedback* m_fieldFeedback = nullptr;
+    std::unique_ptr<FormQuestions> m_questions;
+    std::unique_ptr<WindowFiles> m_files;
     QString m_helpFile;
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
     std::function<void(ClockSetter&)> m_clockSeam;
     bool m_activated = false;
-    // What the window said of its logbook, and the queue that records off its thread (torn
-    // down first, so its last word still finds the window).
-    SaidOnce m_logbookSaid;
-    std::unique_ptr<LogbookQueue> m_logbook;
+    WindowLogbook* m_logbook = nullptr; // a child of the status bar
     // Last, so it goes first: no hint is shown while the window is torn down.
     std::unique_ptr<FocusHint> m_focusHint;
 };

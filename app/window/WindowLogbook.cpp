@@ -1,0 +1,52 @@
+#include "WindowLogbook.h"
+
+#include "TransferRecord.h"
+
+#include <QStatusBar>
+
+WindowLogbook::WindowLogbook(QStatusBar& status, const QString& path)
+    : QObject(&status), m_status(status)
+{
+    setPath(path);
+}
+
+// The queue goes first, so its last word still finds the status bar.
+WindowLogbook::~WindowLogbook()
+{
+    m_queue.reset();
+}
+
+void WindowLogbook::setPath(const QString& path)
+{
+    m_queue.reset();
+    m_queue = std::make_unique<LogbookQueue>(Logbook(path), [this](const Logbook::Status& status) {
+        // On the queue's thread: the status bar is the window's.
+        const QString text = m_said.text(status);
+        if (!text.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, text] { m_status.showMessage(text); }, Qt::QueuedConnection);
+    });
+}
+
+void WindowLogbook::recordTransfer(const TransferResult& result, const QString& station,
+                                   const QString& port, const ParameterSet& set,
+                                   const QString& said, qint64 timeMs)
+{
+    LogEntry entry = TransferRecord::entry(LogFrontEnd::Window, result, station, port, set, said);
+    entry.timeMs = timeMs;
+    m_queue->record(entry);
+}
+
+void WindowLogbook::recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                               const QString& message, const ParameterSet& set)
+{
+    LogEntry entry;
+    entry.frontEnd = LogFrontEnd::Window;
+    entry.operation = operation;
+    entry.file = path;
+    entry.outcome = succeeded ? LogOutcome::Ok : LogOutcome::FileError;
+    entry.message = message;
+    if (succeeded)
+        entry.set = set;
+    m_queue->record(entry);
+}

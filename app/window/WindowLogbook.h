@@ -1,0 +1,45 @@
+#pragma once
+
+#include "LogbookQueue.h"
+#include "ParameterSet.h"
+#include "SaidOnce.h"
+#include "TransferResult.h"
+
+#include <QLatin1String>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QStatusBar;
+
+// What the window keeps in the logbook: every transfer with a station and every load and
+// save of a parameter file, recorded off the window's thread so no disk or other program's
+// write holds up the window. A logbook it cannot write is said once, in the status bar; the
+// operation it records has gone on regardless.
+class WindowLogbook : public QObject
+{
+    Q_OBJECT
+
+public:
+    WindowLogbook(QStatusBar& status, const QString& path);
+    ~WindowLogbook() override;
+
+    // Records into the logbook at path from now on; what the former one still had to record
+    // is recorded first.
+    void setPath(const QString& path);
+    LogbookQueue& queue() { return *m_queue; }
+
+    // A transfer that ended as result at timeMs (the device's moment, not the one the
+    // operator closed its message box). set: what the window's set then holds. said: what
+    // the operator was told when the result has no words of its own (a clock set).
+    void recordTransfer(const TransferResult& result, const QString& station, const QString& port,
+                        const ParameterSet& set, const QString& said, qint64 timeMs);
+    // A load or a save of a parameter file; set: what the file now holds, when it succeeded.
+    void recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                    const QString& message, const ParameterSet& set);
+
+private:
+    QStatusBar& m_status;
+    SaidOnce m_said;
+    std::unique_ptr<LogbookQueue> m_queue;
+};
