@@ -2,44 +2,9 @@
 
 #include "RegularFile.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ParameterFile {
-
-namespace {
-
-// Closes a descriptor when the scope ends.
-struct Descriptor
-{
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-int openFile(const QByteArray& path, int flags, mode_t mode = 0)
-{
-    // Non-blocking: opening a named pipe would otherwise wait for its other end for good.
-    int fd = -1;
-    do {
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool isRegularFile(int fd, struct stat& info)
-{
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-} // namespace
 
 qint64 save(const QString& path, const ParameterSet& set)
 {
@@ -51,24 +16,12 @@ qint64 save(const QString& path, const ParameterSet& set)
 
 qint64 load(const QString& path, ParameterSet& set)
 {
-    // Check what was opened, not the path: the path may turn into a pipe or a folder between
-    // a check and the open.
-    const Descriptor file{openFile(QFile::encodeName(path), O_RDONLY)};
-    struct stat info = {};
-    if (file.fd < 0 || !isRegularFile(file.fd, info))
+    const RegularFile::Contents file = RegularFile::readStart(path, qint64(set.size()));
+    if (file.state != RegularFile::Contents::State::Read)
         return 0;
-    ParameterSet buffer{};
-    std::size_t count = 0;
-    while (count < buffer.size()) {
-        const ssize_t got = ::read(file.fd, buffer.data() + count, buffer.size() - count);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        count += std::size_t(got);
-    }
-    std::copy_n(buffer.begin(), count, set.begin());
-    return qint64(count);
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(file.bytes.constData()), file.bytes.size(),
+                set.begin());
+    return file.bytes.size();
 }
 
 } // namespace ParameterFile

@@ -261,7 +261,10 @@ QString differsFromBase(const QByteArray& target, const Base& base)
 
 } // namespace
 
-Contents read(const QString& path, qint64 cap)
+namespace {
+
+// The file's bytes up to cap; a longer file is refused, or with `cut` read up to cap.
+Contents readRegular(const QString& path, qint64 cap, bool cut)
 {
     Contents contents;
     const QByteArray name = QFile::encodeName(path);
@@ -279,7 +282,7 @@ Contents read(const QString& path, qint64 cap)
         contents.problem = notRegular(info.st_mode);
         return contents;
     }
-    if (info.st_size > cap) {
+    if (info.st_size > cap && !cut) {
         contents.problem = tooLarge(cap);
         return contents;
     }
@@ -301,6 +304,8 @@ Contents read(const QString& path, qint64 cap)
     bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(info.st_size, 0), cap)) + 1);
     qsizetype count = 0;
     for (;;) {
+        if (cut && count == cap)
+            break;
         if (count == bytes.size()) {
             if (count > cap) {
                 contents.problem = tooLarge(cap);
@@ -308,8 +313,10 @@ Contents read(const QString& path, qint64 cap)
             }
             bytes.resize(std::min<qsizetype>(count * 2, qsizetype(cap) + 1));
         }
-        const ssize_t got =
-            ::read(file.fd, bytes.data() + count, std::size_t(bytes.size() - count));
+        // Cut: never past the cap, so the rest of a longer file is left unread.
+        const qsizetype room =
+            (cut ? std::min<qsizetype>(bytes.size(), qsizetype(cap)) : bytes.size()) - count;
+        const ssize_t got = ::read(file.fd, bytes.data() + count, std::size_t(room));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -328,6 +335,18 @@ Contents read(const QString& path, qint64 cap)
     contents.state = Contents::State::Read;
     contents.bytes = std::move(bytes);
     return contents;
+}
+
+} // namespace
+
+Contents read(const QString& path, qint64 cap)
+{
+    return readRegular(path, cap, false);
+}
+
+Contents readStart(const QString& path, qint64 count)
+{
+    return readRegular(path, count, true);
 }
 
 Outcome replace(const QString& path, const QByteArray& bytes, const Base& base)

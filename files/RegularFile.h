@@ -29,6 +29,8 @@ struct Contents
 // The whole file, when it is a regular file of at most cap bytes. A missing file (or a
 // missing folder on the way) is Absent, not a problem.
 Contents read(const QString& path, qint64 cap = ConfigurationCap);
+// The first count bytes of a regular file of any length (all of a shorter one).
+Contents readStart(const QString& path, qint64 count);
 
 // What a replace expects to find, so that a program saving from an old copy does not undo
 // what another wrote meanwhile.

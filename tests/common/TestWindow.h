@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComComboBox.h"
+#include "NoPauses.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "mainfrm.h"
@@ -11,12 +12,6 @@
 #include <memory>
 
 // Pauses that take no time, for transfers whose pacing a test does not look at.
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
-
 // The window as the window tests drive it: its dialogs recorded, its port selector offering
 // one made-up port and its transfers going to a port of the test's (by default one that
 // does not exist, so no button ever reaches a real device), and its logbook a new one in a

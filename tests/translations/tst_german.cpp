@@ -6,6 +6,7 @@
 #include "HistoryDialog.h"
 #include "LabeledEdit.h"
 #include "Logbook.h"
+#include "NoPauses.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "ParameterFile.h"
@@ -40,12 +41,6 @@
 #include <QTextStream>
 
 namespace {
-
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
 
 // Every text a form shows or tells assistive technology, by where it stands.
 QMap<QString, QString> textsOf(QWidget& form)

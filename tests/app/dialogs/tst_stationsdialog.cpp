@@ -6,6 +6,7 @@
 // book or its settings file is no file.
 #include "ComComboBox.h"
 #include "HandWrittenBook.h"
+#include "NoPauses.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "SerialPortList.h"
@@ -28,12 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
 
 class FakePorts : public SerialPortList
 {

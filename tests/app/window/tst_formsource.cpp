@@ -3,6 +3,7 @@
 // the close guard, and the choice that comes back at the next start.
 #include "ComComboBox.h"
 #include "FormSource.h"
+#include "NoPauses.h"
 #include "Pacer.h"
 #include "ParameterSet.h"
 #include "RecordingDialogs.h"
@@ -13,6 +14,7 @@
 #include "StationsDialog.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
+#include "TestSets.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -30,12 +32,6 @@
 
 namespace {
 
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
-
 class FakePorts : public SerialPortList
 {
 public:
@@ -51,19 +47,6 @@ public:
         return entries;
     }
 };
-
-ParameterSet setOf(int seed)
-{
-    ParameterSet set{};
-    for (std::size_t i = 0; i < set.size(); ++i)
-        set[i] = static_cast<std::uint8_t>(seed + i);
-    set[4] = 4; // an alarm level the device takes
-    set[5] = 1;
-    set[7] = 0;
-    set[8] = 2;
-    set[9] = 1;
-    return set;
-}
 
 const QString Title = Resource::Title;
 using EditsChoice = WindowDialogs::EditsChoice;

@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "LogEntry.h"
 #include "Logbook.h"
+#include "NoPauses.h"
 #include "Pacer.h"
 #include "ParameterSet.h"
 #include "RecordingDialogs.h"
@@ -15,6 +16,7 @@
 #include "StationBook.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
+#include "TestSets.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -30,30 +32,11 @@
 
 namespace {
 
-class NoPauses : public Pacer
-{
-public:
-    void pause(int) override {}
-};
-
 class NoPorts : public SerialPortList
 {
 public:
     QList<SerialPortEntry> ports() const override { return {}; }
 };
-
-ParameterSet setOf(int seed)
-{
-    ParameterSet set{};
-    for (std::size_t i = 0; i < set.size(); ++i)
-        set[i] = static_cast<std::uint8_t>(seed + i);
-    set[4] = 4; // an alarm level the device takes
-    set[5] = 1;
-    set[7] = 0;
-    set[8] = 2;
-    set[9] = 1;
-    return set;
-}
 
 qint64 at(const char* utc)
 {
