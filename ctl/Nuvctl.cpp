@@ -13,6 +13,7 @@
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
 #include "SerialPortList.h"
+#include "StandardStreams.h"
 #include "StationBook.h"
 #include "StationJob.h"
 
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +34,9 @@ const QString UtcOption = QStringLiteral("utc");
 const QString LocalOption = QStringLiteral("local");
 const QString AtOption = QStringLiteral("at");
 const QString AllOption = QStringLiteral("all");
+const QString LenientOption = QStringLiteral("lenient");
+// As a file name: standard input, or standard output for read -o.
+const QString StandardStream = QStringLiteral("-");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -57,6 +62,10 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "clock: the PC's clock in local time.")},
         {AtOption, QCoreApplication::translate("Nuvctl", "clock: this date and time."),
          QStringLiteral("YYYY-MM-DD HH:MM:SS")},
+        {LenientOption,
+         QCoreApplication::translate("Nuvctl", "set: convert values as the window's fields do, "
+                                               "keeping the low bits, instead of refusing "
+                                               "what a field does not take.")},
     });
     parser.addHelpOption();
     parser.addVersionOption();
@@ -69,6 +78,11 @@ QString shortened(const QString& text)
     return text.size() <= Max ? text : text.left(Max) + QStringLiteral("...");
 }
 
+QString standardInputName()
+{
+    return QCoreApplication::translate("Nuvctl", "standard input");
+}
+
 QString loadProblem(const QString& path, qint64 count)
 {
     return QStringLiteral("%1 (%2: %3)")
@@ -79,10 +93,40 @@ QString loadProblem(const QString& path, qint64 count)
                              .arg(ParameterSetSize));
 }
 
+// A parameter set from standard input, read to its end (a longer stream only so far that its
+// length shows). Never from a terminal: nobody types 51 bytes.
+bool loadInput(ParameterSet& set, bool exactSize, QString& problem)
+{
+    if (StandardStreams::isTerminal(STDIN_FILENO)) {
+        problem = QStringLiteral("%1 (%2)").arg(
+            Resource::LoadFailed.toString(),
+            QCoreApplication::translate("Nuvctl", "standard input is a terminal: give a file, "
+                                                  "or send a parameter file into a pipe"));
+        return false;
+    }
+    constexpr qint64 Limit = 1 << 20;
+    QByteArray bytes;
+    QString reason;
+    if (!StandardStreams::readInput(Limit, bytes, reason)) {
+        problem = QStringLiteral("%1 (%2: %3)")
+                      .arg(Resource::LoadFailed.toString(), standardInputName(), reason);
+        return false;
+    }
+    const auto size = qsizetype(ParameterSetSize);
+    if (bytes.size() < size || (exactSize && bytes.size() != size)) {
+        problem = loadProblem(standardInputName(), bytes.size());
+        return false;
+    }
+    std::copy_n(bytes.constData(), size, reinterpret_cast<char*>(set.data()));
+    return true;
+}
+
 // A parameter file as show and diff take it: the first 51 bytes, like the window's load.
-// exactSize: write and set want nothing but a parameter file.
+// exactSize: write and set want nothing but a parameter file. "-" is standard input.
 bool loadFile(const QString& path, ParameterSet& set, bool exactSize, QString& problem)
 {
+    if (path == StandardStream)
+        return loadInput(set, exactSize, problem);
     const QFileInfo info(path);
     if (!info.isFile()) {
         problem = loadProblem(path, -1);
@@ -153,10 +197,12 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::stations},
         {"read",
-         "read -p PORT [-o FILE.NUI] [--json]  |  read (-p PORT ... | --all) -o DIR [--json]",
+         "read -p PORT [-o FILE.NUI | -o -] [--json]  |  read (-p PORT ... | --all) -o DIR "
+         "[--json]",
          QT_TRANSLATE_NOOP("Nuvctl",
-                           "read the device's parameter set; print its fields, save its 51 bytes, "
-                           "or both; from several stations at once into DIR/NAME.NUI"),
+                           "read the device's parameter set; print its fields, save its 51 bytes "
+                           "(-o -: to standard output), or both; from several stations at once "
+                           "into DIR/NAME.NUI"),
          0,
          0,
          {PortOption, OutputOption, JsonOption, AllOption},
@@ -192,13 +238,13 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::diff},
         {"set",
-         "set FILE.NUI NAME=VALUE ...",
-         QT_TRANSLATE_NOOP(
-             "Nuvctl",
-             "change fields in a parameter file (made from the defaults when it does not exist)"),
+         "set [--lenient] FILE.NUI NAME=VALUE ...",
+         QT_TRANSLATE_NOOP("Nuvctl", "change fields in a parameter file (made from the defaults "
+                                     "when it does not exist; -: standard input to standard "
+                                     "output); a value a field does not take is refused"),
          2,
          -1,
-         {},
+         {LenientOption},
          &Nuvctl::set},
     };
     return list;
@@ -222,10 +268,11 @@ QString Nuvctl::helpText()
                       "scripts.\n\nCommands:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.synopsis), tr(c.does));
-    text += tr("\nExit status: 0 done; 1 the device or the link failed, or diff found "
+    text += tr("\nA file named - is standard input (standard output for read -o).\n"
+               "Exit status: 0 done; 1 the device or the link failed, or diff found "
                "differences;\n2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by "
                "SIGTERM or SIGHUP\n(after the command had finished).\n"
-               "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
+               "Field names and values: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);
     const QString options = parser.helpText();
@@ -389,9 +436,20 @@ int Nuvctl::read(const Call& call)
     const bool toFile = call.parser.isSet(OutputOption);
     const QString output = call.parser.value(OutputOption);
     if (!to.fleet.isEmpty()) {
-        if (!toFile)
+        if (!toFile || output == StandardStream)
             return usage(tr("read from several stations needs a folder: -o DIR"));
         return fleet(call).read(to.fleet, output);
+    }
+    const bool json = call.parser.isSet(JsonOption);
+    const bool toOutput = toFile && output == StandardStream;
+    if (toOutput) {
+        // Checked before the device is asked: the bytes have one place to go.
+        if (json)
+            return usage(tr("-o - puts the 51 bytes on standard output: it cannot carry JSON "
+                            "as well"));
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(m_out)))
+            return usage(tr("-o - will not write the 51 bytes to a terminal: send standard "
+                            "output into a file or a pipe"));
     }
 
     ParameterSet set{};
@@ -400,7 +458,10 @@ int Nuvctl::read(const Call& call)
     if (!result.succeeded())
         return ExitStatus::of(result);
 
-    const bool json = call.parser.isSet(JsonOption);
+    if (toOutput) {
+        m_err << result.text() << '\n' << Qt::flush;
+        return saveToOutput(set);
+    }
     if (toFile && ParameterFile::save(output, set) != qint64(set.size()))
         return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), output));
     // Standard output carries the decoded set when there is one, so the message steps aside.
@@ -482,6 +543,8 @@ int Nuvctl::show(const Call& call)
 
 int Nuvctl::diff(const Call& call)
 {
+    if (call.arguments[0] == StandardStream && call.arguments[1] == StandardStream)
+        return usage(tr("standard input (-) can be read only once"));
     ParameterSet a{};
     ParameterSet b{};
     QString problem;
@@ -495,17 +558,37 @@ int Nuvctl::diff(const Call& call)
     return lines.isEmpty() ? ExitStatus::Ok : ExitStatus::Failure;
 }
 
+int Nuvctl::saveToOutput(const ParameterSet& set)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
+    if (!StandardStreams::writeBytes(m_out, bytes))
+        return fileProblem(
+            QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), tr("standard output")));
+    return ExitStatus::Ok;
+}
+
 int Nuvctl::set(const Call& call)
 {
     const QString& path = call.arguments[0];
+    const bool filter = path == StandardStream;
+    const auto conversion = call.parser.isSet(LenientOption)
+                                ? ParameterFieldTable::Conversion::Lenient
+                                : ParameterFieldTable::Conversion::Exact;
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    if (filter) {
+        // Standard input to standard output, as a filter in a pipe.
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(m_out)))
+            return usage(tr("set - will not write the 51 bytes to a terminal: send standard "
+                            "output into a file or a pipe"));
+        QString problem;
+        if (!loadFile(path, set, true, problem))
+            return fileProblem(problem);
+    } else if (info.exists() && !info.isFile()) {
         // A device, a pipe or a folder is never replaced by a parameter file.
         return fileProblem(QStringLiteral("%1 (%2: not a regular file)")
                                .arg(Resource::SaveFailed.toString(), path));
-    }
-    if (info.exists() || info.isSymLink()) {
+    } else if (info.exists() || info.isSymLink()) {
         QString problem;
         if (!loadFile(path, set, true, problem))
             return fileProblem(problem);
@@ -527,15 +610,26 @@ int Nuvctl::set(const Call& call)
         if (named.contains(field))
             return usage(tr("%1 is given twice").arg(shortened(name)));
         named.append(field);
-        switch (ParameterFieldTable::setFromText(*field, set, value)) {
+        switch (ParameterFieldTable::setFromText(*field, set, value, conversion)) {
         case ParameterFieldTable::SetResult::Ok:
             break;
         case ParameterFieldTable::SetResult::NotAFlag:
             return usage(tr("%1 is on or off, not '%2'").arg(name, shortened(value)));
         case ParameterFieldTable::SetResult::NotAChoice:
             return usage(tr("%1 is an output format 0 to 3, not '%2'").arg(name, shortened(value)));
+        case ParameterFieldTable::SetResult::NotInRange: {
+            const ParameterFieldTable::Range range = ParameterFieldTable::range(*field);
+            return usage(tr("%1 takes a whole number from %2 to %3, not '%4' (--lenient "
+                            "converts it as the window does)")
+                             .arg(name)
+                             .arg(range.minimum)
+                             .arg(range.maximum)
+                             .arg(shortened(value)));
         }
-        if (field->kind == ParameterFieldEntry::Kind::Number) {
+        }
+        // An exact value is stored as given; a lenient one may not be.
+        if (field->kind == ParameterFieldEntry::Kind::Number &&
+            conversion == ParameterFieldTable::Conversion::Lenient) {
             const QString stored = ParameterFieldTable::valueText(*field, set);
             if (stored != value)
                 notes << QStringLiteral("nuvctl: ") +
@@ -543,8 +637,12 @@ int Nuvctl::set(const Call& call)
         }
     }
 
-    if (ParameterFile::save(path, set) != qint64(set.size()))
+    if (filter) {
+        if (const int status = saveToOutput(set); status != ExitStatus::Ok)
+            return status;
+    } else if (ParameterFile::save(path, set) != qint64(set.size())) {
         return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path));
+    }
     for (const QString& note : notes)
         m_err << note << '\n';
     m_err << Qt::flush;

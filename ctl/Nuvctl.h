@@ -78,6 +78,8 @@ private:
     // it succeeded.
     TransferResult transfer(const QString& port, ParameterSet& set, const QString& label,
                             TransferResult::Operation operation);
+    // The 51 bytes on standard output (read -o -, set -).
+    int saveToOutput(const ParameterSet& set);
     int usage(const QString& problem);
     int fileProblem(const QString& problem);
 

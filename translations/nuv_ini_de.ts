@@ -307,10 +307,6 @@
         <translation>die abweichenden Felder auflisten; Rückgabewert 1, wenn es welche gibt</translation>
     </message>
     <message>
-        <source>change fields in a parameter file (made from the defaults when it does not exist)</source>
-        <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt)</translation>
-    </message>
-    <message>
         <source>clock: the PC&apos;s clock in UTC (the default).</source>
         <translation>clock: die Uhr des PCs in UTC (Vorgabe).</translation>
     </message>
@@ -405,22 +401,6 @@ Befehle:
         <translation>%1: &apos;%2&apos; wird als %3 gespeichert</translation>
     </message>
     <message>
-        <source>
-Exit status: 0 done; 1 the device or the link failed, or diff found differences;
-2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
-(after the command had finished).
-Field names: nuvctl show FILE.NUI; details: man nuvctl.
-
-</source>
-        <translation>
-Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
-2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
-(nachdem der Befehl fertig war).
-Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
-
-</translation>
-    </message>
-    <message>
         <source>--at must lie between %1 and %2: the NUV holds no other years</source>
         <translation>--at muss zwischen %1 und %2 liegen: Andere Jahre kann das NUV nicht halten</translation>
     </message>
@@ -431,10 +411,6 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>Ended by %1 after the command had finished.</source>
         <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
-    </message>
-    <message>
-        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both; from several stations at once into DIR/NAME.NUI</source>
-        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides; von mehreren Stationen zugleich nach DIR/NAME.NUI</translation>
     </message>
     <message>
         <source>write a 51-byte parameter file to the device(s) and check the echo</source>
@@ -479,6 +455,68 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>list the station book: name, port and note, one station a line</source>
         <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
+    </message>
+    <message>
+        <source>set: convert values as the window&apos;s fields do, keeping the low bits, instead of refusing what a field does not take.</source>
+        <translation>set: Werte wie die Felder des Fensters umwandeln und die niederwertigen Bits behalten, statt abzulehnen, was ein Feld nicht nimmt.</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <source>standard input is a terminal: give a file, or send a parameter file into a pipe</source>
+        <translation>die Standardeingabe ist ein Terminal: eine Datei angeben oder eine Parameterdatei über eine Pipe schicken</translation>
+    </message>
+    <message>
+        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes (-o -: to standard output), or both; from several stations at once into DIR/NAME.NUI</source>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern (-o -: in die Standardausgabe) oder beides; von mehreren Stationen zugleich nach DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>change fields in a parameter file (made from the defaults when it does not exist; -: standard input to standard output); a value a field does not take is refused</source>
+        <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt; -: von der Standardeingabe in die Standardausgabe); ein Wert, den ein Feld nicht nimmt, wird abgelehnt</translation>
+    </message>
+    <message>
+        <source>
+A file named - is standard input (standard output for read -o).
+Exit status: 0 done; 1 the device or the link failed, or diff found differences;
+2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
+(after the command had finished).
+Field names and values: man nuvctl.
+
+</source>
+        <translation>
+Eine Datei namens - ist die Standardeingabe (bei read -o die Standardausgabe).
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
+(nachdem der Befehl fertig war).
+Feldnamen und Werte: man nuvctl.
+
+</translation>
+    </message>
+    <message>
+        <source>-o - puts the 51 bytes on standard output: it cannot carry JSON as well</source>
+        <translation>-o - gibt die 51 Bytes in die Standardausgabe: JSON kann sie nicht zugleich aufnehmen</translation>
+    </message>
+    <message>
+        <source>-o - will not write the 51 bytes to a terminal: send standard output into a file or a pipe</source>
+        <translation>-o - schreibt die 51 Bytes nicht auf ein Terminal: die Standardausgabe in eine Datei oder eine Pipe leiten</translation>
+    </message>
+    <message>
+        <source>standard input (-) can be read only once</source>
+        <translation>die Standardeingabe (-) kann nur einmal gelesen werden</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>Standardausgabe</translation>
+    </message>
+    <message>
+        <source>set - will not write the 51 bytes to a terminal: send standard output into a file or a pipe</source>
+        <translation>set - schreibt die 51 Bytes nicht auf ein Terminal: die Standardausgabe in eine Datei oder eine Pipe leiten</translation>
+    </message>
+    <message>
+        <source>%1 takes a whole number from %2 to %3, not &apos;%4&apos; (--lenient converts it as the window does)</source>
+        <translation>%1 nimmt eine ganze Zahl von %2 bis %3, nicht &apos;%4&apos; (--lenient wandelt sie um wie das Fenster)</translation>
     </message>
 </context>
 <context>
