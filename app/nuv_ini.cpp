@@ -1,12 +1,12 @@
 #include "AfterFirstFrame.h"
 #include "CommandLine.h"
+#include "DesktopIdentity.h"
 #include "FileSizeSignal.h"
 #include "SignalPipe.h"
 #include "Translations.h"
 #include "mainfrm.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QPushButton>
 #include <QStringList>
 #include <csignal>
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     Translations::install();
     const CommandLine command(programArguments);
     // Lets the desktop match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
+    DesktopIdentity::apply();
 
     TMain Main;
     // Logout, shutdown, a closed terminal or Ctrl+C must not cut a transfer short: the window
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
                      &WindowTransfer::stopOnSignal);
     // Neither the window icon nor the About box is in the first frame; they follow it.
     AfterFirstFrame::schedule(Main, [&Main] {
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
+        QApplication::setWindowIcon(DesktopIdentity::icon());
         Main.systemDialogs().aboutBox();
     });
 
