@@ -3,6 +3,7 @@
 #include "AccessibleFactory.h"
 #include "AccessibleForm.h"
 #include "AfterFirstFrame.h"
+#include "ButtonPictures.h"
 #include "ComComboBox.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
@@ -84,7 +85,7 @@ void TMain::setUpButtons()
 {
     // Pictures to the right of the captions (PictureButton); QIcon derives the disabled state.
     const auto picture = [this](QAbstractButton* button, QStyle::StandardPixmap pixmap) {
-        button->setIcon(style()->standardIcon(pixmap));
+        button->setIcon(ButtonPictures::standard(pixmap, *this));
     };
     picture(m_ui->Date_Button, QStyle::SP_ArrowRight);
     picture(m_ui->Time_Button, QStyle::SP_ArrowRight);

@@ -1,3 +1,4 @@
+#include "ButtonPictures.h"
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -90,6 +93,8 @@ class TestWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void buttonPicturesAreTheStylesOwn_data();
+    void buttonPicturesAreTheStylesOwn();
     void gaugeText_data();
     void gaugeText();
     void gaugePaintsOnlyWhenTheValueChanges();
@@ -116,6 +121,46 @@ private slots:
     void helpDocumentHasEveryKeyword();
     void helpLookedForBesideAndBelowTheProgram();
 };
+
+void TestWidgets::buttonPicturesAreTheStylesOwn_data()
+{
+    QTest::addColumn<int>("pixmap");
+    QTest::newRow("arrow right") << int(QStyle::SP_ArrowRight);
+    QTest::newRow("arrow down") << int(QStyle::SP_ArrowDown);
+    QTest::newRow("arrow up") << int(QStyle::SP_ArrowUp);
+    QTest::newRow("reload") << int(QStyle::SP_BrowserReload);
+    QTest::newRow("close") << int(QStyle::SP_DialogCloseButton);
+    QTest::newRow("not read directly") << int(QStyle::SP_MessageBoxCritical);
+}
+
+void TestWidgets::buttonPicturesAreTheStylesOwn()
+{
+    // Read past the style, the pictures are still the style's, pixel for pixel, in the size a
+    // button draws them (also with every size doubled, tst_widgets_scale2), in every mode.
+    QFETCH(int, pixmap);
+    const auto standard = QStyle::StandardPixmap(pixmap);
+    QWidget widget;
+    const QIcon picture = ButtonPictures::standard(standard, widget);
+    const QIcon styles = widget.style()->standardIcon(standard, nullptr, &widget);
+    QVERIFY(!picture.isNull());
+    const int size = widget.style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, &widget);
+    const auto image = [&](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(QSize(size, size), widget.devicePixelRatioF(), mode)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        const QImage mine = image(picture, mode);
+        const QImage theirs = image(styles, mode);
+        QCOMPARE(mine.size(), theirs.size());
+        QVERIFY(mine == theirs);
+    }
+    // Read directly on this platform (it has no icon theme): the largest size is left out
+    // where no button needs it.
+    if (standard != QStyle::SP_MessageBoxCritical && standard != QStyle::SP_BrowserReload)
+        QCOMPARE(picture.availableSizes().contains(QSize(128, 128)),
+                 widget.devicePixelRatioF() > 2.0);
+}
 
 void TestWidgets::gaugeText_data()
 {
