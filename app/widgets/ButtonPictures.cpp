@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
+#include <QtMath>
 #include <initializer_list>
 
 namespace {
@@ -37,15 +38,13 @@ bool drawsBuiltIns(const QStyle& style)
            QIcon::themeName() == QIcon::fallbackThemeName();
 }
 
-// The picture from Qt's resources in the sizes a screen of this density draws from; null when
-// Qt has no such file.
-QIcon builtIn(const BuiltIn& picture, qreal devicePixelRatio)
+// The picture from Qt's resources in the sizes a button on this screen draws from: up to the
+// first that is at least as large as the button's picture in device pixels (QIcon takes that
+// one and scales it down). Null when Qt has no such file.
+QIcon builtIn(const BuiltIn& picture, int devicePixels)
 {
     QIcon icon;
     for (const int size : picture.sizes) {
-        // A button's 16 pixels take the 16 or the 32 up to two device pixels a pixel.
-        if (size > 32 && devicePixelRatio <= 2.0)
-            continue;
         QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
                                 .arg(QLatin1String(picture.name))
                                 .arg(size),
@@ -56,6 +55,8 @@ QIcon builtIn(const BuiltIn& picture, qreal devicePixelRatio)
         if (image.isNull())
             return {};
         icon.addPixmap(QPixmap::fromImage(image));
+        if (size >= devicePixels)
+            break;
     }
     return icon;
 }
@@ -68,10 +69,12 @@ QIcon standard(QStyle::StandardPixmap pixmap, const QWidget& widget)
 {
     QStyle* style = widget.style();
     if (drawsBuiltIns(*style)) {
+        const int logical = style->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, &widget);
+        const int devicePixels = qCeil(logical * widget.devicePixelRatioF());
         for (const BuiltIn& picture : BuiltIns) {
             if (picture.pixmap != pixmap)
                 continue;
-            if (QIcon icon = builtIn(picture, widget.devicePixelRatioF()); !icon.isNull())
+            if (QIcon icon = builtIn(picture, devicePixels); !icon.isNull())
                 return icon;
         }
     }

@@ -155,11 +155,10 @@ void TestWidgets::buttonPicturesAreTheStylesOwn()
         QCOMPARE(mine.size(), theirs.size());
         QVERIFY(mine == theirs);
     }
-    // Read directly on this platform (it has no icon theme): the largest size is left out
-    // where no button needs it.
-    if (standard != QStyle::SP_MessageBoxCritical && standard != QStyle::SP_BrowserReload)
-        QCOMPARE(picture.availableSizes().contains(QSize(128, 128)),
-                 widget.devicePixelRatioF() > 2.0);
+    // Read directly on this platform (it has no icon theme), in the one size a button draws
+    // from at one device pixel a pixel.
+    if (standard != QStyle::SP_MessageBoxCritical && widget.devicePixelRatioF() <= 1.0)
+        QCOMPARE(picture.availableSizes().size(), 1);
 }
 
 void TestWidgets::gaugeText_data()
