@@ -35,7 +35,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    Translations::install();
+    // The window's own texts now; Qt's (dialog buttons, serial port errors) after its first
+    // frame, which shows none of them.
+    Translations::installProgram();
     const CommandLine command(programArguments);
     // Lets the desktop match the window to the installed desktop entry and its icon.
     DesktopIdentity::apply();
@@ -48,6 +50,7 @@ int main(int argc, char* argv[])
                      &WindowTransfer::stopOnSignal);
     // Neither the window icon nor the About box is in the first frame; they follow it.
     AfterFirstFrame::schedule(Main, [&Main] {
+        Translations::installQt();
         QApplication::setWindowIcon(DesktopIdentity::icon());
         Main.systemDialogs().aboutBox();
     });
