@@ -21,7 +21,9 @@ double oneRun()
     const qint64 wallAfter = QDateTime::currentMSecsSinceEpoch();
 
     QProcess process;
-    process.start(QStringLiteral(NUVCTL_PATH), {"clock", "-p", device.portName()});
+    // The timing is the point here, not whether this machine's clock is synchronised.
+    process.start(QStringLiteral(NUVCTL_PATH),
+                  {"clock", "-p", device.portName(), "--unsynchronised-ok"});
     if (!process.waitForFinished(10000) || process.exitCode() != 0 ||
         !device.waitForReceived(12, 2000)) {
         std::fprintf(stderr, "nuvctl clock failed: %s\n",

@@ -2,6 +2,9 @@
 // in a station book of a scratch folder) and prints the wall time of each run, its ratio to
 // one station, and the CPU time nuvctl used per station. The stations are read in parallel,
 // so the wall time should hardly grow with their number.
+//
+// Then what the logbook costs a fleet: 32 stations read with the logbook and without it (its
+// folder cannot be made, so recording gives up at once), the runs taking turns.
 #include "SimulatedNuv.h"
 
 #include <QCoreApplication>
@@ -32,8 +35,9 @@ struct Figures
     double cpuPerStation = 0;
 };
 
-// One run on n stations; a negative wall time when it failed.
-Figures oneRun(int n)
+// One run on n stations; a negative wall time when it failed. logbook: whether nuvctl can
+// keep its logbook (in the scratch folder, never the user's).
+Figures oneRun(int n, bool logbook = true)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<SimulatedNuv>> devices;
@@ -48,15 +52,25 @@ Figures oneRun(int n)
         return {};
     file.close();
 
+    if (!logbook) {
+        // A file where the logbook's folder would go: nothing can be recorded.
+        QDir().mkpath(dir.filePath("nodata"));
+        QFile blocker(dir.filePath("nodata/NUV_Ini"));
+        if (!blocker.open(QIODevice::WriteOnly))
+            return {};
+    }
+
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath(logbook ? "data" : "nodata"));
     process.setProcessEnvironment(env);
     const double cpuBefore = childCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(NUVCTL_PATH), {"read", "--all", "-o", dir.filePath("out")});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitCode() != 0 ||
+        (logbook && process.readAllStandardError().contains("logbook"))) {
         std::fprintf(stderr, "nuvctl read failed: %s\n", process.readAll().constData());
         return {};
     }
@@ -92,5 +106,26 @@ int main(int argc, char* argv[])
                     n, median.wall, median.wall / oneWall, median.cpuPerStation * 1000,
                     median.cpuPerStation / oneCpu, runs);
     }
+
+    // The logbook's cost, in turns so that a busy machine weighs on both alike.
+    std::vector<double> with;
+    std::vector<double> without;
+    for (int i = 0; i < 2 * runs + 1; ++i) {
+        for (const bool logbook : {true, false}) {
+            const Figures f = oneRun(32, logbook);
+            if (f.wall < 0)
+                return 1;
+            (logbook ? with : without).push_back(f.wall);
+        }
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double withWall = median(with);
+    const double withoutWall = median(without);
+    std::printf("fleet read  32 stations  with the logbook %.3f s  without %.3f s  (%+.2f %%)  "
+                "medians of %zu\n",
+                withWall, withoutWall, (withWall / withoutWall - 1) * 100, with.size());
     return 0;
 }

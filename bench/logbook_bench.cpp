@@ -1,17 +1,21 @@
 // The logbook's costs: listing a long logbook (what `nuvctl log` does) and recording one entry
 // (what every transfer and every station of a fleet adds).
 //
-//     logbook_bench [ENTRIES]     (default 100000)
+//     logbook_bench [ENTRIES [FOLDER]]     (default 100000; FOLDER: keep the logbook there,
+//                                           FOLDER/NUV_Ini/logbook.sqlite, e.g. to profile)
 //
 // Fills a scratch logbook with ENTRIES entries of 32 stations, then prints the time to list
 // them all as text lines, one station and the last day, to resolve a set reference, and to
 // record: one entry, 32 threads at once (a fleet's stations whose transfers end together), and
-// 32 entries in one call.
+// 32 entries in one call. Last the real `nuvctl log` on that logbook, start to end, its output
+// thrown away.
 #include "Logbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -131,8 +135,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(Stations, QByteArray(argv[1]).toInt()) : 100000;
-    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path());
     const Logbook logbook(dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")));
+    if (QFile::exists(logbook.path()))
+        qFatal("%s is there already", qPrintable(logbook.path()));
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - qint64(count) * 60000;
 
     const QList<LogEntry> entries = history(count, startMs);
@@ -228,5 +235,30 @@ int main(int argc, char* argv[])
     std::printf("record 32 in one call              %8.2f ms  (median of 10) = %.2f %% of a fleet "
                 "read\n",
                 median(batches), median(batches) / FleetMs * 100.0);
+
+    // The program itself: start, list every entry, end.
+    const auto nuvctlLog = [&](const QStringList& arguments) {
+        std::vector<double> walls;
+        for (int run = 0; run < 5; ++run) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+            process.setProcessEnvironment(env);
+            process.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer timer;
+            timer.start();
+            process.start(QStringLiteral(NUVCTL_PATH), arguments);
+            if (!process.waitForFinished(60000) || process.exitCode() != 0)
+                qFatal("nuvctl log failed: %s", process.readAllStandardError().constData());
+            walls.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("%-34s %8.1f ms  (median of 5; %.1f to %.1f)\n",
+                    qPrintable(arguments.join(u' ').prepend(QStringLiteral("nuvctl "))),
+                    median(walls), *std::min_element(walls.begin(), walls.end()),
+                    *std::max_element(walls.begin(), walls.end()));
+    };
+    nuvctlLog({QStringLiteral("log")});
+    nuvctlLog({QStringLiteral("log"), stationName(7)});
+    nuvctlLog({QStringLiteral("--version")});
     return 0;
 }

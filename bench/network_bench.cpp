@@ -5,8 +5,19 @@
 // the rest to the minimum the protocol's pacing allows, and for the write the smallest gap
 // between two parameter bytes as the device received them.
 //
+// Then it opens the link against servers that are wrong, slow or hostile, a few times each,
+// and prints the longest open, how it ended, and the process's peak memory meanwhile (the
+// peak is reset before each kind of server). The silent name server needs namespaces of its
+// own (root); without them that line says so.
+//
 // Runs without a display: QT_QPA_PLATFORM=offscreen is set unless a platform is given.
 #include "ComPort.h"
+#include "EComPort.h"
+#include "LoggingSerialServer.h"
+#include "MisbehavingServer.h"
+#include "NetworkTransport.h"
+#include "NuvLink.h"
+#include "PrivateNameServer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SerialServerProcess.h"
@@ -15,9 +26,13 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -25,6 +40,54 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// The process's peak resident memory in KiB since the last reset.
+qint64 peakKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).simplified().split(' ')[0].toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Opens name a few times; prints the longest open, how the last one ended and the peak
+// memory. False when an open ran past the link's own limit.
+bool measureOpens(const QString& label, const QString& name)
+{
+    constexpr int Tries = 3;
+    resetPeak();
+    double longest = 0;
+    QString ended;
+    for (int i = 0; i < Tries; ++i) {
+        ComPort port;
+        SetUpNuvLink(port);
+        port.setPort(name);
+        const Clock::time_point start = Clock::now();
+        try {
+            port.setConnected(true);
+            ended = QStringLiteral("opened");
+            port.setConnected(false);
+        } catch (const EComPort& e) {
+            ended = e.systemReason();
+        }
+        longest = std::max(longest, seconds(Clock::now() - start));
+    }
+    const double limit = NetworkTransport::OpenTimeoutMs / 1000.0;
+    std::printf("%-48s longest open %6.3f s (limit %4.1f s)  peak memory %5.1f MiB  %s\n",
+                qPrintable(label), longest, limit, double(peakKib()) / 1024.0,
+                qPrintable(ended.left(60)));
+    return longest <= limit;
 }
 } // namespace
 
@@ -66,14 +129,14 @@ int main(int argc, char* argv[])
         const Clock::time_point end = Clock::now();
         const auto received = device.received();
         if (received.empty()) {
-            std::printf("%-24s %-5s FAILED: nothing reached the device\n", qPrintable(label), name);
+            std::printf("%-48s %-5s FAILED: nothing reached the device\n", qPrintable(label), name);
             return false;
         }
         const Clock::time_point first =
             deviceStart + std::chrono::milliseconds(received.front().elapsedMs);
         const double linkOpen = seconds(first - start);
         const double rest = seconds(end - first);
-        std::printf("%-24s %-5s wall %7.3f s  open %5.3f s  then %7.3f s  minimum %7.3f s  "
+        std::printf("%-48s %-5s wall %7.3f s  open %5.3f s  then %7.3f s  minimum %7.3f s  "
                     "ratio %.4f (%+.2f %%)",
                     qPrintable(label), name, seconds(end - start), linkOpen, rest, minimum,
                     rest / minimum, (rest / minimum - 1.0) * 100.0);
@@ -92,14 +155,21 @@ int main(int argc, char* argv[])
     };
 
     bool ok = true;
-    for (auto kind :
-         {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217,
-          SerialServerProcess::Kind::SocatRaw}) {
-        const QString label = SerialServerProcess::label(kind);
-        SerialServerProcess server(kind, device.portName());
+    // ser2net as it comes, then as the README sets it up (kickolduser and chardelay off), and
+    // socat.
+    using Server = SerialServerProcess;
+    const std::pair<Server::Kind, Server::Options> servers[] = {
+        {Server::Kind::Ser2NetRaw, {}},
+        {Server::Kind::Ser2NetRfc2217, {}},
+        {Server::Kind::Ser2NetRaw, {.kickOldUser = false, .charDelay = false}},
+        {Server::Kind::Ser2NetRfc2217, {.kickOldUser = false, .charDelay = false}},
+        {Server::Kind::SocatRaw, {}}};
+    for (const auto& [kind, options] : servers) {
+        SerialServerProcess server(kind, device.portName(), options);
+        const QString label = server.label();
         QString error;
         if (!server.start(&error)) {
-            std::printf("%-24s not run: %s\n", qPrintable(label), qPrintable(error));
+            std::printf("%-48s not run: %s\n", qPrintable(label), qPrintable(error));
             ok = false;
             continue;
         }
@@ -114,6 +184,54 @@ int main(int argc, char* argv[])
             return dialogs.lastText() == Resource::WriteSuccessful &&
                    device.lastWritten() == window.parameterSet();
         });
+    }
+
+    // Servers that are wrong, slow or hostile, on loopback.
+    for (auto kind :
+         {MisbehavingServer::Kind::FloodNop, MisbehavingServer::Kind::AgreeThenFlood,
+          MisbehavingServer::Kind::EndlessSubnegotiation, MisbehavingServer::Kind::RefusesBinary}) {
+        MisbehavingServer server(kind, device.portName());
+        ok &= measureOpens(MisbehavingServer::label(kind), server.portName());
+    }
+    {
+        MisbehavingServer server(MisbehavingServer::Kind::SlowAgreement, device.portName(), 1500);
+        ok &= measureOpens(QStringLiteral("agrees after 1.5 s"), server.portName());
+    }
+    {
+        LoggingSerialServer silent(true, LoggingSerialServer::Mode::Silent);
+        ok &= measureOpens(QStringLiteral("Telnet server, never answers"), silent.portName());
+    }
+    {
+        SerialServerProcess raw(SerialServerProcess::Kind::SocatRaw, device.portName());
+        QString error;
+        if (raw.start(&error))
+            ok &= measureOpens(QStringLiteral("rfc2217:// to a raw server"),
+                               QStringLiteral("rfc2217://127.0.0.1:%1").arg(raw.tcpPort()));
+    }
+    {
+        // ser2net without kickolduser, its port taken by a client elsewhere.
+        SerialServerProcess busy(SerialServerProcess::Kind::Ser2NetRaw, device.portName(),
+                                 {.kickOldUser = false});
+        QString error;
+        if (busy.start(&error)) {
+            QTcpSocket elsewhere;
+            elsewhere.connectToHost(QHostAddress::LocalHost, busy.tcpPort());
+            elsewhere.waitForConnected(3000);
+            ok &= measureOpens(QStringLiteral("ser2net refuses a second client"), busy.portName());
+        }
+    }
+    for (auto behaviour :
+         {PrivateNameServer::Behaviour::Silent, PrivateNameServer::Behaviour::NoSuchName}) {
+        const QString label = behaviour == PrivateNameServer::Behaviour::Silent
+                                  ? QStringLiteral("name server never answers")
+                                  : QStringLiteral("name server: no such name");
+        bool fine = true;
+        const bool ran = PrivateNameServer::run(behaviour, [&] {
+            fine = measureOpens(label, QStringLiteral("rfc2217://nuv-station.invalid:4001"));
+        });
+        if (!ran)
+            std::printf("%-48s not run: needs namespaces of its own (root)\n", qPrintable(label));
+        ok &= fine;
     }
     return ok ? 0 : 1;
 }

@@ -37,9 +37,14 @@ public:
     QString askFile(FileDialog) override { return {}; }
     bool openUrl(const QUrl&) override { return false; }
     bool ask(const QString&, const QString&) override { return true; }
+    EditsChoice askAboutEdits(const QString&, const QString&) override
+    {
+        return EditsChoice::Discard;
+    }
     bool editStations(StationBook&) override { return false; }
     QString askNetworkPort(const QString&) override { return {}; }
     void about() override {}
+    std::optional<LogEntry> history(const QString&, const Logbook&) override { return {}; }
 };
 
 long residentKiB()

@@ -21,6 +21,12 @@ bool ConsoleUi::stopRequested()
     return m_stop && m_stop->load();
 }
 
+bool ConsoleUi::stopBeforeSending()
+{
+    // Only a transfer that may be stopped at all (one given a stop flag).
+    return m_stop && (m_stop->load() || (s_endRequest && s_endRequest->load() != 0));
+}
+
 void ConsoleUi::finishProgress()
 {
     if (m_progress && m_shown >= 0)

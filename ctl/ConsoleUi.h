@@ -27,6 +27,11 @@ public:
     // reserved positions and unusual flag bytes included.
     void formToParameterSet() override {}
     bool stopRequested() override;
+    // Ctrl+C, and also a logout or shutdown (SIGTERM, SIGHUP), while nothing was sent yet.
+    bool stopBeforeSending() override;
+
+    // The process's record of an end request (a signal number, 0 for none), set once at start.
+    static void setEndRequest(const std::atomic_int* signal) { s_endRequest = signal; }
 
     // Ends the progress line, if one was drawn.
     void finishProgress();
@@ -36,4 +41,5 @@ private:
     const std::atomic_bool* m_stop;
     QString m_label;
     int m_shown = -1;
+    static inline const std::atomic_int* s_endRequest = nullptr;
 };

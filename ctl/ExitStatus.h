@@ -17,6 +17,16 @@ inline constexpr int ofSignal(int signalNumber)
     return 128 + signalNumber;
 }
 
+// `nuvctl check` speaks the monitoring plugins' language (Nagios, Icinga), so those run it
+// as it is: the worst of its stations, and Unknown when the check itself could not run (a
+// usage error among them).
+namespace Check {
+inline constexpr int Same = 0;        // OK: every station holds what it should
+inline constexpr int Differs = 1;     // WARNING: a station holds another set
+inline constexpr int Unreachable = 2; // CRITICAL: a station could not be read
+inline constexpr int Unknown = 3;     // UNKNOWN: nothing to compare with, or no check ran
+} // namespace Check
+
 inline int of(const TransferResult& result)
 {
     return result.succeeded() ? Ok : result.stopped() ? Stopped : Failure;

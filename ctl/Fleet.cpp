@@ -23,11 +23,13 @@ QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const St
             problem = target.problem;
             return {};
         }
-        list << Target{target.name, target.port};
+        list << Target{target.name, target.port,
+                       target.kind == StationBook::Resolution::Kind::Station ? target.name
+                                                                             : QString()};
     }
     if (all)
         for (const Station& station : book.stations())
-            list << Target{station.name, station.port};
+            list << Target{station.name, station.port, station.name};
 
     QSet<QString> seen;
     QList<Target> unique;

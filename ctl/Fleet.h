@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogEntry.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -17,6 +19,7 @@ public:
     {
         QString name; // the station's name, or one made from a port that is not in the book
         QString port;
+        QString station; // the station's name; empty for a port that is not in the book
     };
     struct Result
     {
@@ -25,6 +28,9 @@ public:
         int status = 0; // nuvctl's exit status for this station
         QString text;   // what happened, in the window's words
         double seconds = 0;
+        // What the logbook keeps of the station's transfer; recorded with all the others once
+        // every station has ended. None when its operation is empty.
+        LogEntry entry;
     };
     // The work on one station, on its thread; returns its status and text.
     using Job = std::function<void(const Target&, Result&)>;

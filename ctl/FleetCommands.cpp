@@ -1,18 +1,23 @@
 #include "FleetCommands.h"
 
 #include "ConsoleUi.h"
+#include "DriftCheck.h"
 #include "ExitStatus.h"
 #include "ParameterFile.h"
+#include "Recorder.h"
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
 #include "SleepPacer.h"
+#include "TransferRecord.h"
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTextStream>
 
-FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json)
-    : m_out(out), m_err(err), m_json(json)
+FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
+                             const Recorder& recorder)
+    : m_out(out), m_err(err), m_json(json), m_recorder(recorder)
 {
 }
 
@@ -22,64 +27,146 @@ void FleetCommands::setStopFlags(const std::atomic_bool* stop, std::atomic_bool*
     m_transferRunning = transferRunning;
 }
 
+QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets, const QString& dir,
+                                            QHash<QString, ParameterSet>* sets)
+{
+    QMutex setsLock;
+    const RunningFlag running(m_transferRunning);
+    return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
+        ParameterSet set{};
+        ConsoleUi ui(nullptr, m_stop);
+        SleepPacer pacer; // each station keeps its own byte marks
+        const TransferResult end =
+            StationJob::transfer(target.port, set, ui, pacer, TransferResult::Operation::Read);
+        result.status = ExitStatus::of(end);
+        result.text = end.text();
+        result.entry =
+            TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, set);
+        if (!end.succeeded())
+            return;
+        if (sets) {
+            const QMutexLocker guard(&setsLock);
+            sets->insert(target.name, set);
+        }
+        if (dir.isEmpty())
+            return;
+        const QString path = QDir(dir).filePath(target.name + QStringLiteral(".NUI"));
+        if (ParameterFile::save(path, set) != qint64(set.size())) {
+            result.status = ExitStatus::UsageError;
+            result.text = QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path);
+        } else {
+            result.entry.file = path;
+        }
+    });
+}
+
 int FleetCommands::read(const QList<Fleet::Target>& targets, const QString& dir)
 {
-    if (!QDir().mkpath(dir)) {
+    if (!dir.isEmpty() && !QDir().mkpath(dir)) {
         m_err << Resource::SaveFailed << " (" << dir << ")\n" << Qt::flush;
         return ExitStatus::UsageError;
     }
-    const QList<Fleet::Result> results = [&] {
-        const RunningFlag running(m_transferRunning);
-        return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
-            ParameterSet set{};
-            ConsoleUi ui(nullptr, m_stop);
-            SleepPacer pacer; // each station keeps its own byte marks
-            const TransferResult end =
-                StationJob::transfer(target.port, set, ui, pacer, TransferResult::Operation::Read);
-            result.status = ExitStatus::of(end);
-            result.text = end.text();
-            if (!end.succeeded())
-                return;
-            const QString path = QDir(dir).filePath(target.name + QStringLiteral(".NUI"));
-            if (ParameterFile::save(path, set) != qint64(set.size())) {
-                result.status = ExitStatus::UsageError;
-                result.text = QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path);
-            }
-        });
-    }();
-    return report(results);
+    const QList<Fleet::Result> results = readAll(targets, dir, nullptr);
+    const bool recorded = record(results);
+    const int status = report(results);
+    // Without a folder the logbook was the backup: a backup that was not kept failed.
+    if (dir.isEmpty() && !recorded && status != ExitStatus::Stopped)
+        return std::max(status, int(ExitStatus::UsageError));
+    return status;
 }
 
-int FleetCommands::write(const QList<Fleet::Target>& targets, const ParameterSet& set)
+int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QString, Outgoing>& sets)
 {
     const QList<Fleet::Result> results = [&] {
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
-            ParameterSet copy = set; // each link sends from a set of its own
+            const Outgoing& outgoing = sets[target.name];
+            ParameterSet copy = outgoing.set; // each link sends from a set of its own
             ConsoleUi ui(nullptr, m_stop);
             SleepPacer pacer;
             const TransferResult end = StationJob::transfer(target.port, copy, ui, pacer,
                                                             TransferResult::Operation::Write);
             result.status = ExitStatus::of(end);
             result.text = end.text();
+            result.entry =
+                TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, copy);
+            result.entry.file = outgoing.source;
         });
     }();
+    record(results);
     return report(results);
 }
 
 int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockMode mode,
                          const QDateTime& at, const std::function<void(ClockSetter&)>& seam)
 {
-    // Like one station's clock, not stoppable: it takes a second or two.
-    const QList<Fleet::Result> results =
-        Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
+    // Ctrl+C: a station whose date frame has begun gets its time frame too, the others
+    // nothing; each line says which.
+    const QList<Fleet::Result> results = [&] {
+        const RunningFlag running(m_transferRunning);
+        return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             SleepPacer pacer;
             const StationJob::Outcome outcome =
-                StationJob::clock(target.port, pacer, mode, at, seam);
+                StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
             result.status = outcome.status;
             result.text = outcome.text;
+            result.entry =
+                TransferRecord::entry(LogFrontEnd::Nuvctl, outcome.result, target.station,
+                                      target.port, std::nullopt, outcome.text);
         });
-    return report(results);
+    }();
+    record(results);
+    const int status = report(results);
+    if (m_stop && m_stop->load()) {
+        m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
+        return ExitStatus::Stopped;
+    }
+    return status;
+}
+
+int FleetCommands::check(const QList<Fleet::Target>& targets,
+                         const QHash<QString, Reference>& references)
+{
+    // Stations without a reference are not woken: there is nothing to compare with.
+    QList<Fleet::Target> compared;
+    for (const Fleet::Target& target : targets)
+        if (references.value(target.name).set)
+            compared << target;
+    QHash<QString, ParameterSet> sets;
+    const QList<Fleet::Result> read = readAll(compared, {}, &sets);
+    record(read);
+
+    DriftCheck drift;
+    qsizetype next = 0;
+    for (const Fleet::Target& target : targets) {
+        const Reference reference = references.value(target.name);
+        if (!reference.set) {
+            drift.add(DriftCheck::neverWritten(target.name, target.port, reference.note));
+            continue;
+        }
+        const Fleet::Result& result = read[next++];
+        if (result.status != ExitStatus::Ok)
+            drift.add(DriftCheck::unreachable(target.name, target.port, result.text,
+                                              result.status == ExitStatus::Stopped));
+        else
+            drift.add(DriftCheck::compared(target.name, target.port, *reference.set,
+                                           sets.value(target.name)));
+    }
+    if (m_json)
+        m_out << QJsonDocument(drift.json()).toJson(QJsonDocument::Indented);
+    else
+        m_out << drift.text();
+    m_out << Qt::flush;
+    return drift.exitStatus();
+}
+
+bool FleetCommands::record(const QList<Fleet::Result>& results)
+{
+    QList<LogEntry> entries;
+    for (const Fleet::Result& result : results)
+        if (!result.entry.operation.isEmpty())
+            entries << result.entry;
+    return m_recorder.record(entries);
 }
 
 int FleetCommands::report(const QList<Fleet::Result>& results)

@@ -2,23 +2,31 @@
 
 #include "ConsoleUi.h"
 #include "DeviceDates.h"
+#include "DriftCheck.h"
 #include "EComPort.h"
 #include "ExitStatus.h"
 #include "FleetCommands.h"
 #include "FormBinding.h"
+#include "LogListing.h"
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
+#include "PcClockState.h"
 #include "PortName.h"
+#include "Recorder.h"
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
+#include "SaidOnce.h"
 #include "SerialPortList.h"
+#include "SetReference.h"
 #include "StandardStreams.h"
 #include "StationBook.h"
 #include "StationJob.h"
+#include "TransferRecord.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -37,6 +45,12 @@ const QString AllOption = QStringLiteral("all");
 const QString LenientOption = QStringLiteral("lenient");
 // As a file name: standard input, or standard output for read -o.
 const QString StandardStream = QStringLiteral("-");
+const QString UnsynchronisedOkOption = QStringLiteral("unsynchronised-ok");
+const QString QuietOption = QStringLiteral("quiet");
+const QString SameSetOption = QStringLiteral("same-set");
+const QString SinceOption = QStringLiteral("since");
+const QString ToOption = QStringLiteral("to");
+const QString AgainstOption = QStringLiteral("against");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -48,14 +62,34 @@ void addOptions(QCommandLineParser& parser)
                        "the book. More than once for several stations at once."),
          QStringLiteral("PORT")},
         {AllOption, QCoreApplication::translate(
-                        "Nuvctl", "read, write, clock: every station of the book at once.")},
+                        "Nuvctl", "read, write, clock, check: every station of the book at once.")},
         {{QStringLiteral("o"), OutputOption},
          QCoreApplication::translate(
              "Nuvctl", "read: save the set to FILE; with several stations, to DIR/NAME.NUI."),
          QStringLiteral("FILE")},
         {JsonOption,
          QCoreApplication::translate("Nuvctl", "read, show: print the fields as JSON; with several "
-                                               "stations: the results as JSON.")},
+                                               "stations: the results as JSON; log, check: JSON.")},
+        {{QStringLiteral("q"), QuietOption},
+         QCoreApplication::translate("Nuvctl", "every command: print nothing on standard output "
+                                               "when it succeeds (errors still go to standard "
+                                               "error).")},
+        {SameSetOption,
+         QCoreApplication::translate("Nuvctl", "write: send one file or set to every station "
+                                               "named.")},
+        {SinceOption,
+         QCoreApplication::translate("Nuvctl", "log: only entries from this day or moment on "
+                                               "(UTC)."),
+         QStringLiteral("DATE")},
+        {ToOption,
+         QCoreApplication::translate("Nuvctl", "restore: the set of the logbook to go back to: "
+                                               "latest, -N or YYYY-MM-DD (default: the set "
+                                               "before the last write)."),
+         QStringLiteral("WHEN")},
+        {AgainstOption,
+         QCoreApplication::translate("Nuvctl", "check: compare with DIR/NAME.NUI instead of the "
+                                               "set last written."),
+         QStringLiteral("DIR")},
         {UtcOption,
          QCoreApplication::translate("Nuvctl", "clock: the PC's clock in UTC (the default).")},
         {LocalOption,
@@ -66,6 +100,9 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "set: convert values as the window's fields do, "
                                                "keeping the low bits, instead of refusing "
                                                "what a field does not take.")},
+        {UnsynchronisedOkOption,
+         QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
+                                               "does not know it to be right.")},
     });
     parser.addHelpOption();
     parser.addVersionOption();
@@ -197,41 +234,46 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::stations},
         {"read",
-         "read -p PORT [-o FILE.NUI | -o -] [--json]  |  read (-p PORT ... | --all) -o DIR "
+         "read -p PORT [-o FILE.NUI | -o -] [--json]  |  read (-p PORT ... | --all) [-o DIR] "
          "[--json]",
          QT_TRANSLATE_NOOP("Nuvctl",
                            "read the device's parameter set; print its fields, save its 51 bytes "
                            "(-o -: to standard output), or both; from several stations at once "
-                           "into DIR/NAME.NUI"),
+                           "into the logbook, and into DIR/NAME.NUI"),
          0,
          0,
          {PortOption, OutputOption, JsonOption, AllOption},
          &Nuvctl::read},
         {"write",
-         "write (-p PORT ... | --all) [--json] FILE.NUI",
+         "write (-p PORT ... | --all) [--json] (DIR | [--same-set] FILE.NUI | NAME@WHEN)",
          QT_TRANSLATE_NOOP("Nuvctl",
-                           "write a 51-byte parameter file to the device(s) and check the echo"),
+                           "write a 51-byte parameter file or a set of the logbook to the "
+                           "device(s) and check the echo; from DIR, each station its own "
+                           "DIR/NAME.NUI"),
          1,
          1,
-         {PortOption, JsonOption, AllOption},
+         {PortOption, JsonOption, AllOption, SameSetOption},
          &Nuvctl::write},
         {"clock",
-         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]",
+         "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]"
+         " [--unsynchronised-ok]",
          QT_TRANSLATE_NOOP("Nuvctl", "set the device's date, then its time (default: the PC's "
-                                     "UTC clock, in step with the second)"),
+                                     "UTC clock, in step with the second, only when the system "
+                                     "knows that clock to be right)"),
          0,
          0,
-         {PortOption, UtcOption, LocalOption, AtOption, JsonOption, AllOption},
+         {PortOption, UtcOption, LocalOption, AtOption, UnsynchronisedOkOption, JsonOption,
+          AllOption},
          &Nuvctl::clock},
         {"show",
-         "show FILE.NUI [--json]",
-         QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file"),
+         "show (FILE.NUI | NAME@WHEN) [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "decode a parameter file or a set of the logbook"),
          1,
          1,
          {JsonOption},
          &Nuvctl::show},
         {"diff",
-         "diff A.NUI B.NUI",
+         "diff (A.NUI | NAME@WHEN) (B.NUI | NAME@WHEN)",
          QT_TRANSLATE_NOOP("Nuvctl", "list the fields that differ; exit status 1 when any do"),
          2,
          2,
@@ -246,6 +288,31 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          -1,
          {LenientOption},
          &Nuvctl::set},
+        {"log",
+         "log [NAME ...] [--since DATE] [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "list the logbook, one entry a line, with the fields that "
+                                     "changed; only the stations named, only from DATE on"),
+         0,
+         -1,
+         {SinceOption, JsonOption},
+         &Nuvctl::log},
+        {"restore",
+         "restore NAME [--to WHEN]",
+         QT_TRANSLATE_NOOP("Nuvctl", "write the station the set it held before its last write, "
+                                     "or the logbook's set of WHEN (latest, -N, YYYY-MM-DD)"),
+         1,
+         1,
+         {ToOption},
+         &Nuvctl::restore},
+        {"check",
+         "check (-p PORT ... | --all) [--against DIR] [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "read the stations and compare with what was last written "
+                                     "to them (or DIR/NAME.NUI); exit status as a monitoring "
+                                     "plugin: 0 same, 1 differs, 2 unreachable, 3 unknown"),
+         0,
+         0,
+         {PortOption, AllOption, AgainstOption, JsonOption},
+         &Nuvctl::check},
     };
     return list;
 }
@@ -254,6 +321,8 @@ Nuvctl::Nuvctl(QTextStream& out, QTextStream& err, Pacer& pacer, const SerialPor
     : m_out(out), m_err(err), m_pacer(pacer), m_ports(ports)
 {
 }
+
+Nuvctl::~Nuvctl() = default;
 
 void Nuvctl::setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning)
 {
@@ -271,7 +340,8 @@ QString Nuvctl::helpText()
     text += tr("\nA file named - is standard input (standard output for read -o).\n"
                "Exit status: 0 done; 1 the device or the link failed, or diff found "
                "differences;\n2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by "
-               "SIGTERM or SIGHUP\n(after the command had finished).\n"
+               "SIGTERM or SIGHUP\n(after the command had finished). check: 0 all same, 1 a "
+               "station differs,\n2 a station unreachable, 3 the check could not run.\n"
                "Field names and values: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);
@@ -288,7 +358,7 @@ QString Nuvctl::helpText()
 int Nuvctl::usage(const QString& problem)
 {
     m_err << "nuvctl: " << problem << '\n' << tr("Try 'nuvctl --help'.") << '\n' << Qt::flush;
-    return ExitStatus::UsageError;
+    return m_usageStatus;
 }
 
 int Nuvctl::fileProblem(const QString& problem)
@@ -299,9 +369,16 @@ int Nuvctl::fileProblem(const QString& problem)
 
 int Nuvctl::run(const QStringList& arguments)
 {
+    // A logbook failure is said once per run.
+    m_said = std::make_unique<SaidOnce>();
+    m_recorder = std::make_unique<Recorder>(m_logbook, *m_said, m_err);
+    m_usageStatus = ExitStatus::UsageError;
     QCommandLineParser parser;
     addOptions(parser);
-    if (!parser.parse(arguments))
+    const bool parsed = parser.parse(arguments);
+    if (parser.positionalArguments().value(0) == u"check")
+        m_usageStatus = ExitStatus::Check::Unknown;
+    if (!parsed)
         return usage(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         m_out << helpText() << Qt::flush;
@@ -324,8 +401,9 @@ int Nuvctl::run(const QStringList& arguments)
     for (const QString& option : parser.optionNames()) {
         const QString longName = option == u"p"   ? PortOption
                                  : option == u"o" ? OutputOption
+                                 : option == u"q" ? QuietOption
                                                   : option;
-        if (!command->options.contains(longName))
+        if (longName != QuietOption && !command->options.contains(longName))
             return usage(tr("%1 takes no option '%2'").arg(name, shortened(option)));
     }
     if (positional.size() < command->minArguments ||
@@ -340,7 +418,33 @@ int Nuvctl::run(const QStringList& arguments)
                 return usage(port.problem());
         }
     }
-    return (this->*command->run)(Call{name, parser, positional});
+    const Call call{name, parser, positional};
+    if (parser.isSet(QuietOption))
+        return runQuietly(command->run, call);
+    return (this->*command->run)(call);
+}
+
+int Nuvctl::runQuietly(int (Nuvctl::*command)(const Call&), const Call& call)
+{
+    QString kept;
+    QTextStream out(&kept);
+    Nuvctl quiet(out, m_err, m_pacer, m_ports);
+    // No progress either: a quiet command runs where nobody watches.
+    quiet.m_bytesOut = m_bytesOut; // the bytes are the result, not a message
+    quiet.m_stop = m_stop;
+    quiet.m_transferRunning = m_transferRunning;
+    quiet.m_clockSeam = m_clockSeam;
+    quiet.m_logbook = m_logbook;
+    quiet.m_said = std::make_unique<SaidOnce>();
+    quiet.m_recorder = std::make_unique<Recorder>(quiet.m_logbook, *quiet.m_said, m_err);
+    quiet.m_usageStatus = m_usageStatus;
+    quiet.m_quiet = true;
+    const int status = (quiet.*command)(call);
+    out.flush();
+    // What a command that did not succeed had to say is no success to keep quiet about.
+    if (status != ExitStatus::Ok && !kept.isEmpty())
+        m_err << kept << Qt::flush;
+    return status;
 }
 
 void Nuvctl::readBook(StationBook& book)
@@ -362,10 +466,14 @@ Nuvctl::Targets Nuvctl::targets(const Call& call)
     if (!all && values.size() == 1 && (call.name == u"read" || !call.parser.isSet(JsonOption))) {
         // A station, else a port; a name that is neither is refused, never taken as /dev/NAME.
         const StationBook::Resolution target = book.resolve(values.first());
-        if (target.kind == StationBook::Resolution::Kind::Unknown)
+        if (target.kind == StationBook::Resolution::Kind::Unknown) {
             targets.problem = usage(target.problem);
-        else
+        } else {
             targets.port = target.port;
+            targets.name = target.name;
+            if (target.kind == StationBook::Resolution::Kind::Station)
+                targets.station = target.name;
+        }
         return targets;
     }
     QString problem;
@@ -379,7 +487,7 @@ Nuvctl::Targets Nuvctl::targets(const Call& call)
 
 FleetCommands Nuvctl::fleet(const Call& call)
 {
-    FleetCommands several(m_out, m_err, call.parser.isSet(JsonOption));
+    FleetCommands several(m_out, m_err, call.parser.isSet(JsonOption), *m_recorder);
     several.setStopFlags(m_stop, m_transferRunning);
     return several;
 }
@@ -435,9 +543,12 @@ int Nuvctl::read(const Call& call)
         return to.problem;
     const bool toFile = call.parser.isSet(OutputOption);
     const QString output = call.parser.value(OutputOption);
-    if (!to.fleet.isEmpty()) {
-        if (!toFile || output == StandardStream)
-            return usage(tr("read from several stations needs a folder: -o DIR"));
+    if (toFile && output.isEmpty())
+        return usage(tr("-o wants a file or a folder"));
+    if (!to.fleet.isEmpty()) { // without a folder, into the logbook alone
+        if (output == StandardStream)
+            return usage(tr("-o - takes the 51 bytes of one station: several stations go into "
+                            "the logbook, or into a folder with -o DIR"));
         return fleet(call).read(to.fleet, output);
     }
     const bool json = call.parser.isSet(JsonOption);
@@ -447,7 +558,7 @@ int Nuvctl::read(const Call& call)
         if (json)
             return usage(tr("-o - puts the 51 bytes on standard output: it cannot carry JSON "
                             "as well"));
-        if (StandardStreams::isTerminal(StandardStreams::descriptor(m_out)))
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(*m_bytesOut)))
             return usage(tr("-o - will not write the 51 bytes to a terminal: send standard "
                             "output into a file or a pipe"));
     }
@@ -455,17 +566,23 @@ int Nuvctl::read(const Call& call)
     ParameterSet set{};
     const TransferResult result =
         transfer(to.port, set, tr("Receiving parameters"), TransferResult::Operation::Read);
-    if (!result.succeeded())
+    if (!result.succeeded()) {
+        recordTransfer(to, result, std::nullopt, {});
         return ExitStatus::of(result);
+    }
 
     if (toOutput) {
-        m_err << result.text() << '\n' << Qt::flush;
+        recordTransfer(to, result, set, {});
+        (m_quiet ? m_out : m_err) << result.text() << '\n' << Qt::flush;
         return saveToOutput(set);
     }
-    if (toFile && ParameterFile::save(output, set) != qint64(set.size()))
+    const bool saved = !toFile || ParameterFile::save(output, set) == qint64(set.size());
+    recordTransfer(to, result, set, toFile && saved ? output : QString());
+    if (!saved)
         return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), output));
-    // Standard output carries the decoded set when there is one, so the message steps aside.
-    QTextStream& messageStream = toFile && !json ? m_out : m_err;
+    // Standard output carries the decoded set when there is one, so the message steps aside;
+    // quiet, it is no failure to tell.
+    QTextStream& messageStream = (toFile && !json) || m_quiet ? m_out : m_err;
     messageStream << result.text() << '\n' << Qt::flush;
     if (json)
         m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
@@ -480,15 +597,49 @@ int Nuvctl::write(const Call& call)
     const Targets to = targets(call);
     if (to.problem >= 0)
         return to.problem;
-    ParameterSet set{};
-    QString problem;
-    if (!loadFile(call.arguments[0], set, true, problem))
-        return fileProblem(problem);
+    const QList<Fleet::Target> stations =
+        to.fleet.isEmpty() ? QList<Fleet::Target>{{to.name, to.port, to.station}} : to.fleet;
+    const QString& source = call.arguments[0];
+    QHash<QString, FleetCommands::Outgoing> sets;
+    if (source != StandardStream && !SetReference::isReference(source) &&
+        QFileInfo(source).isDir()) {
+        // A backup made by read -o DIR: each station its own file, all of them there before
+        // anything is sent.
+        QStringList problems;
+        for (const Fleet::Target& station : stations) {
+            const QString path = QDir(source).filePath(station.name + QStringLiteral(".NUI"));
+            FleetCommands::Outgoing outgoing{{}, path};
+            QString problem;
+            if (loadFile(path, outgoing.set, true, problem))
+                sets.insert(station.name, outgoing);
+            else
+                problems << problem;
+        }
+        if (!problems.isEmpty()) {
+            problems << tr("Nothing was sent.");
+            return fileProblem(problems.join(u'\n'));
+        }
+    } else {
+        // One station's set on all of them only on purpose.
+        if (stations.size() > 1 && !call.parser.isSet(SameSetOption))
+            return usage(tr("%1 is one set for %2 stations: give --same-set to send it to each, "
+                            "or a folder with a NAME.NUI for each station")
+                             .arg(shortened(source))
+                             .arg(stations.size()));
+        FleetCommands::Outgoing outgoing{{}, source == StandardStream ? QString() : source};
+        QString problem;
+        if (!loadSet(source, outgoing.set, true, problem))
+            return fileProblem(problem);
+        for (const Fleet::Target& station : stations)
+            sets.insert(station.name, outgoing);
+    }
     if (!to.fleet.isEmpty())
-        return fleet(call).write(to.fleet, set);
+        return fleet(call).write(to.fleet, sets);
 
+    ParameterSet set = sets.value(to.name).set;
     const TransferResult result =
         transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    recordTransfer(to, result, set, sets.value(to.name).source);
     if (!result.succeeded())
         return ExitStatus::of(result);
     m_out << result.text() << '\n' << Qt::flush;
@@ -519,11 +670,35 @@ int Nuvctl::clock(const Call& call)
     const StationJob::ClockMode mode = at.isValid()                ? StationJob::ClockMode::At
                                        : parser.isSet(LocalOption) ? StationJob::ClockMode::Local
                                                                    : StationJob::ClockMode::Utc;
+    if (mode != StationJob::ClockMode::At && !parser.isSet(UnsynchronisedOkOption)) {
+        // Every value a station records carries its clock's error: take no time from a PC
+        // clock the system does not know to be right.
+        const PcClockState state = m_clockState();
+        if (!state.right()) {
+            m_err << "nuvctl: " << state.problem() << '\n'
+                  << tr("A station set from it stamps its records with that error. Enable time "
+                        "synchronisation on this PC (systemd-timesyncd, chrony or ntpd) and try "
+                        "again, give the time with --at, or give --unsynchronised-ok to set it "
+                        "anyway.")
+                  << '\n'
+                  << Qt::flush;
+            return ExitStatus::Failure;
+        }
+    }
     if (!to.fleet.isEmpty())
         return fleet(call).clock(to.fleet, mode, at, m_clockSeam);
 
-    const StationJob::Outcome outcome = StationJob::clock(to.port, m_pacer, mode, at, m_clockSeam);
+    // Ctrl+C: the pair that has begun is finished; before the first byte nothing is sent.
+    const StationJob::Outcome outcome = [&] {
+        const RunningFlag running(m_transferRunning);
+        return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
+    }();
+    recordTransfer(to, outcome.result, std::nullopt, {}, outcome.text);
     (outcome.status == ExitStatus::Ok ? m_out : m_err) << outcome.text << '\n' << Qt::flush;
+    if (m_stop && m_stop->load()) {
+        m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
+        return ExitStatus::Stopped;
+    }
     return outcome.status;
 }
 
@@ -531,7 +706,7 @@ int Nuvctl::show(const Call& call)
 {
     ParameterSet set{};
     QString problem;
-    if (!loadFile(call.arguments[0], set, false, problem))
+    if (!loadSet(call.arguments[0], set, false, problem))
         return fileProblem(problem);
     if (call.parser.isSet(JsonOption))
         m_out << QJsonDocument(ParameterReport::json(set)).toJson(QJsonDocument::Indented);
@@ -548,8 +723,8 @@ int Nuvctl::diff(const Call& call)
     ParameterSet a{};
     ParameterSet b{};
     QString problem;
-    if (!loadFile(call.arguments[0], a, false, problem) ||
-        !loadFile(call.arguments[1], b, false, problem))
+    if (!loadSet(call.arguments[0], a, false, problem) ||
+        !loadSet(call.arguments[1], b, false, problem))
         return fileProblem(problem);
     const QStringList lines = ParameterReport::differences(a, b);
     for (const QString& line : lines)
@@ -561,7 +736,7 @@ int Nuvctl::diff(const Call& call)
 int Nuvctl::saveToOutput(const ParameterSet& set)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-    if (!StandardStreams::writeBytes(m_out, bytes))
+    if (!StandardStreams::writeBytes(*m_bytesOut, bytes))
         return fileProblem(
             QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), tr("standard output")));
     return ExitStatus::Ok;
@@ -578,7 +753,7 @@ int Nuvctl::set(const Call& call)
     const QFileInfo info(path);
     if (filter) {
         // Standard input to standard output, as a filter in a pipe.
-        if (StandardStreams::isTerminal(StandardStreams::descriptor(m_out)))
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(*m_bytesOut)))
             return usage(tr("set - will not write the 51 bytes to a terminal: send standard "
                             "output into a file or a pipe"));
         QString problem;
@@ -647,4 +822,158 @@ int Nuvctl::set(const Call& call)
         m_err << note << '\n';
     m_err << Qt::flush;
     return ExitStatus::Ok;
+}
+
+bool Nuvctl::loadSet(const QString& argument, ParameterSet& set, bool exactSize, QString& problem)
+{
+    if (!SetReference::isReference(argument))
+        return loadFile(argument, set, exactSize, problem);
+    const Logbook::Lookup lookup = m_logbook.resolve(argument);
+    if (!lookup.entry) {
+        problem = QStringLiteral("nuvctl: ") + lookup.problem;
+        return false;
+    }
+    m_recorder->tell(lookup.status); // a damaged logbook set aside on the way
+    set = *lookup.entry->set;
+    return true;
+}
+
+void Nuvctl::recordTransfer(const Targets& to, const TransferResult& result,
+                            const std::optional<ParameterSet>& set, const QString& file,
+                            const QString& message)
+{
+    LogEntry entry =
+        TransferRecord::entry(LogFrontEnd::Nuvctl, result, to.station, to.port, set, message);
+    entry.file = file;
+    m_recorder->record({entry});
+}
+
+int Nuvctl::log(const Call& call)
+{
+    Logbook::Filter filter;
+    for (const QString& name : call.arguments)
+        filter.stations << name.normalized(QString::NormalizationForm_C);
+    if (call.parser.isSet(SinceOption)) {
+        // A day (from its start, UTC) or a moment; a moment without a zone is UTC too.
+        const QString text = call.parser.value(SinceOption);
+        QDateTime since;
+        if (text.size() == 10)
+            since = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0),
+                              Qt::UTC);
+        else
+            since = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (since.isValid() && since.timeSpec() == Qt::LocalTime)
+            since.setTimeSpec(Qt::UTC);
+        if (!since.isValid())
+            return usage(tr("--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, "
+                            "not '%1'")
+                             .arg(shortened(text)));
+        filter.sinceMs = since.toMSecsSinceEpoch();
+    }
+    LogListing listing(m_out);
+    const Logbook::Status status = listing.print(m_logbook, filter, call.parser.isSet(JsonOption));
+    if (status.failed())
+        return fileProblem(QStringLiteral("nuvctl: ") + status.message);
+    m_recorder->tell(status);
+    return ExitStatus::Ok;
+}
+
+int Nuvctl::restore(const Call& call)
+{
+    StationBook book;
+    readBook(book);
+    const StationBook::Resolution station = book.resolve(call.arguments[0]);
+    if (station.kind == StationBook::Resolution::Kind::Unknown)
+        return usage(station.problem);
+    if (station.kind != StationBook::Resolution::Kind::Station)
+        return usage(tr("restore takes a station of the book, not a port: '%1'")
+                         .arg(shortened(call.arguments[0])));
+
+    Logbook::Lookup lookup;
+    QString source;
+    if (call.parser.isSet(ToOption)) {
+        QString problem;
+        const std::optional<SetReference> reference =
+            SetReference::parse(station.name, call.parser.value(ToOption), problem);
+        if (!reference)
+            return usage(problem);
+        lookup = m_logbook.resolve(*reference);
+        source = reference->text();
+    } else {
+        lookup = m_logbook.beforeLastWrite(station.name);
+    }
+    if (!lookup.entry)
+        return fileProblem(QStringLiteral("nuvctl: ") + lookup.problem);
+    m_recorder->tell(lookup.status);
+    const LogEntry& entry = *lookup.entry;
+    if (source.isEmpty())
+        source = QStringLiteral("%1@%2").arg(station.name, entry.timeText());
+    m_out << (lookup.write ? tr("%1: sending the set it held on %2, before the write of %3.")
+                                 .arg(station.name, entry.timeText(), lookup.write->timeText())
+                           : tr("%1: sending the set it held on %2 (%3).")
+                                 .arg(station.name, entry.timeText(), source))
+          << '\n'
+          << Qt::flush;
+
+    Targets to;
+    to.port = station.port;
+    to.name = station.name;
+    to.station = station.name;
+    ParameterSet set = *entry.set;
+    const TransferResult result =
+        transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    recordTransfer(to, result, set, source);
+    if (!result.succeeded())
+        return ExitStatus::of(result);
+    m_out << result.text() << '\n' << Qt::flush;
+    return ExitStatus::Ok;
+}
+
+int Nuvctl::check(const Call& call)
+{
+    StationBook book;
+    readBook(book);
+    QString problem;
+    // Always as a fleet: one report, whatever the number of stations.
+    const QList<Fleet::Target> targets =
+        Fleet::targets(call.parser.values(PortOption), call.parser.isSet(AllOption), book, problem);
+    if (!problem.isEmpty())
+        return usage(problem);
+    if (targets.isEmpty())
+        return usage(tr("the station book has no stations (%1)").arg(book.path()));
+
+    // What each station should hold, all found before any station is read.
+    QHash<QString, FleetCommands::Reference> references;
+    const bool againstFolder = call.parser.isSet(AgainstOption);
+    const QString folder = call.parser.value(AgainstOption);
+    if (againstFolder && !QFileInfo(folder).isDir())
+        return usage(tr("--against wants a folder, and %1 is none").arg(shortened(folder)));
+    for (const Fleet::Target& target : targets) {
+        FleetCommands::Reference reference;
+        if (againstFolder) {
+            const QString path = QDir(folder).filePath(target.name + QStringLiteral(".NUI"));
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink()) {
+                reference.note = tr("no %1").arg(path);
+            } else {
+                ParameterSet set{};
+                if (!loadFile(path, set, true, problem)) {
+                    m_out << DriftCheck::couldNotRun(problem) << '\n' << Qt::flush;
+                    return ExitStatus::Check::Unknown;
+                }
+                reference.set = set;
+            }
+        } else if (!target.station.isEmpty()) {
+            const Logbook::Lookup lookup = m_logbook.lastWritten(target.station);
+            if (lookup.status.failed()) {
+                m_out << DriftCheck::couldNotRun(lookup.status.message) << '\n' << Qt::flush;
+                return ExitStatus::Check::Unknown;
+            }
+            m_recorder->tell(lookup.status);
+            if (lookup.entry)
+                reference.set = lookup.entry->set;
+        }
+        references.insert(target.name, reference);
+    }
+    return fleet(call).check(targets, references);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Fleet.h"
+#include "Logbook.h"
 #include "ParameterSet.h"
+#include "PcClockState.h"
 #include "TransferResult.h"
 
 #include <QCoreApplication>
@@ -9,12 +11,16 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class ClockSetter;
 class FleetCommands;
 class Pacer;
 class QCommandLineParser;
 class QTextStream;
+class Recorder;
+class SaidOnce;
 class SerialPortList;
 class StationBook;
 
@@ -36,6 +42,15 @@ public:
     void setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning);
     // Lets a test choose the clock of the clock command.
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+    // Where the clock command learns whether the PC's clock is right; the kernel unless
+    // replaced.
+    void setClockState(std::function<PcClockState()> state) { m_clockState = std::move(state); }
+    // The logbook every command records into and takes sets from; the user's unless replaced.
+    void setLogbook(const QString& path) { m_logbook = Logbook(path); }
+
+    Nuvctl(const Nuvctl&) = delete;
+    Nuvctl& operator=(const Nuvctl&) = delete;
+    ~Nuvctl();
 
     // arguments[0] is the program name.
     int run(const QStringList& arguments);
@@ -55,6 +70,8 @@ private:
     {
         int problem = -1;           // an exit status when they cannot be used (already told)
         QString port;               // the one port, a station's name already resolved
+        QString name;               // its station's name, or one made from the port
+        QString station;            // its station's name; empty for a port not in the book
         QList<Fleet::Target> fleet; // several stations; empty for the one port
     };
     struct Command;
@@ -69,6 +86,13 @@ private:
     int show(const Call& call);
     int diff(const Call& call);
     int set(const Call& call);
+    int log(const Call& call);
+    int restore(const Call& call);
+    int check(const Call& call);
+
+    // The command, with --quiet: what it prints on standard output is kept back, and goes to
+    // standard error only when the command did not succeed.
+    int runQuietly(int (Nuvctl::*command)(const Call&), const Call& call);
 
     // The station book, its broken lines reported.
     void readBook(StationBook& book);
@@ -80,15 +104,33 @@ private:
                             TransferResult::Operation operation);
     // The 51 bytes on standard output (read -o -, set -).
     int saveToOutput(const ParameterSet& set);
+    // A parameter file, or a set of the logbook (SetReference); exactSize as for loadFile.
+    bool loadSet(const QString& argument, ParameterSet& set, bool exactSize, QString& problem);
+    // Records what one station's transfer did.
+    void recordTransfer(const Targets& to, const TransferResult& result,
+                        const std::optional<ParameterSet>& set, const QString& file,
+                        const QString& message = {});
     int usage(const QString& problem);
     int fileProblem(const QString& problem);
 
     QTextStream& m_out;
     QTextStream& m_err;
+    // Where the 51 bytes of read -o - and set - go: standard output even when --quiet keeps
+    // back what m_out prints.
+    QTextStream* m_bytesOut = &m_out;
     Pacer& m_pacer;
     const SerialPortList& m_ports;
     bool m_showProgress = false;
     const std::atomic_bool* m_stop = nullptr;
     std::atomic_bool* m_transferRunning = nullptr;
     std::function<void(ClockSetter&)> m_clockSeam;
+    std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
+    Logbook m_logbook;
+    // For one run: what was said of the logbook, and the way into it.
+    std::unique_ptr<SaidOnce> m_said;
+    std::unique_ptr<Recorder> m_recorder;
+    // The status of a usage error: check speaks the monitoring plugins' language.
+    int m_usageStatus = 2;
+    // --quiet: what succeeds says nothing, on either stream.
+    bool m_quiet = false;
 };

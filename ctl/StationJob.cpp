@@ -23,27 +23,38 @@ TransferResult StationJob::transfer(const QString& port, ParameterSet& set, Cons
 }
 
 StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMode mode,
-                                      const QDateTime& at,
+                                      const QDateTime& at, const std::atomic_bool* stop,
                                       const std::function<void(ClockSetter&)>& seam)
 {
     NuvLink link(port);
     ParameterSet set{};
-    ConsoleUi ui(nullptr, nullptr);
+    // The stop may end the open of the pair's first frame (nothing sent); ClockSetter sends
+    // the pair whole once it has begun.
+    ConsoleUi ui(nullptr, stop);
     DeviceTransfers transfers(link, set, ui, pacer);
     ClockSetter setter(link, transfers);
+    if (stop)
+        setter.stopRequested = [stop] { return stop->load(); };
     if (seam)
         seam(setter);
     QDateTime moment = at;
     const TransferResult result = TransferResult::of(TransferResult::Operation::Clock, [&] {
-        if (mode == ClockMode::At)
-            setter.sendNow(at);
-        else
-            moment = setter.sendInStep(mode == ClockMode::Local ? Qt::LocalTime : Qt::UTC);
-        return TransferResult{};
+        bool sent = true;
+        if (mode == ClockMode::At) {
+            sent = setter.sendNow(at);
+        } else {
+            const std::optional<QDateTime> carried =
+                setter.sendInStep(mode == ClockMode::Local ? Qt::LocalTime : Qt::UTC);
+            sent = carried.has_value();
+            moment = carried.value_or(QDateTime());
+        }
+        return sent ? TransferResult{}
+                    : TransferResult{TransferResult::Operation::Clock,
+                                     TransferResult::End::StoppedBeforeSending};
     });
     if (!result.succeeded())
-        return {ExitStatus::of(result), result.text(), {}};
-    return {ExitStatus::Ok, clockText(moment, mode), moment};
+        return {ExitStatus::of(result), result.text(), {}, result};
+    return {ExitStatus::Ok, clockText(moment, mode), moment, result};
 }
 
 QString StationJob::clockText(const QDateTime& moment, ClockMode mode)
@@ -55,4 +66,10 @@ QString StationJob::clockText(const QDateTime& moment, ClockMode mode)
             ? QCoreApplication::translate("Nuvctl", "Date and time set to %1 local time")
             : QCoreApplication::translate("Nuvctl", "Date and time set to %1");
     return done.arg(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+QString StationJob::clockStoppedText()
+{
+    return QCoreApplication::translate("Nuvctl", "Stopped by Ctrl+C: a date and time pair that "
+                                                 "had begun was finished, no other was begun.");
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class ClockSetter;
@@ -26,6 +27,7 @@ public:
         int status = 0;  // the exit status of nuvctl for this station
         QString text;    // what happened, in the window's words
         QDateTime clock; // the moment the frames carried
+        TransferResult result{TransferResult::Operation::Clock}; // how the frames' transfer ended
     };
     enum class ClockMode
     {
@@ -33,9 +35,13 @@ public:
         Local,
         At,
     };
-    // The date then the time; in step with the PC's clock unless mode is At.
+    // The date then the time; in step with the PC's clock unless mode is At. A stop (Ctrl+C)
+    // before the first byte sends nothing; once the date frame has begun the time follows.
     static Outcome clock(const QString& port, Pacer& pacer, ClockMode mode, const QDateTime& at,
+                         const std::atomic_bool* stop,
                          const std::function<void(ClockSetter&)>& seam);
     // "Date and time set to ..." for the moment a clock job sent.
     static QString clockText(const QDateTime& moment, ClockMode mode);
+    // What a clock command stopped by Ctrl+C says after its results.
+    static QString clockStoppedText();
 };

@@ -1,6 +1,7 @@
 // nuvctl: the NUV_Ini command line, for scripts and many stations. All the work is done by
 // the library; this sets up the process: streams, real pauses, the system's port list and
 // the stop signals.
+#include "ConsoleUi.h"
 #include "ExitStatus.h"
 #include "FileSizeSignal.h"
 #include "Nuvctl.h"
@@ -38,8 +39,9 @@ extern "C" void onInterrupt(int signal)
 }
 
 // Logout, shutdown (SIGTERM) or a closed terminal (SIGHUP) must not leave the NUV with part of
-// a parameter set: the command runs to its end, then the process ends with the signal's
-// status. The first one counts; a logout sends both.
+// a parameter set: a command that has begun sending runs to its end, one that has not sends
+// nothing; then the process ends with the signal's status. The first one counts; a logout
+// sends both.
 extern "C" void onEndRequest(int signal)
 {
     int none = 0;
@@ -85,6 +87,7 @@ int main(int argc, char* argv[])
     Nuvctl nuvctl(out, err, pacer, ports);
     nuvctl.setShowProgress(::isatty(STDERR_FILENO) == 1);
     nuvctl.setStopFlags(&stopRequested, &transferRunning);
+    ConsoleUi::setEndRequest(&endSignal);
     QByteArrayList raw;
     for (int i = 1; i < argc; ++i)
         raw.append(QByteArray(argv[i]));

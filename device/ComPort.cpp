@@ -56,7 +56,7 @@ void ComPort::open()
 {
     auto link = transportFor(m_port);
     // Opens exclusively and sets the line; a failure leaves nothing open.
-    link->open();
+    link->open(stopBeforeSending);
     m_link = std::move(link);
 
     try {
@@ -151,5 +151,5 @@ void ComPort::purge(bool input, bool output)
     PortTransport& link = openLink(EComPort::PurgeFailed);
     if (!input && !output)
         return;
-    link.purge(input, output);
+    link.purge(input, output, stopBeforeSending);
 }

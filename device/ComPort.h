@@ -57,6 +57,10 @@ public:
     // Handlers run right after open and right before close (the port is usable in both).
     std::function<void(ComPort&)> afterOpen;
     std::function<void(ComPort&)> beforeClose;
+    // Asked while the link opens and purges (the host lookup, the connection, the Telnet
+    // negotiation, the wait for a quiet line): true ends the open with TransferStopped,
+    // nothing having reached the device. Empty: the open is never stopped.
+    std::function<bool()> stopBeforeSending;
 
     static constexpr int ReadTimeoutMs = 1000;
     static constexpr int ReadIntervalMs = 100;

@@ -70,7 +70,8 @@ QString DeviceLock::noPortChosen()
         "DeviceLock", "No port is chosen: pick the NUV's port under COM - Port selection");
 }
 
-DeviceLock::DeviceLock(const QString& portName, const QStringList& folders) : m_folders(folders)
+DeviceLock::DeviceLock(const QString& portName, const QStringList& folders)
+    : m_name(portName), m_folders(folders)
 {
     if (portName.isEmpty())
         throw EComPort(EComPort::OpenFailed, {}, noPortChosen());
@@ -88,49 +89,75 @@ DeviceLock::DeviceLock(const QString& portName, const QStringList& folders) : m_
     // Qt puts the whole name into one lock file name.
     if (QFile::encodeName(OpenFailureAdvice::lockFileName(m_device)).size() > NAME_MAX)
         throwTooLong();
-    clearStaleLock();
+    refuseHeld();
 }
 
 QString DeviceLock::lockFilePath() const
 {
     // The folder Qt takes: the first it may read and write.
-    for (const QString& folder : m_folders) {
+    return lockFileIn(m_folders, OpenFailureAdvice::lockFileName(m_device));
+}
+
+QString DeviceLock::lockFileIn(const QStringList& folders, const QString& name)
+{
+    for (const QString& folder : folders) {
         const QFileInfo info(folder);
         if (info.isDir() && info.isReadable() && info.isWritable())
-            return QDir(folder).filePath(OpenFailureAdvice::lockFileName(m_device));
+            return QDir(folder).filePath(name);
     }
     return {};
 }
 
-void DeviceLock::clearStaleLock() const
+bool DeviceLock::heldByLiveProgram(const QString& path)
 {
-    const QString path = lockFilePath();
     if (path.isEmpty())
-        return;
+        return false;
     const QByteArray encoded = QFile::encodeName(path);
     const Descriptor lock{
         ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (lock.fd < 0)
-        return;
-    // A live holder from Qt keeps an advisory lock on its lock file.
+        return errno != ENOENT; // there, but not ours to read: someone else's
+    // A live holder from Qt (or from this program) keeps an advisory lock on its lock file.
     if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
-        return;
+        return true;
     char text[64] = {};
     const ssize_t got = ::read(lock.fd, text, sizeof text - 1);
     if (got < 0)
-        return;
+        return true;
     // The first word is the holder's process id (Qt's and the uucp convention). A file
-    // without one was left by a program that died while writing it.
+    // without one was left by a program that died while writing it. A running holder keeps
+    // its lock however long it has held it.
     bool ok = false;
     const qint64 pid = QByteArray(text, got).simplified().split(' ').value(0).toLongLong(&ok);
     if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
-        return;
+        return true;
     // Only the file that was read goes, never one a new holder has just made.
     struct stat opened = {};
     struct stat now = {};
     if (::fstat(lock.fd, &opened) == 0 && ::lstat(encoded.constData(), &now) == 0 &&
         opened.st_dev == now.st_dev && opened.st_ino == now.st_ino)
         ::unlink(encoded.constData());
+    return false;
+}
+
+void DeviceLock::throwInUse(const QString& lockFile, const QString& shownName,
+                            const QString& remedy)
+{
+    const QString heldAs = HeldPorts::heldAs(lockFile);
+    if (!heldAs.isEmpty())
+        throw EComPort::heldHere(qt_error_string(EBUSY),
+                                 OpenFailureAdvice::heldHere(shownName, heldAs), heldAs);
+    throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY), remedy);
+}
+
+void DeviceLock::refuseHeld() const
+{
+    // Decided here rather than by Qt, whose own rule would take a live holder's lock file
+    // for a stale one once it is 30 seconds old.
+    const QString path = lockFilePath();
+    if (!HeldPorts::heldAs(path).isEmpty() || heldByLiveProgram(path))
+        throwInUse(path, m_name,
+                   OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));
 }
 
 QString DeviceLock::lockWriteFailure() const
@@ -164,19 +191,23 @@ void DeviceLock::openFailed(const QSerialPort& serial) const
 {
     // Qt reports any lock file it could not make as "in use"; only a lock file that is
     // there says so.
-    if (serial.errorString() == OpenFailureAdvice::lockedText() &&
-        !QFileInfo::exists(lockFilePath()))
-        throw EComPort(EComPort::OpenFailed, lockWriteFailure());
+    if (serial.errorString() == OpenFailureAdvice::lockedText()) {
+        if (!QFileInfo::exists(lockFilePath()))
+            throw EComPort(EComPort::OpenFailed, lockWriteFailure());
+        // Another thread of this program took it a moment ago.
+        if (!HeldPorts::heldAs(lockFilePath()).isEmpty())
+            throwInUse(lockFilePath(), m_name, {});
+    }
     const auto cause = OpenFailureAdvice::causeOf(serial.error(), serial.errorString());
     throw EComPort(EComPort::OpenFailed, serial.errorString(),
                    OpenFailureAdvice().remedy(cause, m_device));
 }
 
-void DeviceLock::hold(QSerialPort& serial) const
+HeldPorts::Entry DeviceLock::hold(QSerialPort& serial) const
 {
     // Released with the descriptor when the port closes.
     if (::flock(int(serial.handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return;
+        return HeldPorts::Entry(lockFilePath(), m_name);
     serial.close();
     throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY),
                    OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));

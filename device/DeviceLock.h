@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldPorts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,10 @@ class QSerialPort;
 // One lock per device, whatever name it is reached by. Qt names its lock file after the port
 // name it is given, and root passes the exclusive-open flag; so the name is first resolved to
 // the device it is (symbolic links followed), and the opened device itself gets an advisory
-// lock (flock) that holds for root too. Lock files whose holder is gone are cleared at once.
+// lock (flock) that holds for root too. Lock files whose holder is gone are cleared at once;
+// a lock file whose holder is alive is never removed, however old it is (Qt would take any
+// lock file older than 30 seconds for a stale one, a minicom's among them). A device this
+// program holds already, by another name, fails with EComPort::heldHere.
 //
 //     DeviceLock lock(portName);          // throws EComPort: no name, a name too long
 //     serial.setPortName(lock.device());
@@ -30,16 +35,34 @@ public:
     [[noreturn]] void openFailed(const QSerialPort& serial) const;
 
     // Takes the advisory lock on the open port; closes it and throws when another holds it.
-    void hold(QSerialPort& serial) const;
+    // The program counts as holding the device until the entry returned is destroyed.
+    HeldPorts::Entry hold(QSerialPort& serial) const;
+
+    // The path of the device's lock file (where Qt makes it); empty when no folder may be
+    // written.
+    QString lockFilePath() const;
 
     // The text when no port is chosen.
     static QString noPortChosen();
 
+    // The first of folders that may be read and written, with a lock file called name in it;
+    // empty when there is none.
+    static QString lockFileIn(const QStringList& folders, const QString& name);
+    // Whether a live program holds the lock file at path: a Qt program's advisory lock on it,
+    // or the process id in it (Qt's form or the uucp one, "%10d name user") that is running.
+    // A lock file whose holder has gone (that process ended, or the file is empty or holds no
+    // process id) is removed.
+    static bool heldByLiveProgram(const QString& path);
+    // The "in use" failure for a lock file: by this program under another name, or by
+    // another program (named by the remedy).
+    [[noreturn]] static void throwInUse(const QString& lockFile, const QString& shownName,
+                                        const QString& remedy);
+
 private:
-    QString lockFilePath() const;
-    void clearStaleLock() const;
+    void refuseHeld() const;
     QString lockWriteFailure() const;
 
+    QString m_name;
     QString m_device;
     QStringList m_folders;
 };

@@ -2,10 +2,13 @@
 
 #include "BusyCursor.h"
 #include "ComPort.h"
+#include "EComPort.h"
 #include "LinkSession.h"
 #include "OperationUi.h"
 #include "Pacer.h"
 #include "TransferStopped.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -23,33 +26,58 @@ std::uint8_t DeviceTransfers::yearByte(int year)
     return static_cast<std::uint8_t>((year & 0xFF) + 48);
 }
 
+LinkSession DeviceTransfers::openLink()
+{
+    m_sent = false;
+    m_nextDue.reset();
+    return LinkSession(m_port, [this] { return m_stoppable && m_ui.stopBeforeSending(); });
+}
+
 void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndArguments)
 {
+    // The last moment a stop leaves the device as it was.
+    if (m_stoppable && m_ui.stopBeforeSending())
+        throw TransferStopped(TransferStopped::When::BeforeSending);
     // The device takes its frames one write at a time.
     for (std::uint8_t byte : commandAndArguments)
-        m_port.write(&byte, 1);
+        send(byte);
     for (std::uint8_t byte : EndMark)
-        m_port.write(&byte, 1);
+        send(byte);
     m_pacer.mark(Pacer::Clock::now());
+}
+
+void DeviceTransfers::send(std::uint8_t byte)
+{
+    m_port.write(&byte, 1);
+    m_sent = true;
+    m_nextDue.reset();
 }
 
 void DeviceTransfers::writeByte(std::uint8_t byte)
 {
     checkStop();
-    m_port.write(&byte, 1);
+    send(byte);
     m_pacer.mark(Pacer::Clock::now());
 }
 
 bool DeviceTransfers::readByte(std::uint8_t& byte)
 {
     checkStop();
-    // A byte that was already waiting arrived before this read began: its pause counts from
-    // then, so the time spent between bytes (gauge, window) does not add up over the set.
     const Pacer::Clock::time_point start = Pacer::Clock::now();
     const bool waiting = m_port.inputWaiting();
     if (m_port.read(&byte, 1) < 1)
         return false;
-    m_pacer.mark(waiting ? start : Pacer::Clock::now());
+    // A byte that was already waiting arrived before this read began: its pause counts from
+    // then, so the time spent between bytes (gauge, window) does not add up over the set.
+    // When it was there by the time the last pause was due to end, it counts from that
+    // moment: a pause that ended late (a loaded machine wakes the thread late) does not push
+    // every later one back. The device sends a read's answer at its own pace and never waits
+    // for these pauses.
+    Pacer::Clock::time_point at = waiting ? start : Pacer::Clock::now();
+    if (waiting && m_nextDue && *m_nextDue <= start)
+        at = *m_nextDue;
+    m_pacer.mark(at);
+    m_nextDue = at + std::chrono::milliseconds(PauseAfterReceivedMs);
     return true;
 }
 
@@ -84,9 +112,16 @@ DeviceTransfers::Comparison DeviceTransfers::compareWithSet()
     return allEqual ? Comparison::Equal : Comparison::Differs;
 }
 
+QString DeviceTransfers::partialSetText()
+{
+    return QCoreApplication::translate(
+        "DeviceTransfers", "The NUV may hold part of the new parameter set: write the whole set "
+                           "again once the link works.");
+}
+
 void DeviceTransfers::setTime(QTime time)
 {
-    LinkSession session(m_port);
+    LinkSession session = openLink();
     sendFrame({CmdSetTime, static_cast<std::uint8_t>(time.hour()),
                static_cast<std::uint8_t>(time.minute()), static_cast<std::uint8_t>(time.second())});
     session.close();
@@ -94,7 +129,7 @@ void DeviceTransfers::setTime(QTime time)
 
 void DeviceTransfers::setDate(QDate date)
 {
-    LinkSession session(m_port);
+    LinkSession session = openLink();
     sendFrame({CmdSetDate, static_cast<std::uint8_t>(date.day()),
                static_cast<std::uint8_t>(date.month()), yearByte(date.year())});
     session.close();
@@ -103,7 +138,7 @@ void DeviceTransfers::setDate(QDate date)
 TransferMessage DeviceTransfers::readParameters()
 {
     BusyCursor cursor(m_ui);
-    LinkSession session(m_port);
+    LinkSession session = openLink();
     sendFrame({CmdReadParameters});
 
     for (std::size_t i = 0; i < m_set.size(); ++i) {
@@ -139,20 +174,28 @@ TransferMessage DeviceTransfers::writeParameters()
 {
     BusyCursor cursor(m_ui);
     m_ui.formToParameterSet();
-    LinkSession session(m_port);
-    sendFrame({CmdWriteParameters});
+    LinkSession session = openLink();
+    Comparison echo = Comparison::Silent;
+    try {
+        sendFrame({CmdWriteParameters});
 
-    m_pacer.pause(PauseAfterWrittenMs);
-    m_ui.setGauge(0);
-    for (std::size_t i = 0; i < m_set.size(); ++i) {
-        writeByte(m_set[i]);
-        m_ui.setGauge(static_cast<int>(i));
         m_pacer.pause(PauseAfterWrittenMs);
-    }
+        m_ui.setGauge(0);
+        for (std::size_t i = 0; i < m_set.size(); ++i) {
+            writeByte(m_set[i]);
+            m_ui.setGauge(static_cast<int>(i));
+            m_pacer.pause(PauseAfterWrittenMs);
+        }
 
-    // The echo may have started arriving while we were still sending; the receive queue
-    // holds it until now.
-    const Comparison echo = compareWithSet();
+        // The echo may have started arriving while we were still sending; the receive queue
+        // holds it until now.
+        echo = compareWithSet();
+    } catch (const EComPort& e) {
+        // Once the command has gone out, the device may have taken some of the bytes.
+        if (m_sent)
+            throw e.withRemedy(partialSetText());
+        throw;
+    }
     if (echo == Comparison::Silent)
         return endSilent(session, cursor);
 

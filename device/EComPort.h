@@ -13,8 +13,19 @@ class EComPort : public std::runtime_error
 public:
     EComPort(const QString& reason, const QString& systemReason, const QString& remedy = {});
     QString reason() const { return m_reason; }
+    QString systemReason() const { return m_systemReason; }
     QString remedy() const { return m_remedy; }
     QString text() const { return QString::fromUtf8(what()); }
+
+    // The same failure with one more line of what to do.
+    EComPort withRemedy(const QString& more) const;
+
+    // The port is held by this very program, opened under the name given here: two names of
+    // one device (or one network port) named in one command. Empty for any other failure.
+    QString heldHereAs() const { return m_heldHereAs; }
+    bool heldByThisProgram() const { return !m_heldHereAs.isEmpty(); }
+    static EComPort heldHere(const QString& systemReason, const QString& remedy,
+                             const QString& heldAs);
 
     // The fixed reasons, translated where they are thrown.
     static constexpr TranslatableText OpenFailed{
@@ -38,5 +49,7 @@ public:
 
 private:
     QString m_reason;
+    QString m_systemReason;
     QString m_remedy;
+    QString m_heldHereAs;
 };

@@ -97,3 +97,8 @@ bool ForwardingOperationUi::stopRequested()
     // Asked before every byte: a round trip to the other thread would delay each byte.
     return m_target.stopRequested();
 }
+
+bool ForwardingOperationUi::stopBeforeSending()
+{
+    return m_target.stopBeforeSending();
+}

@@ -12,8 +12,9 @@
 // thread: every call is handed to the thread of `context` and waits there until done, so the
 // order of cursor, gauge, messages and form binding is exactly that of a transfer run on the
 // window's thread. Called on the context's own thread, it calls straight through.
-// stopRequested() is the exception: it is asked before every byte, so it goes straight to the
-// target on the calling thread, and the target must answer it thread-safely.
+// stopRequested() and stopBeforeSending() are the exception: they are asked before every byte
+// and while the link opens, so they go straight to the target on the calling thread, and the
+// target must answer them thread-safely.
 //
 // The calls travel in a queue of this class's own, under its own lock, and the worker waits
 // on its own condition: every hand-over between the threads is one the project's code makes
@@ -32,6 +33,7 @@ public:
     void parameterSetToForm() override;
     void formToParameterSet() override;
     bool stopRequested() override;
+    bool stopBeforeSending() override;
 
 private slots:
     void runNext();

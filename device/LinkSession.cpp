@@ -2,8 +2,13 @@
 
 #include "ComPort.h"
 
-LinkSession::LinkSession(ComPort& port) : m_port(port)
+#include <QScopeGuard>
+
+LinkSession::LinkSession(ComPort& port, const std::function<bool()>& stop) : m_port(port)
 {
+    // Asked only while the link opens: a stop after that is the transfer's to take.
+    m_port.stopBeforeSending = stop;
+    const auto openOnly = qScopeGuard([this] { m_port.stopBeforeSending = nullptr; });
     m_port.setConnected(true);
     try {
         m_port.setRts(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class ComPort;
 
 // The bracket around every exchange with the device: open (queues purged), RTS on, DTR on;
@@ -8,7 +10,8 @@ class ComPort;
 class LinkSession
 {
 public:
-    explicit LinkSession(ComPort& port);
+    // stop (may be empty) is asked while the link opens (ComPort::stopBeforeSending).
+    explicit LinkSession(ComPort& port, const std::function<bool()>& stop = {});
     ~LinkSession();
 
     LinkSession(const LinkSession&) = delete;

@@ -3,6 +3,7 @@
 #include "ComPort.h"
 #include "DeviceLock.h"
 #include "EComPort.h"
+#include "TransferStopped.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -40,8 +41,11 @@ bool LocalTransport::isOpen() const
     return m_serial && m_serial->isOpen();
 }
 
-void LocalTransport::open()
+void LocalTransport::open(const StopCheck& stop)
 {
+    // A local port opens at once; a stop asked for before is taken before anything happens.
+    if (stop && stop())
+        throw TransferStopped(TransferStopped::When::BeforeSending);
     // One lock per device: by the device's own path, and on the opened device for root too.
     const DeviceLock lock(m_port);
     auto serial = std::make_unique<QSerialPort>();
@@ -49,7 +53,7 @@ void LocalTransport::open()
     // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.
     if (!serial->open(QIODevice::ReadWrite))
         lock.openFailed(*serial);
-    lock.hold(*serial);
+    m_held = lock.hold(*serial);
     m_serial = std::move(serial);
 
     try {
@@ -74,6 +78,7 @@ void LocalTransport::close()
     if (m_serial)
         m_serial->close();
     m_serial.reset();
+    m_held = {};
 }
 
 int LocalTransport::switchLine(Line line, bool on)
@@ -153,7 +158,7 @@ bool LocalTransport::inputWaiting()
     return ::ioctl(int(serial.handle()), TIOCINQ, &queued) == 0 && queued > 0;
 }
 
-void LocalTransport::purge(bool input, bool output)
+void LocalTransport::purge(bool input, bool output, const StopCheck&)
 {
     QSerialPort& serial = *m_serial;
     QSerialPort::Directions directions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldPorts.h"
 #include "PortTransport.h"
 
 #include <QString>
@@ -14,16 +15,17 @@ public:
     explicit LocalTransport(QString port);
     ~LocalTransport() override;
 
-    void open() override;
+    void open(const StopCheck& stop) override;
     void close() override;
     bool isOpen() const override;
     int switchLine(Line line, bool on) override;
     int write(const std::uint8_t* data, int count) override;
     int read(std::uint8_t* data, int count) override;
     bool inputWaiting() override;
-    void purge(bool input, bool output) override;
+    void purge(bool input, bool output, const StopCheck& stop) override;
 
 private:
     QString m_port;
     std::unique_ptr<QSerialPort> m_serial;
+    HeldPorts::Entry m_held;
 };

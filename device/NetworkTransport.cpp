@@ -2,14 +2,22 @@
 
 #include "ComPort.h"
 #include "EComPort.h"
+#include "HostLookup.h"
+#include "TransferStopped.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QString tr(const char* text)
@@ -35,19 +43,37 @@ QList<Setting> lineSettings()
             {TelnetCodec::SetControl, QByteArray(1, char(TelnetCodec::NoFlowControl))}};
 }
 
-OpenFailureAdvice::Cause causeOf(QAbstractSocket::SocketError error)
+qint64 remaining(const QDeadlineTimer& deadline)
 {
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return OpenFailureAdvice::Cause::HostNotFound;
-    case QAbstractSocket::ConnectionRefusedError:
-        return OpenFailureAdvice::Cause::NothingListens;
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::NetworkError:
-        return OpenFailureAdvice::Cause::NoAnswer;
-    default:
-        return OpenFailureAdvice::Cause::Unknown;
+    return std::max<qint64>(0, deadline.remainingTime());
+}
+
+// A socket address for connect(); its length, 0 when the address is of no kind we know.
+socklen_t socketAddress(const QHostAddress& address, quint16 port, sockaddr_storage& storage)
+{
+    storage = {};
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(address.toIPv4Address());
+        return sizeof(sockaddr_in);
     }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        const QString scope = address.scopeId();
+        if (!scope.isEmpty()) {
+            bool numeric = false;
+            const uint index = scope.toUInt(&numeric);
+            in6->sin6_scope_id = numeric ? index : ::if_nametoindex(scope.toLatin1().constData());
+        }
+        return sizeof(sockaddr_in6);
+    }
+    return 0;
 }
 } // namespace
 
@@ -60,59 +86,189 @@ bool NetworkTransport::isOpen() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void NetworkTransport::open()
+void NetworkTransport::open(const StopCheck& stop)
 {
-    connectToServer();
-    if (telnet())
-        setLine();
-}
-
-void NetworkTransport::connectToServer()
-{
-    m_socket = std::make_unique<QTcpSocket>();
     m_data.clear();
+    m_heard.clear();
+    m_sent = false;
+    m_negotiation = 0;
     m_codec = TelnetCodec();
-    // The transfer's worker thread runs no event loop: the lookup and the connection are
-    // waited for here.
-    m_socket->connectToHost(m_name.host(), m_name.tcpPort());
-    if (!m_socket->waitForConnected(ConnectTimeoutMs)) {
-        const auto error = m_socket->error();
-        const QString text = error == QAbstractSocket::SocketTimeoutError
-                                 ? tr("no answer from %1 within %2 s")
-                                       .arg(m_name.address())
-                                       .arg(ConnectTimeoutMs / 1000)
-                                 : m_socket->errorString();
-        failOpen(text, causeOf(error));
+    connectToServer(stop);
+    if (telnet()) {
+        negotiate(stop);
+        setLine(stop);
     }
-    // Each paced byte must leave on its own; Nagle would hold it back for the next one.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
 }
 
-void NetworkTransport::setLine()
+void NetworkTransport::checkStop(const StopCheck& stop)
 {
-    const QDeadlineTimer agreement(ConfirmTimeoutMs);
-    send(m_codec.opening(), EComPort::OpenFailed, agreement);
-    // RFC 2217 requests are meant for a server that has agreed to the option; one that says
-    // nothing gets them all the same.
-    while (m_codec.comPortAgreed() == TelnetCodec::Agreement::Unknown &&
-           fetch(agreement, EComPort::OpenFailed)) {
-    }
-    if (m_codec.comPortAgreed() == TelnetCodec::Agreement::No)
-        failOpen(tr("the server does not take RFC 2217 line settings"),
-                 OpenFailureAdvice::Cause::SettingsRefused);
+    if (stop && stop())
+        stopped();
+}
 
+void NetworkTransport::stopped()
+{
+    if (m_socket)
+        m_socket->abort();
+    m_socket.reset();
+    m_lock.reset();
+    throw TransferStopped(TransferStopped::When::BeforeSending);
+}
+
+void NetworkTransport::connectToServer(const StopCheck& stop)
+{
+    // The worker thread runs no event loop, and the system's lookup has no time limit: the
+    // lookup runs apart (HostLookup), the connection is waited for here.
+    const HostLookup::Outcome found =
+        HostLookup::lookUp(m_name.host(), LookupTimeoutMs, stop, StopPollMs);
+    switch (found.result) {
+    case HostLookup::Result::Found:
+        break;
+    case HostLookup::Result::Stopped:
+        stopped();
+    case HostLookup::Result::NoSuchHost:
+        failOpen(found.text.isEmpty() ? tr("no such host") : found.text,
+                 OpenFailureAdvice::Cause::HostNotFound);
+    case HostLookup::Result::NameServerSilent:
+        failOpen(found.text.isEmpty()
+                     ? tr("the name server did not answer within %1 s").arg(LookupTimeoutMs / 1000)
+                     : found.text,
+                 OpenFailureAdvice::Cause::NameServerSilent);
+    case HostLookup::Result::Failed:
+        failOpen(found.text, OpenFailureAdvice::Cause::Unknown);
+    }
+
+    const QDeadlineTimer deadline(ConnectTimeoutMs);
+    int error = ECONNREFUSED;
+    for (const QHostAddress& address : found.addresses) {
+        // The lock comes first: a server that lets a new client take the port over must never
+        // see a second client from this machine.
+        auto lock = std::make_unique<NetworkLock>(m_name.name(), address, m_name.tcpPort());
+        const int fd = connectTo(address, deadline, stop, error);
+        if (fd < 0) {
+            if (error == ETIMEDOUT)
+                break;
+            continue;
+        }
+        m_socket = std::make_unique<QTcpSocket>();
+        // Whatever the server sends, the socket keeps at most this much between two reads.
+        m_socket->setReadBufferSize(SocketBufferSize);
+        if (!m_socket->setSocketDescriptor(fd, QAbstractSocket::ConnectedState)) {
+            ::close(fd);
+            failOpen(m_socket->errorString(), OpenFailureAdvice::Cause::Unknown);
+        }
+        m_lock = std::move(lock);
+        // Each paced byte must leave on its own; Nagle would hold it back for the next one.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        return;
+    }
+    switch (error) {
+    case ETIMEDOUT:
+        failOpen(
+            tr("no answer from %1 within %2 s").arg(m_name.address()).arg(ConnectTimeoutMs / 1000),
+            OpenFailureAdvice::Cause::NoAnswer);
+    case ECONNREFUSED:
+        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NothingListens);
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NoAnswer);
+    default:
+        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::Unknown);
+    }
+}
+
+int NetworkTransport::connectTo(const QHostAddress& address, const QDeadlineTimer& deadline,
+                                const StopCheck& stop, int& error)
+{
+    sockaddr_storage storage{};
+    const socklen_t length = socketAddress(address, m_name.tcpPort(), storage);
+    if (length == 0) {
+        error = EAFNOSUPPORT;
+        return -1;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+        return fd;
+    if (errno != EINPROGRESS) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    for (;;) {
+        if (stop && stop()) {
+            ::close(fd);
+            stopped();
+        }
+        if (deadline.hasExpired()) {
+            error = ETIMEDOUT;
+            ::close(fd);
+            return -1;
+        }
+        pollfd pending{fd, POLLOUT, 0};
+        const int ready =
+            ::poll(&pending, 1, int(std::min<qint64>(remaining(deadline), StopPollMs)));
+        if (ready <= 0)
+            continue; // a time slice over, or a signal (Ctrl+C is asked about above)
+        int result = 0;
+        socklen_t size = sizeof result;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0)
+            result = errno;
+        if (result == 0)
+            return fd;
+        error = result;
+        ::close(fd);
+        return -1;
+    }
+}
+
+void NetworkTransport::negotiate(const StopCheck& stop)
+{
+    // Binary mode both ways and COM-PORT-OPTION are offered; nothing of RFC 2217 goes out
+    // before the server has agreed (a raw server would hand it to the device's line), and
+    // nothing at all before binary mode holds both ways (without it a server may apply the
+    // NVT rules and drop a NUL after a CR).
+    const QDeadlineTimer deadline(NegotiationTimeoutMs);
+    send(m_codec.opening(), EComPort::OpenFailed, deadline);
+    for (;;) {
+        if (m_codec.comPortAgreed() == TelnetCodec::Agreement::No)
+            failOpen(tr("the server refused COM-PORT-OPTION"),
+                     OpenFailureAdvice::Cause::NotRfc2217);
+        if (m_codec.binaryAgreed() == TelnetCodec::Agreement::No)
+            failOpen(tr("the server refuses binary transfers"),
+                     OpenFailureAdvice::Cause::BinaryRefused);
+        if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes &&
+            m_codec.binaryAgreed() == TelnetCodec::Agreement::Yes)
+            return;
+        if (deadline.hasExpired()) {
+            if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Unknown)
+                failOpen(tr("no answer to the RFC 2217 offer within %1 s")
+                             .arg(NegotiationTimeoutMs / 1000),
+                         OpenFailureAdvice::Cause::NotRfc2217);
+            failOpen(tr("the server did not agree to binary transfers within %1 s")
+                         .arg(NegotiationTimeoutMs / 1000),
+                     OpenFailureAdvice::Cause::BinaryRefused);
+        }
+        fetch(deadline, EComPort::OpenFailed, stop);
+    }
+}
+
+void NetworkTransport::setLine(const StopCheck& stop)
+{
     QByteArray requests;
     const QList<Setting> settings = lineSettings();
     for (const Setting& setting : settings)
         requests += TelnetCodec::request(setting.command, setting.value);
-    // A server that has not even answered the option will not answer the requests.
-    const bool answering = m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes;
-    const QDeadlineTimer confirmation(answering ? ConfirmTimeoutMs : 0);
-    send(requests, EComPort::OpenFailed, QDeadlineTimer(ComPort::WriteTimeoutMs));
+    const QDeadlineTimer confirmation(ConfirmTimeoutMs);
+    send(requests, EComPort::OpenFailed, confirmation);
 
     qsizetype confirmed = 0;
-    while (confirmed < settings.size()) {
+    for (;;) {
         const QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
         for (const TelnetCodec::Answer& answer : answers) {
             if (const auto refused = refusal(answer))
@@ -120,19 +276,21 @@ void NetworkTransport::setLine()
             if (answer.command <= TelnetCodec::SetControl)
                 ++confirmed;
         }
-        if (confirmed >= settings.size() || !fetch(confirmation, EComPort::OpenFailed))
-            break;
+        if (confirmed >= settings.size() || confirmation.hasExpired())
+            return;
+        fetch(confirmation, EComPort::OpenFailed, stop);
     }
 }
 
 std::optional<QString> NetworkTransport::refusal(const TelnetCodec::Answer& answer) const
 {
+    // Judged by the value: some servers send more bytes after it.
     const auto byte = [&answer] {
         return answer.value.isEmpty() ? -1 : int(std::uint8_t(answer.value[0]));
     };
     switch (answer.command) {
     case TelnetCodec::SetBaudRate: {
-        if (answer.value.size() != 4)
+        if (answer.value.size() < 4)
             return tr("the server answered the baud rate with %1 bytes").arg(answer.value.size());
         const auto* v = reinterpret_cast<const std::uint8_t*>(answer.value.constData());
         const std::uint32_t baud =
@@ -170,34 +328,39 @@ std::optional<QString> NetworkTransport::refusal(const TelnetCodec::Answer& answ
 
 void NetworkTransport::close()
 {
-    if (!m_socket)
-        return;
-    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0) {
-        // ser2net drops bytes it has taken from the network but not yet written to the
-        // device when the connection ends: give the last ones time to get there (a clock
-        // frame is written right before the close).
-        if (!m_drained.hasExpired())
-            QThread::msleep(quint64(m_drained.remainingTime()));
-        // Say we are done and wait for the server to finish: it writes what it still holds to
-        // the device and lets go of it, so the next operation's connection finds the device
-        // free and no byte of this one is lost (ser2net, socat drop a connection's data
-        // when the next one takes over).
-        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-        const QDeadlineTimer deadline(CloseTimeoutMs);
-        while (m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-            m_socket->waitForReadyRead(int(std::max<qint64>(0, deadline.remainingTime())));
-            m_socket->readAll();
+    if (m_socket) {
+        // Only a connection that carried bytes to the device has any to lose.
+        if (m_sent && m_socket->state() == QAbstractSocket::ConnectedState &&
+            m_socket->bytesToWrite() == 0) {
+            // ser2net drops bytes it has taken from the network but not yet written to the
+            // device when the connection ends: give the last ones time to get there (a clock
+            // frame is written right before the close).
+            if (!m_drained.hasExpired())
+                QThread::msleep(quint64(remaining(m_drained)));
+            // Say we are done and wait for the server to finish: it writes what it still
+            // holds to the device and lets go of it, so the next operation's connection finds
+            // the device free and no byte of this one is lost (ser2net, socat drop a
+            // connection's data when the next one takes over).
+            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+            const QDeadlineTimer deadline(CloseTimeoutMs);
+            while (m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                m_socket->waitForReadyRead(int(remaining(deadline)));
+                m_socket->readAll();
+            }
         }
+        m_socket->abort();
+        m_socket.reset();
     }
-    m_socket->abort();
-    m_socket.reset();
+    m_lock.reset();
 }
 
 void NetworkTransport::fail(const QString& reason, const QString& systemReason)
 {
-    // A connection that failed once is not used again: the operation ends, the link is closed.
+    // A connection that failed once is not used again: the operation ends, the link is closed
+    // and the port is free for the next one.
     if (m_socket)
         m_socket->abort();
+    m_lock.reset();
     throw EComPort(reason, systemReason);
 }
 
@@ -208,42 +371,108 @@ void NetworkTransport::failOpen(const QString& systemReason, OpenFailureAdvice::
     throw EComPort(EComPort::OpenFailed, systemReason, advice.remedy(cause, m_name.name()));
 }
 
-bool NetworkTransport::fetch(const QDeadlineTimer& deadline, const QString& reason)
+QString NetworkTransport::lastWords() const
+{
+    // The trailing line of text, without the bytes a device may have sent before it.
+    QByteArray text = m_heard;
+    while (!text.isEmpty() && (text.back() == '\r' || text.back() == '\n'))
+        text.chop(1);
+    qsizetype start = text.size();
+    while (start > 0 && text[start - 1] >= ' ' && text[start - 1] <= '~')
+        --start;
+    const QString words = QString::fromLatin1(text.mid(start)).simplified();
+    return words.size() >= 4 ? words : QString();
+}
+
+void NetworkTransport::lost(const QString& reason)
+{
+    // What the server sent before it went may still wait in the socket (its last words).
+    if (m_socket)
+        take(m_socket->readAll(), reason);
+    const bool ended = m_socket && m_socket->error() == QAbstractSocket::RemoteHostClosedError;
+    if (!m_sent) {
+        // Nothing went to the device: the server would not have this connection, which is
+        // what ser2net does with a second client.
+        const QString words = lastWords();
+        const QString why = !ended ? (m_socket ? m_socket->errorString() : tr("Port not open"))
+                            : words.isEmpty()
+                                ? tr("the server ended the connection at once")
+                                : tr("the server said \"%1\" and ended the connection").arg(words);
+        failOpen(why,
+                 ended ? OpenFailureAdvice::Cause::ServerEnded : OpenFailureAdvice::Cause::Unknown);
+    }
+    fail(reason, ended ? tr("the server ended the connection: another client may have taken "
+                            "the port over (ser2net's kickolduser)")
+                       : (m_socket ? m_socket->errorString() : tr("Port not open")));
+}
+
+bool NetworkTransport::fetch(const QDeadlineTimer& deadline, const QString& reason,
+                             const StopCheck& stop)
 {
     if (!isOpen())
-        fail(reason, m_socket ? m_socket->errorString() : tr("Port not open"));
-    const bool arrived =
-        m_socket->bytesAvailable() > 0 ||
-        m_socket->waitForReadyRead(int(std::max<qint64>(0, deadline.remainingTime())));
-    const QByteArray bytes = m_socket->readAll();
-    if (telnet()) {
-        m_codec.feed(bytes, m_data);
-        const QByteArray replies = m_codec.takeReplies();
-        if (!replies.isEmpty())
-            send(replies, reason, QDeadlineTimer(ComPort::WriteTimeoutMs));
-    } else {
-        m_data += bytes;
+        lost(reason);
+    checkStop(stop);
+    bool arrived = m_socket->bytesAvailable() > 0;
+    if (!arrived) {
+        qint64 wait = remaining(deadline);
+        if (stop)
+            wait = std::min<qint64>(wait, StopPollMs);
+        arrived = m_socket->waitForReadyRead(int(wait));
     }
-    if (!arrived && m_socket->state() != QAbstractSocket::ConnectedState) {
-        if (reason == EComPort::OpenFailed)
-            failOpen(m_socket->errorString(), OpenFailureAdvice::Cause::Unknown);
-        fail(reason, m_socket->errorString());
-    }
+    take(m_socket->readAll(), reason);
+    if (!arrived && m_socket->state() != QAbstractSocket::ConnectedState)
+        lost(reason);
     return arrived;
+}
+
+void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
+{
+    QByteArray data;
+    if (telnet()) {
+        m_codec.feed(bytes, data);
+        if (!m_sent)
+            m_negotiation += bytes.size() - data.size();
+        const QByteArray replies = m_codec.takeReplies();
+        if (!replies.isEmpty() && isOpen())
+            send(replies, reason, QDeadlineTimer(ComPort::WriteTimeoutMs));
+        auto cause = OpenFailureAdvice::Cause::ServerMisbehaves;
+        QString trouble;
+        if (m_codec.broken()) {
+            trouble = tr("the server sent a Telnet subnegotiation longer than %1 bytes")
+                          .arg(TelnetCodec::MaxSubnegotiation);
+        } else if (m_negotiation > MaxNegotiationBytes) {
+            trouble = tr("the server sent more than %1 bytes of Telnet negotiation")
+                          .arg(MaxNegotiationBytes);
+        } else if (m_codec.binaryAgreed() == TelnetCodec::Agreement::No) {
+            trouble = tr("the server refuses binary transfers");
+            cause = OpenFailureAdvice::Cause::BinaryRefused;
+        }
+        if (!trouble.isEmpty()) {
+            if (!m_sent)
+                failOpen(trouble, cause);
+            fail(reason, trouble);
+        }
+    } else {
+        data = bytes;
+    }
+    if (!m_sent) {
+        m_heard += data.right(120);
+        m_heard = m_heard.right(120);
+    }
+    // As a full adapter buffer does: what does not fit is lost, and a transfer then fails
+    // on its comparison, while no server can make the program keep more.
+    m_data += data.left(std::max<qsizetype>(0, ComPort::BufferSize - m_data.size()));
 }
 
 void NetworkTransport::send(const QByteArray& bytes, const QString& reason,
                             const QDeadlineTimer& deadline)
 {
     if (!isOpen() || m_socket->write(bytes) != bytes.size())
-        fail(reason, m_socket ? m_socket->errorString() : tr("Port not open"));
-    while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(int(std::max<qint64>(0, deadline.remainingTime())))) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                fail(reason, m_socket->errorString());
-            if (deadline.hasExpired())
-                break;
-        }
+        lost(reason);
+    while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_socket->waitForBytesWritten(int(remaining(deadline))) &&
+            m_socket->state() != QAbstractSocket::ConnectedState)
+            lost(reason);
     }
 }
 
@@ -266,6 +495,7 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
     const QByteArray bytes = telnet() ? TelnetCodec::escaped(data, count)
                                       : QByteArray(reinterpret_cast<const char*>(data), count);
     const int timeoutMs = ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs;
+    m_sent = true;
     send(bytes, EComPort::WriteFailed, QDeadlineTimer(timeoutMs));
     m_drained.setRemainingTime(DrainMs);
     // What did not leave in time must not follow with the next byte: the link ends.
@@ -303,18 +533,49 @@ bool NetworkTransport::inputWaiting()
     return !m_data.isEmpty();
 }
 
-void NetworkTransport::purge(bool input, bool output)
+void NetworkTransport::purge(bool input, bool output, const StopCheck& stop)
 {
     if (telnet()) {
         const std::uint8_t which = input && output ? TelnetCodec::PurgeBoth
                                    : input         ? TelnetCodec::PurgeReceive
                                                    : TelnetCodec::PurgeTransmit;
-        send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed,
-             QDeadlineTimer(ComPort::WriteTimeoutMs));
+        purgeTelnet(which, input, stop);
     }
-    if (input) {
-        // What has arrived so far is stale; the socket's own buffer included.
-        fetch(QDeadlineTimer(0), EComPort::PurgeFailed);
+    if (input)
+        waitForQuiet(stop);
+}
+
+void NetworkTransport::purgeTelnet(std::uint8_t which, bool input, const StopCheck& stop)
+{
+    // The server answers once it has purged: what came before the answer is stale.
+    const QDeadlineTimer deadline(PurgeTimeoutMs);
+    send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed, deadline);
+    for (;;) {
+        const QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
+        const bool answered =
+            std::any_of(answers.begin(), answers.end(), [](const TelnetCodec::Answer& answer) {
+                return answer.command == TelnetCodec::PurgeData;
+            });
+        if (input)
+            m_data.clear();
+        if (answered || deadline.hasExpired())
+            return;
+        fetch(deadline, EComPort::PurgeFailed, stop);
+    }
+}
+
+void NetworkTransport::waitForQuiet(const StopCheck& stop)
+{
+    // What arrives is discarded until the line has been quiet for a moment. The server opens
+    // the device only for this connection, so bytes the device sent while nobody listened
+    // come some milliseconds after the connection, and ser2net holds what it reads from the
+    // device for up to 20 ms to send it in one piece, after its answer to a purge too.
+    const QDeadlineTimer bound(PurgeTimeoutMs);
+    QDeadlineTimer quiet(QuietMs);
+    while (!quiet.hasExpired() && !bound.hasExpired()) {
+        if (fetch(std::min(quiet, bound), EComPort::PurgeFailed, stop))
+            quiet.setRemainingTime(QuietMs);
         m_data.clear();
     }
+    m_data.clear();
 }

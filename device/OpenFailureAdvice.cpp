@@ -71,6 +71,12 @@ QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
                    "The host name %1 cannot be resolved: check its spelling, or use the "
                    "server's IP address.")
             .arg(network.host());
+    case Cause::NameServerSilent:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The name server did not answer for %1: check the network and the name "
+                   "server settings, or use the server's IP address.")
+            .arg(network.host());
     case Cause::NothingListens:
         return QCoreApplication::translate(
                    "OpenFailureAdvice",
@@ -82,6 +88,32 @@ QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
                    "OpenFailureAdvice",
                    "%1 gave no answer within a few seconds: check the network and any firewall "
                    "between here and the server.")
+            .arg(address);
+    case Cause::ServerEnded:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 ended the connection at once: another program, here or on "
+                   "another computer, is using the port (ser2net refuses a second client when "
+                   "kickolduser is false). Try again when it is done.")
+            .arg(address);
+    case Cause::NotRfc2217:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 does not speak RFC 2217: if it is a raw TCP port (socat, "
+                   "ser2net's tcp accepter), name it socket://%1.")
+            .arg(address);
+    case Cause::BinaryRefused:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 refuses binary transfers, without which bytes of the "
+                   "parameter set are changed on the way: set the port up for RFC 2217 on the "
+                   "server (ser2net: telnet(rfc2217)), or use a raw TCP port, socket://HOST:PORT.")
+            .arg(address);
+    case Cause::ServerMisbehaves:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "%1 sent what no serial device server sends: check that this is the serial "
+                   "port's address and port number, not another service's.")
             .arg(address);
     case Cause::SettingsRefused:
         return QCoreApplication::translate(
@@ -123,6 +155,26 @@ QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
     return {};
 }
 
+QString OpenFailureAdvice::inUse(const QString& portName, const QString& lockName) const
+{
+    const QString holder = lockHolder(lockName);
+    if (holder.isEmpty())
+        return QCoreApplication::translate("OpenFailureAdvice",
+                                           "Another program is using %1: close it there first.")
+            .arg(portName);
+    return QCoreApplication::translate("OpenFailureAdvice",
+                                       "%1 is in use by %2: close it there first.")
+        .arg(portName, holder);
+}
+
+QString OpenFailureAdvice::heldHere(const QString& portName, const QString& heldAs)
+{
+    return QCoreApplication::translate("OpenFailureAdvice",
+                                       "%1 is already open in this program as %2: the two names "
+                                       "stand for one port.")
+        .arg(portName, heldAs);
+}
+
 QString OpenFailureAdvice::accessGroup(const QString& path) const
 {
     struct stat info = {};
@@ -147,13 +199,12 @@ QString OpenFailureAdvice::userName() const
 
 QString OpenFailureAdvice::holderOf(const QString& path) const
 {
-    const QString fromLock = lockHolder(path);
+    const QString fromLock = lockHolder(lockFileName(path));
     return fromLock.isEmpty() ? openHolder(path) : fromLock;
 }
 
-QString OpenFailureAdvice::lockHolder(const QString& path) const
+QString OpenFailureAdvice::lockHolder(const QString& lockName) const
 {
-    const QString lockName = lockFileName(path);
     for (const QString& folder : m_places.lockFolders) {
         QFile lock(QDir(folder).filePath(lockName));
         if (!lock.open(QIODevice::ReadOnly))

@@ -6,9 +6,11 @@
 
 // Tells the user what to do when a port cannot be opened, where the system shows the cause:
 // no access (the group that owns the device and how to join it), in use (the program
-// that holds it), or gone (unplugged); for a network port: the host name unknown, nothing
-// listening, no answer, or the server refusing the line settings. Reads only files: the
-// device's owner, the lock folders and the process table.
+// that holds it), or gone (unplugged); for a network port: the host name unknown, the name
+// server silent, nothing listening, no answer, the server ending the connection at once (the
+// port taken), a server that does not speak RFC 2217, refuses binary mode or the line
+// settings, or sends what no serial device server sends. Reads only files: the device's
+// owner, the lock folders and the process table.
 class OpenFailureAdvice
 {
 public:
@@ -19,9 +21,14 @@ public:
         InUse,
         NotFound,
         HostNotFound,
+        NameServerSilent,
         NothingListens,
         NoAnswer,
-        SettingsRefused
+        ServerEnded,
+        NotRfc2217,
+        BinaryRefused,
+        SettingsRefused,
+        ServerMisbehaves
     };
 
     // Where the system keeps what the advice reads.
@@ -51,6 +58,11 @@ public:
 
     // One line saying what to do; empty when the cause is unknown.
     QString remedy(Cause cause, const QString& portName) const;
+    // The line for a port held by another program, named by its lock file lockName in the
+    // lock folders (a network port's lock).
+    QString inUse(const QString& portName, const QString& lockName) const;
+    // The line for a port this program holds already by another name.
+    static QString heldHere(const QString& portName, const QString& heldAs);
 
     // The group owning a file, when members of that group may read and write it; empty when
     // the file cannot be read or the group grants no access.
@@ -61,7 +73,7 @@ public:
     QString holderOf(const QString& path) const;
 
 private:
-    QString lockHolder(const QString& path) const;
+    QString lockHolder(const QString& lockName) const;
     QString openHolder(const QString& path) const;
     QString processName(qint64 pid) const;
 

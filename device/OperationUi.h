@@ -29,4 +29,8 @@ public:
     // Asked between two bytes of a transfer; true ends it with TransferStopped. A front end
     // that cannot be interrupted keeps the default.
     virtual bool stopRequested() { return false; }
+    // Asked while the link opens (host lookup, connection, negotiation, purge) and right before
+    // the command's first byte: true ends the transfer with TransferStopped, nothing sent. A
+    // front end that lets no transfer be cut short between bytes may still take a stop here.
+    virtual bool stopBeforeSending() { return stopRequested(); }
 };

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <algorithm>
+#include <arpa/inet.h>
 
 namespace {
 QString tr(const char* text)
@@ -10,29 +12,40 @@ QString tr(const char* text)
     return QCoreApplication::translate("PortName", text);
 }
 
-// A host name as DNS takes it: labels of letters, digits and hyphens, not starting or
-// ending with a hyphen, joined by dots (a final dot allowed).
+// A host name as the resolver takes it: labels of letters, digits, hyphens and underscores
+// (names in /etc/hosts and many local networks have them), joined by dots, a final dot
+// allowed; at most 63 characters a label and 253 in all. Blanks, control characters and
+// other punctuation are never part of a name.
 bool isHostName(const QString& host)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(?=.{1,253}\.?$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\.?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?=.{1,253}\.?$)[A-Za-z0-9_-]{1,63}(\.[A-Za-z0-9_-]{1,63})*\.?$)"));
     return pattern.match(host).hasMatch();
 }
 
+// Four decimal numbers from 0 to 255 without leading zeros: the one way an IPv4 address is
+// written here.
 bool isIpv4(const QString& host)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\d{1,3}(\.\d{1,3}){3}$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(0|[1-9]\d{0,2})(\.(0|[1-9]\d{0,2})){3}$)"));
     if (!pattern.match(host).hasMatch())
         return false;
-    QHostAddress address;
-    return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol;
+    const QStringList parts = host.split(u'.');
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString& part) { return part.toInt() <= 255; });
 }
 
-// Digits and dots only: meant as an IPv4 address, never a host name.
+// What the resolver would read as a number (inet_aton's forms: 127.1, 0x7f.1, 2130706433,
+// 010.0.0.1 in octal) or what can only be meant as one (digits and dots): never a host name.
+// Only the plain dotted form is taken, so one address is never written two ways.
 bool looksLikeIpv4(const QString& host)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[0-9.]+$)"));
-    return pattern.match(host).hasMatch();
+    static const QRegularExpression digits(QStringLiteral(R"(^[0-9.]+$)"));
+    if (digits.match(host).hasMatch())
+        return true;
+    in_addr address{};
+    return ::inet_aton(host.toLatin1().constData(), &address) != 0;
 }
 
 bool isIpv6(const QString& host)
@@ -45,6 +58,13 @@ bool isIpv6(const QString& host)
 
 PortName::PortName(const QString& name) : m_name(name)
 {
+    // " ttyUSB0" or "socket://host:1 " is a slip of the keyboard or a script's quoting, never
+    // a port: a file name with blanks around it would be looked for in /dev.
+    if (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace())) {
+        fail(tr("the port name '%1' has blanks at its start or end: give the name without them")
+                 .arg(name));
+        return;
+    }
     static const QRegularExpression scheme(QStringLiteral(R"(^([A-Za-z][A-Za-z0-9+.-]*)://)"));
     const QRegularExpressionMatch match = scheme.match(name);
     if (match.hasMatch())
@@ -87,6 +107,10 @@ void PortName::parseNetwork(const QString& scheme, const QString& rest)
         host = host.mid(1, host.size() - 2);
     } else if (host.contains(u':')) {
         return fail(tr("an IPv6 address goes in brackets: %1://[%2]:%3").arg(scheme, host, number));
+    } else if (looksLikeIpv4(host) && !isIpv4(host)) {
+        return fail(tr("'%1' is not an IPv4 address in '%2': write it as four numbers from 0 to "
+                       "255, such as 192.168.1.20")
+                        .arg(host, m_name));
     } else if (validHost(host).isEmpty()) {
         return fail(tr("'%1' is not a host name or an IPv4 address in '%2'").arg(host, m_name));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // How ComPort reaches the device: a port of this machine or a serial device server on the
 // network. ComPort keeps the contract (handlers, line order, errors); a transport only moves
@@ -14,11 +15,15 @@ public:
         Dtr
     };
 
+    // Asked while the transport opens or purges; true: stop now, nothing sent.
+    using StopCheck = std::function<bool()>;
+
     virtual ~PortTransport() = default;
 
     // Opens and sets 9600 baud 8N1, no flow control. A failure leaves the transport closed
-    // and throws EComPort with the remedy line where one is known.
-    virtual void open() = 0;
+    // and throws EComPort with the remedy line where one is known; stop (may be empty) is
+    // asked while the open waits, and a true answer closes it and throws TransferStopped.
+    virtual void open(const StopCheck& stop) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
@@ -28,5 +33,6 @@ public:
     virtual int write(const std::uint8_t* data, int count) = 0;
     virtual int read(std::uint8_t* data, int count) = 0;
     virtual bool inputWaiting() = 0;
-    virtual void purge(bool input, bool output) = 0;
+    // Discards what the device sent so far and what has not left yet; stop as for open().
+    virtual void purge(bool input, bool output, const StopCheck& stop) = 0;
 };

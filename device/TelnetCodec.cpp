@@ -4,9 +4,9 @@
 
 QByteArray TelnetCodec::opening()
 {
-    m_we[Binary] = true;
-    m_they[Binary] = true;
-    m_we[ComPortOption] = true;
+    m_us[Binary] = Side::WantYes;
+    m_them[Binary] = Side::WantYes;
+    m_us[ComPortOption] = Side::WantYes;
     const char bytes[] = {char(Iac),    char(Will), char(Binary), char(Iac),          char(Do),
                           char(Binary), char(Iac),  char(Will),   char(ComPortOption)};
     return QByteArray(bytes, sizeof bytes);
@@ -61,14 +61,8 @@ void TelnetCodec::feed(const QByteArray& bytes, QByteArray& data)
             if (b == Iac) {
                 data.append(c);
                 m_state = State::Data;
-            } else if (b == Sb) {
-                m_sub.clear();
-                m_state = State::Sub;
-            } else if (b >= Will) {
-                m_verb = b;
-                m_state = State::Verb;
             } else {
-                m_state = State::Data; // NOP, GA and the like carry nothing for us
+                command(b);
             }
             break;
         case State::Verb:
@@ -76,22 +70,47 @@ void TelnetCodec::feed(const QByteArray& bytes, QByteArray& data)
             m_state = State::Data;
             break;
         case State::Sub:
-            if (b == Iac)
+            if (b == Iac) {
                 m_state = State::SubIac;
-            else
+            } else if (m_sub.size() < MaxSubnegotiation) {
                 m_sub.append(c);
+            } else {
+                m_subTooLong = true;
+                m_broken = true;
+            }
             break;
         case State::SubIac:
             if (b == Iac) {
-                m_sub.append(c);
+                if (m_sub.size() < MaxSubnegotiation)
+                    m_sub.append(c);
+                else
+                    m_subTooLong = m_broken = true;
                 m_state = State::Sub;
-            } else {
-                // IAC SE ends it; anything else after IAC ends it as well, broken as it is.
-                subnegotiation();
+            } else if (b == Se) {
+                if (!m_subTooLong)
+                    subnegotiation();
                 m_state = State::Data;
+            } else {
+                // Not a valid end: what came so far is dropped, and the IAC begins a command
+                // of its own (possibly a new subnegotiation).
+                command(b);
             }
             break;
         }
+    }
+}
+
+void TelnetCodec::command(std::uint8_t b)
+{
+    if (b == Sb) {
+        m_sub.clear();
+        m_subTooLong = false;
+        m_state = State::Sub;
+    } else if (b >= Will && b <= Dont) {
+        m_verb = b;
+        m_state = State::Verb;
+    } else {
+        m_state = State::Data; // NOP, GA, a stray SE and the like carry nothing for us
     }
 }
 
@@ -105,46 +124,67 @@ void TelnetCodec::reply(std::uint8_t verb, std::uint8_t option)
     m_replies.append(char(Iac)).append(char(verb)).append(char(option));
 }
 
+TelnetCodec::Agreement TelnetCodec::binaryAgreed() const
+{
+    if (m_binaryRefused)
+        return Agreement::No;
+    if (m_us[Binary] == Side::Yes && m_them[Binary] == Side::Yes)
+        return Agreement::Yes;
+    return Agreement::Unknown;
+}
+
 void TelnetCodec::negotiate(std::uint8_t verb, std::uint8_t option)
 {
-    switch (verb) {
-    case Do: // the server asks us to use an option
-        if (option == ComPortOption)
-            m_comPort = Agreement::Yes;
-        if (wanted(option) && !m_we[option]) {
-            m_we[option] = true;
-            reply(Will, option);
-        } else if (!wanted(option) && !m_we[option]) {
-            reply(Wont, option);
-        }
-        break;
-    case Dont:
-        if (option == ComPortOption)
-            m_comPort = Agreement::No;
-        if (m_we[option]) {
-            m_we[option] = false;
-            reply(Wont, option);
-        }
-        break;
-    case Will: // the server offers an option of its own
-        if (wanted(option) && option != ComPortOption) {
-            if (!m_they[option]) {
-                m_they[option] = true;
-                reply(Do, option);
+    const bool positive = verb == Do || verb == Will;
+    const bool ourSide = verb == Do || verb == Dont;
+    Side& side = ourSide ? m_us[option] : m_them[option];
+    bool& refused = ourSide ? m_refusedUs[option] : m_refusedThem[option];
+    const std::uint8_t agree = ourSide ? Will : Do;
+    const std::uint8_t disagree = ourSide ? Wont : Dont;
+    const Side before = side;
+
+    if (positive) {
+        switch (side) {
+        case Side::No:
+            if (wanted(option)) {
+                side = Side::Yes;
+                reply(agree, option);
+            } else if (!refused) {
+                // Answered once; a server that keeps asking is not answered again.
+                refused = true;
+                reply(disagree, option);
             }
-        } else {
-            reply(Dont, option);
+            break;
+        case Side::WantYes: // the answer to the program's own offer
+        case Side::WantNo:
+            side = Side::Yes;
+            break;
+        case Side::Yes:
+            break;
         }
-        break;
-    case Wont:
-        if (m_they[option]) {
-            m_they[option] = false;
-            reply(Dont, option);
+    } else {
+        switch (side) {
+        case Side::Yes:
+            side = Side::No;
+            reply(disagree, option);
+            break;
+        case Side::WantYes: // a refusal of the program's offer: never acknowledged
+        case Side::WantNo:
+            side = Side::No;
+            break;
+        case Side::No:
+            break;
         }
-        break;
-    default:
-        break;
     }
+
+    if (option == ComPortOption && side != before) {
+        if (side == Side::Yes && m_comPort == Agreement::Unknown)
+            m_comPort = Agreement::Yes;
+        else if (side == Side::No && ourSide)
+            m_comPort = Agreement::No;
+    }
+    if (option == Binary && side == Side::No && before != Side::No)
+        m_binaryRefused = true;
 }
 
 void TelnetCodec::subnegotiation()
@@ -154,7 +194,11 @@ void TelnetCodec::subnegotiation()
     const auto command = std::uint8_t(m_sub[1]);
     if (command <= ServerOffset)
         return; // a request from the server (signature and the like): nothing we serve
-    m_answers.append({std::uint8_t(command - ServerOffset), m_sub.mid(2)});
+    const auto answered = std::uint8_t(command - ServerOffset);
+    // Notifications (line and modem state) and anything not asked for are not kept.
+    const bool asked = (answered >= SetBaudRate && answered <= SetControl) || answered == PurgeData;
+    if (asked && m_answers.size() < MaxAnswers)
+        m_answers.append({answered, m_sub.mid(2)});
 }
 
 QByteArray TelnetCodec::takeReplies()

@@ -6,7 +6,14 @@
 
 // The Telnet side of an RFC 2217 link, without a socket: what the program sends to open it,
 // how data bytes travel (0xFF doubled), the COM-PORT-OPTION requests, and the parsing of what
-// the server sends. Options other than binary mode and COM-PORT-OPTION are refused politely.
+// the server sends. Options other than binary mode and COM-PORT-OPTION are refused.
+//
+// It trusts nothing the server sends: options follow RFC 1143 (a refusal is never answered,
+// each option is answered at most once per change, so no server can start a loop), a
+// subnegotiation longer than any valid one marks the stream broken instead of growing, an IAC
+// inside a subnegotiation that is not IAC SE or IAC IAC ends it and counts as a command, and
+// of the server's COM-PORT-OPTION messages only answers to the program's requests are kept.
+// No Telnet byte ever reaches the data.
 class TelnetCodec
 {
 public:
@@ -48,6 +55,11 @@ public:
         QByteArray value;
     };
 
+    // Longer than any subnegotiation a server sends (a signature is a line of text).
+    static constexpr int MaxSubnegotiation = 256;
+    // Answers kept until taken; a server cannot send more answers than requests.
+    static constexpr int MaxAnswers = 32;
+
     // The program's offers: binary mode both ways and COM-PORT-OPTION.
     QByteArray opening();
     static QByteArray escaped(const std::uint8_t* data, int count);
@@ -60,8 +72,14 @@ public:
     // What must go back to the server for the negotiation (empty most of the time).
     QByteArray takeReplies();
     QList<Answer> takeAnswers();
-    // Whether the server agreed to COM-PORT-OPTION (DO) or refused it (DONT).
+    // Whether the server agreed to COM-PORT-OPTION (DO, or WILL) or refused it (DONT).
     Agreement comPortAgreed() const { return m_comPort; }
+    // Binary mode both ways: Yes once the server agreed to both, No as soon as it refused
+    // either or turned it off again.
+    Agreement binaryAgreed() const;
+    // The server sent a subnegotiation longer than MaxSubnegotiation: nothing it says can be
+    // trusted any more.
+    bool broken() const { return m_broken; }
 
     static constexpr std::uint8_t Iac = 255;
     static constexpr std::uint8_t Dont = 254;
@@ -82,6 +100,16 @@ private:
         Sub,
         SubIac
     };
+    // One side of one option (RFC 1143's Q method without its queue: the program never
+    // changes its mind while a request is pending).
+    enum class Side : std::uint8_t
+    {
+        No,
+        Yes,
+        WantYes,
+        WantNo
+    };
+    void command(std::uint8_t b);
     void negotiate(std::uint8_t verb, std::uint8_t option);
     void subnegotiation();
     void reply(std::uint8_t verb, std::uint8_t option);
@@ -90,10 +118,15 @@ private:
     State m_state = State::Data;
     std::uint8_t m_verb = 0;
     QByteArray m_sub;
+    bool m_subTooLong = false;
+    bool m_broken = false;
     QByteArray m_replies;
     QList<Answer> m_answers;
     Agreement m_comPort = Agreement::Unknown;
-    // Option state per side, so a repeated request gets no answer (no negotiation loops).
-    bool m_we[256] = {};
-    bool m_they[256] = {};
+    bool m_binaryRefused = false;
+    Side m_us[256] = {};   // options on the program's side (the server's DO / DONT)
+    Side m_them[256] = {}; // options on the server's side (its WILL / WONT)
+    // Options the program refused once: a server repeating its request is not answered again.
+    bool m_refusedUs[256] = {};
+    bool m_refusedThem[256] = {};
 };

@@ -63,8 +63,8 @@ TransferResult TransferResult::of(Operation operation,
         return transfer();
     } catch (const EComPort& error) {
         return {operation, End::LinkError, error.text()};
-    } catch (const TransferStopped&) {
-        return {operation, End::Stopped, {}};
+    } catch (const TransferStopped& e) {
+        return {operation, e.nothingSent() ? End::StoppedBeforeSending : End::Stopped, {}};
     }
 }
 

@@ -1,3 +1,8 @@
 #include "TransferStopped.h"
 
-TransferStopped::TransferStopped() : std::runtime_error("Transfer stopped") {}
+TransferStopped::TransferStopped(When when)
+    : std::runtime_error(when == When::BeforeSending ? "Transfer stopped before anything was sent"
+                                                     : "Transfer stopped"),
+      m_when(when)
+{
+}

@@ -22,9 +22,21 @@ namespace {
 
 using Status = Logbook::Status;
 
-// The entry's columns; the texts are ids of names.
-const QString Columns = QStringLiteral("e.id, e.time_ms, e.host, e.user, e.front_end, e.operation, "
-                                       "e.station, e.port, e.file, e.outcome, e.message, e.bytes");
+// The entry's columns; the texts are ids of names, two to a column (the first in the high 32
+// bits): listing a long logbook spends much of its time handing over columns one by one.
+const QString Columns =
+    QStringLiteral("e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
+                   "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes");
+
+qint64 high(qint64 pair)
+{
+    return pair >> 32;
+}
+
+qint64 low(qint64 pair)
+{
+    return pair & 0xffffffff;
+}
 // The id of the name a bound value gives.
 const QString NameId = QStringLiteral("(SELECT id FROM name WHERE text = ?)");
 
@@ -132,16 +144,20 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
     LogEntry entry;
     entry.id = query.value(0).toLongLong();
     entry.timeMs = query.value(1).toLongLong();
-    entry.host = names.text(query.value(2).toLongLong());
-    entry.user = names.text(query.value(3).toLongLong());
-    entry.frontEnd = names.text(query.value(4).toLongLong());
-    entry.operation = names.text(query.value(5).toLongLong());
-    entry.station = names.text(query.value(6).toLongLong());
-    entry.port = names.text(query.value(7).toLongLong());
-    entry.file = names.text(query.value(8).toLongLong());
-    entry.outcome = names.text(query.value(9).toLongLong());
-    entry.message = names.text(query.value(10).toLongLong());
-    const QByteArray bytes = query.value(11).toByteArray();
+    const qint64 who = query.value(2).toLongLong();
+    const qint64 what = query.value(3).toLongLong();
+    const qint64 where = query.value(4).toLongLong();
+    const qint64 end = query.value(5).toLongLong();
+    entry.host = names.text(high(who));
+    entry.user = names.text(low(who));
+    entry.frontEnd = names.text(high(what));
+    entry.operation = names.text(low(what));
+    entry.station = names.text(high(where));
+    entry.port = names.text(low(where));
+    entry.file = names.text(high(end));
+    entry.outcome = names.text(low(end));
+    entry.message = names.text(query.value(6).toLongLong());
+    const QByteArray bytes = query.value(7).toByteArray();
     if (bytes.size() == qsizetype(ParameterSetSize)) {
         entry.set.emplace();
         std::copy(bytes.begin(), bytes.end(), entry.set->begin());
@@ -420,8 +436,8 @@ Logbook::Status Logbook::visit(const Filter& filter,
         while (query.next()) {
             Record record{entryAt(query, names), std::nullopt};
             if (record.entry.isStationSet()) {
-                const qint64 subject = record.entry.station.isEmpty() ? -query.value(7).toLongLong()
-                                                                      : query.value(6).toLongLong();
+                const qint64 where = query.value(4).toLongLong();
+                const qint64 subject = record.entry.station.isEmpty() ? -low(where) : high(where);
                 auto last = lastSet.find(subject);
                 if (last == lastSet.end()) {
                     if (const std::optional<ParameterSet> before = setBefore(record.entry))

@@ -31,9 +31,25 @@ for f in bin/nuv_ini \
          share/mime/packages/nuv-ini.xml \
          share/man/man1/nuv_ini.1 \
          share/doc/nuv-ini/copyright \
-         share/nuv-ini/help/nuv_ini_help.html; do
+         share/nuv-ini/help/nuv_ini_help.html \
+         lib/systemd/user/nuvctl-backup.service \
+         lib/systemd/user/nuvctl-backup.timer; do
     [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
+
+# The nightly backup's user units name the nuvctl this install put in place, and are sound as
+# systemd reads them (its own check, which also runs the program's manual page through man).
+units=$prefix/lib/systemd/user
+exec_start=$(grep '^ExecStart=' "$units/nuvctl-backup.service")
+[ "$exec_start" = "ExecStart=$prefix/bin/nuvctl read --all --quiet" ] || fail "unexpected $exec_start"
+grep -qx 'Persistent=true' "$units/nuvctl-backup.timer" || fail "the timer does not catch up"
+if command -v systemd-analyze >/dev/null; then
+    out=$(MANPATH=$prefix/share/man systemd-analyze verify "$units/nuvctl-backup.service" \
+        "$units/nuvctl-backup.timer" 2>&1) || fail "systemd-analyze verify: $out"
+    [ -z "$out" ] || fail "systemd-analyze verify: $out"
+else
+    echo "systemd-analyze is not installed: the backup units were not verified"
+fi
 
 # The installed desktop entry: valid, runs the installed program's name with the file the
 # desktop hands it, and declares the parameter file type.

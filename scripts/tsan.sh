@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the programs that run transfers on a worker thread with ThreadSanitizer and runs
-# them: the device transfers, the window's handlers, the window during a transfer, the shipped
+# them: the device transfers, the network ports (host lookups on threads of their own), the
+# window's handlers, the window during a transfer, the shipped
 # window program stopped by SIGTERM during a write, the command line's commands and its
-# stations in parallel. Qt itself is not built with ThreadSanitizer; what that hides is
-# listed, cause by cause, in scripts/tsan.supp.
+# stations in parallel, the logbook's threads and programs, and the window's recording
+# thread. Qt itself is not built with ThreadSanitizer; what that hides is listed, cause by
+# cause, in scripts/tsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-tests=(tst_transfers tst_handlers tst_transferrunner tst_stopsignal tst_ctlcommands tst_fleet)
+tests=(tst_transfers tst_networkport tst_handlers tst_transferrunner tst_stopsignal tst_ctlcommands
+       tst_fleet tst_logbook tst_windowlogbook)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_TSAN=ON >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target "${tests[@]}"
 

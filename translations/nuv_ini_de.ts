@@ -15,6 +15,10 @@
         <source>Network port…</source>
         <translation>Netzwerkport…</translation>
     </message>
+    <message>
+        <source>Press Enter to name a network port.</source>
+        <translation>Eingabetaste drücken, um einen Netzwerkport anzugeben.</translation>
+    </message>
 </context>
 <context>
     <name>ComPort</name>
@@ -59,6 +63,13 @@
     <message>
         <source>the lock file %1 could not be written: %2</source>
         <translation>die Sperrdatei %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTransfers</name>
+    <message>
+        <source>The NUV may hold part of the new parameter set: write the whole set again once the link works.</source>
+        <translation>Das NUV hat womöglich einen Teil des neuen Parametersatzes: Senden Sie den ganzen Satz noch einmal, sobald die Verbindung wieder steht.</translation>
     </message>
 </context>
 <context>
@@ -121,6 +132,109 @@
         <source>%1 (sent %2)</source>
         <translation>%1 (gesendet %2)</translation>
     </message>
+    <message>
+        <source>%1 (logbook %2 UTC)</source>
+        <translation>%1 (Logbuch %2 UTC)</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Entries of the logbook</source>
+        <translation>Einträge des Logbuchs</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Zeit (UTC)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Vorgang</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Fields of the chosen entries</source>
+        <translation>Felder der gewählten Einträge</translation>
+    </message>
+    <message>
+        <source>&amp;Load into the form</source>
+        <translation>Ins Formular &amp;laden</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Gelesen</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Clock set</source>
+        <translation>Uhr gestellt</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Datei geladen</translation>
+    </message>
+    <message>
+        <source>File saved</source>
+        <translation>Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation>Verlauf von %1</translation>
+    </message>
+    <message>
+        <source>first set</source>
+        <translation>erster Satz</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>%1 by %2@%3, port %4</source>
+        <translation>%1 von %2@%3, Port %4</translation>
+    </message>
+    <message>
+        <source>The logbook holds nothing of %1 yet.</source>
+        <translation>Das Logbuch enthält noch nichts von %1.</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of %1, newest first. Choose one entry to see its fields, two to compare them.</source>
+        <translation>Was das Logbuch von %1 enthält, das Neueste zuerst. Einen Eintrag wählen, um seine Felder zu sehen, zwei, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>Choose at most two entries to compare them.</source>
+        <translation>Höchstens zwei Einträge wählen, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>The two sets are the same.</source>
+        <translation>Die beiden Sätze sind gleich.</translation>
+    </message>
+    <message>
+        <source>Differ: %1</source>
+        <translation>Verschieden: %1</translation>
+    </message>
+    <message>
+        <source>This entry holds no parameter set.</source>
+        <translation>Dieser Eintrag enthält keinen Parametersatz.</translation>
+    </message>
 </context>
 <context>
     <name>IniText</name>
@@ -139,6 +253,21 @@
     <message>
         <source>no key before the =</source>
         <translation>kein Schlüssel vor dem =</translation>
+    </message>
+</context>
+<context>
+    <name>LogListing</name>
+    <message>
+        <source>first set</source>
+        <translation>erster Satz</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>changed: %1</source>
+        <translation>geändert: %1</translation>
     </message>
 </context>
 <context>
@@ -252,10 +381,6 @@
         <translation>keine Antwort von %1 innerhalb von %2 s</translation>
     </message>
     <message>
-        <source>the server does not take RFC 2217 line settings</source>
-        <translation>der Server nimmt keine Leitungseinstellungen nach RFC 2217 an</translation>
-    </message>
-    <message>
         <source>the server answered the baud rate with %1 bytes</source>
         <translation>der Server beantwortete die Baudrate mit %1 Bytes</translation>
     </message>
@@ -287,20 +412,56 @@
         <source>the server took no data for %1 ms</source>
         <translation>der Server nahm %1 ms lang keine Daten an</translation>
     </message>
+    <message>
+        <source>no such host</source>
+        <translation>kein solcher Host</translation>
+    </message>
+    <message>
+        <source>the name server did not answer within %1 s</source>
+        <translation>der Nameserver antwortete nicht innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>the server refused COM-PORT-OPTION</source>
+        <translation>der Server lehnte COM-PORT-OPTION ab</translation>
+    </message>
+    <message>
+        <source>the server refuses binary transfers</source>
+        <translation>der Server lehnt binäre Übertragung ab</translation>
+    </message>
+    <message>
+        <source>no answer to the RFC 2217 offer within %1 s</source>
+        <translation>keine Antwort auf das Angebot von RFC 2217 innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>the server did not agree to binary transfers within %1 s</source>
+        <translation>der Server stimmte binärer Übertragung nicht innerhalb von %1 s zu</translation>
+    </message>
+    <message>
+        <source>the server ended the connection at once</source>
+        <translation>der Server beendete die Verbindung sofort</translation>
+    </message>
+    <message>
+        <source>the server said &quot;%1&quot; and ended the connection</source>
+        <translation>der Server sagte „%1“ und beendete die Verbindung</translation>
+    </message>
+    <message>
+        <source>the server ended the connection: another client may have taken the port over (ser2net&apos;s kickolduser)</source>
+        <translation>der Server beendete die Verbindung: Vielleicht hat ein anderer Client den Port übernommen (kickolduser bei ser2net)</translation>
+    </message>
+    <message>
+        <source>the server sent a Telnet subnegotiation longer than %1 bytes</source>
+        <translation>der Server sandte eine Telnet-Unterverhandlung, die länger als %1 Bytes ist</translation>
+    </message>
+    <message>
+        <source>the server sent more than %1 bytes of Telnet negotiation</source>
+        <translation>der Server sandte mehr als %1 Bytes Telnet-Verhandlung</translation>
+    </message>
 </context>
 <context>
     <name>Nuvctl</name>
     <message>
         <source>list the serial ports, one a line, with what the system says each is</source>
         <translation>die seriellen Ports auflisten, einer pro Zeile, mit den Angaben des Systems zu jedem</translation>
-    </message>
-    <message>
-        <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second)</source>
-        <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde)</translation>
-    </message>
-    <message>
-        <source>decode a parameter file</source>
-        <translation>eine Parameterdatei entschlüsseln</translation>
     </message>
     <message>
         <source>list the fields that differ; exit status 1 when any do</source>
@@ -413,32 +574,16 @@ Befehle:
         <translation>Durch %1 beendet, nachdem der Befehl fertig war.</translation>
     </message>
     <message>
-        <source>write a 51-byte parameter file to the device(s) and check the echo</source>
-        <translation>eine 51 Byte lange Parameterdatei zum Gerät (zu den Geräten) senden und das Echo prüfen</translation>
-    </message>
-    <message>
         <source>Serial port: ttyUSB0, a path, socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (RFC 2217); or a station&apos;s name from the book. More than once for several stations at once.</source>
         <translation>Serieller Port: ttyUSB0, ein Pfad, socket://HOST:PORT (rohes TCP) oder rfc2217://HOST:PORT (RFC 2217); oder der Name einer Station aus dem Stationsbuch. Mehrfach für mehrere Stationen zugleich.</translation>
-    </message>
-    <message>
-        <source>read, write, clock: every station of the book at once.</source>
-        <translation>read, write, clock: alle Stationen des Stationsbuchs zugleich.</translation>
     </message>
     <message>
         <source>read: save the set to FILE; with several stations, to DIR/NAME.NUI.</source>
         <translation>read: den Satz in FILE speichern; bei mehreren Stationen in DIR/NAME.NUI.</translation>
     </message>
     <message>
-        <source>read, show: print the fields as JSON; with several stations: the results as JSON.</source>
-        <translation>read, show: die Felder als JSON ausgeben; bei mehreren Stationen: die Ergebnisse als JSON.</translation>
-    </message>
-    <message>
         <source>the station book has no stations (%1)</source>
         <translation>das Stationsbuch enthält keine Stationen (%1)</translation>
-    </message>
-    <message>
-        <source>read from several stations needs a folder: -o DIR</source>
-        <translation>Lesen von mehreren Stationen braucht einen Ordner: -o DIR</translation>
     </message>
     <message>
         <source>Date and time set to %1 UTC</source>
@@ -469,30 +614,8 @@ Befehle:
         <translation>die Standardeingabe ist ein Terminal: eine Datei angeben oder eine Parameterdatei über eine Pipe schicken</translation>
     </message>
     <message>
-        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes (-o -: to standard output), or both; from several stations at once into DIR/NAME.NUI</source>
-        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern (-o -: in die Standardausgabe) oder beides; von mehreren Stationen zugleich nach DIR/NAME.NUI</translation>
-    </message>
-    <message>
         <source>change fields in a parameter file (made from the defaults when it does not exist; -: standard input to standard output); a value a field does not take is refused</source>
         <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt; -: von der Standardeingabe in die Standardausgabe); ein Wert, den ein Feld nicht nimmt, wird abgelehnt</translation>
-    </message>
-    <message>
-        <source>
-A file named - is standard input (standard output for read -o).
-Exit status: 0 done; 1 the device or the link failed, or diff found differences;
-2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
-(after the command had finished).
-Field names and values: man nuvctl.
-
-</source>
-        <translation>
-Eine Datei namens - ist die Standardeingabe (bei read -o die Standardausgabe).
-Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
-2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
-(nachdem der Befehl fertig war).
-Feldnamen und Werte: man nuvctl.
-
-</translation>
     </message>
     <message>
         <source>-o - puts the 51 bytes on standard output: it cannot carry JSON as well</source>
@@ -517,6 +640,134 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>%1 takes a whole number from %2 to %3, not &apos;%4&apos; (--lenient converts it as the window does)</source>
         <translation>%1 nimmt eine ganze Zahl von %2 bis %3, nicht &apos;%4&apos; (--lenient wandelt sie um wie das Fenster)</translation>
+    </message>
+    <message>
+        <source>clock: take the PC&apos;s clock even when the system does not know it to be right.</source>
+        <translation>clock: die Uhr des PCs auch nehmen, wenn das System sie nicht als richtig kennt.</translation>
+    </message>
+    <message>
+        <source>set the device&apos;s date, then its time (default: the PC&apos;s UTC clock, in step with the second, only when the system knows that clock to be right)</source>
+        <translation>Datum, dann Uhrzeit des Geräts setzen (Vorgabe: die UTC-Uhr des PCs, im Takt der Sekunde, nur wenn das System diese Uhr als richtig kennt)</translation>
+    </message>
+    <message>
+        <source>A station set from it stamps its records with that error. Enable time synchronisation on this PC (systemd-timesyncd, chrony or ntpd) and try again, give the time with --at, or give --unsynchronised-ok to set it anyway.</source>
+        <translation>Eine danach gestellte Station versieht ihre Aufzeichnungen mit diesem Fehler. Schalten Sie die Zeitsynchronisation dieses PCs ein (systemd-timesyncd, chrony oder ntpd) und versuchen Sie es erneut, geben Sie die Zeit mit --at an, oder geben Sie --unsynchronised-ok an, um sie trotzdem zu setzen.</translation>
+    </message>
+    <message>
+        <source>Stopped by Ctrl+C: a date and time pair that had begun was finished, no other was begun.</source>
+        <translation>Mit Strg+C angehalten: Ein begonnenes Paar aus Datum und Uhrzeit wurde zu Ende gesendet, kein weiteres begonnen.</translation>
+    </message>
+    <message>
+        <source>read, write, clock, check: every station of the book at once.</source>
+        <translation>read, write, clock, check: alle Stationen des Stationsbuchs zugleich.</translation>
+    </message>
+    <message>
+        <source>read, show: print the fields as JSON; with several stations: the results as JSON; log, check: JSON.</source>
+        <translation>read, show: die Felder als JSON ausgeben; bei mehreren Stationen: die Ergebnisse als JSON; log, check: JSON.</translation>
+    </message>
+    <message>
+        <source>every command: print nothing on standard output when it succeeds (errors still go to standard error).</source>
+        <translation>jeder Befehl: bei Erfolg nichts auf der Standardausgabe ausgeben (Fehler gehen weiter auf die Standardfehlerausgabe).</translation>
+    </message>
+    <message>
+        <source>write: send one file or set to every station named.</source>
+        <translation>write: eine Datei oder einen Satz an jede genannte Station senden.</translation>
+    </message>
+    <message>
+        <source>log: only entries from this day or moment on (UTC).</source>
+        <translation>log: nur Einträge ab diesem Tag oder Zeitpunkt (UTC).</translation>
+    </message>
+    <message>
+        <source>restore: the set of the logbook to go back to: latest, -N or YYYY-MM-DD (default: the set before the last write).</source>
+        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, -N oder YYYY-MM-DD (sonst: der Satz vor dem letzten Senden).</translation>
+    </message>
+    <message>
+        <source>check: compare with DIR/NAME.NUI instead of the set last written.</source>
+        <translation>check: mit DIR/NAME.NUI vergleichen statt mit dem zuletzt gesendeten Satz.</translation>
+    </message>
+    <message>
+        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI</source>
+        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs zum Gerät (zu den Geräten) senden und das Echo prüfen; aus DIR jeder Station ihre eigene DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>decode a parameter file or a set of the logbook</source>
+        <translation>eine Parameterdatei oder einen Satz des Logbuchs entschlüsseln</translation>
+    </message>
+    <message>
+        <source>list the logbook, one entry a line, with the fields that changed; only the stations named, only from DATE on</source>
+        <translation>das Logbuch auflisten, ein Eintrag je Zeile, mit den geänderten Feldern; nur die genannten Stationen, nur ab DATE</translation>
+    </message>
+    <message>
+        <source>write the station the set it held before its last write, or the logbook&apos;s set of WHEN (latest, -N, YYYY-MM-DD)</source>
+        <translation>der Station den Satz senden, den sie vor dem letzten Senden hatte, oder den Satz des Logbuchs von WHEN (latest, -N, YYYY-MM-DD)</translation>
+    </message>
+    <message>
+        <source>read the stations and compare with what was last written to them (or DIR/NAME.NUI); exit status as a monitoring plugin: 0 same, 1 differs, 2 unreachable, 3 unknown</source>
+        <translation>die Stationen lesen und mit dem vergleichen, was zuletzt an sie gesendet wurde (oder mit DIR/NAME.NUI); Rückgabewert wie bei einem Überwachungs-Plugin: 0 gleich, 1 verschieden, 2 nicht erreichbar, 3 unbekannt</translation>
+    </message>
+    <message>
+        <source>-o wants a file or a folder</source>
+        <translation>-o braucht eine Datei oder einen Ordner</translation>
+    </message>
+    <message>
+        <source>Nothing was sent.</source>
+        <translation>Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, not &apos;%1&apos;</source>
+        <translation>--since braucht einen Tag YYYY-MM-DD oder einen Zeitpunkt YYYY-MM-DDTHH:MM:SS, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>restore takes a station of the book, not a port: &apos;%1&apos;</source>
+        <translation>restore braucht eine Station des Stationsbuchs, keinen Port: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1: sending the set it held on %2, before the write of %3.</source>
+        <translation>%1: sende den Satz, den die Station am %2 hatte, vor dem Senden vom %3.</translation>
+    </message>
+    <message>
+        <source>%1: sending the set it held on %2 (%3).</source>
+        <translation>%1: sende den Satz, den die Station am %2 hatte (%3).</translation>
+    </message>
+    <message>
+        <source>--against wants a folder, and %1 is none</source>
+        <translation>--against braucht einen Ordner, und %1 ist keiner</translation>
+    </message>
+    <message>
+        <source>no %1</source>
+        <translation>kein %1</translation>
+    </message>
+    <message>
+        <source>%1 is one set for %2 stations: give --same-set to send it to each, or a folder with a NAME.NUI for each station</source>
+        <translation>%1 ist ein Satz für %2 Stationen: --same-set angeben, um ihn jeder zu senden, oder einen Ordner mit einer NAME.NUI für jede Station</translation>
+    </message>
+    <message>
+        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes (-o -: to standard output), or both; from several stations at once into the logbook, and into DIR/NAME.NUI</source>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern (-o -: in die Standardausgabe) oder beides; von mehreren Stationen zugleich ins Logbuch und nach DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>
+A file named - is standard input (standard output for read -o).
+Exit status: 0 done; 1 the device or the link failed, or diff found differences;
+2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
+(after the command had finished). check: 0 all same, 1 a station differs,
+2 a station unreachable, 3 the check could not run.
+Field names and values: man nuvctl.
+
+</source>
+        <translation>
+Eine Datei namens - ist die Standardeingabe (bei read -o die Standardausgabe).
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
+(nachdem der Befehl fertig war). check: 0 alle gleich, 1 eine Station weicht ab,
+2 eine Station nicht erreichbar, 3 die Prüfung konnte nicht laufen.
+Feldnamen und Werte: man nuvctl.
+
+</translation>
+    </message>
+    <message>
+        <source>-o - takes the 51 bytes of one station: several stations go into the logbook, or into a folder with -o DIR</source>
+        <translation>-o - nimmt die 51 Bytes einer Station: mehrere Stationen gehen ins Logbuch oder mit -o DIR in einen Ordner</translation>
     </message>
 </context>
 <context>
@@ -565,6 +816,30 @@ Feldnamen und Werte: man nuvctl.
         <source>The server at %1 refused the line settings (9600 baud, 8 data bits, no parity, 1 stop bit, no flow control): check the port&apos;s settings on the server.</source>
         <translation>Der Server an %1 lehnte die Leitungseinstellungen ab (9600 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, keine Flusssteuerung): Prüfen Sie die Einstellungen des Ports auf dem Server.</translation>
     </message>
+    <message>
+        <source>The name server did not answer for %1: check the network and the name server settings, or use the server&apos;s IP address.</source>
+        <translation>Der Nameserver antwortete nicht für %1: Prüfen Sie das Netzwerk und die Einstellungen des Nameservers, oder verwenden Sie die IP-Adresse des Servers.</translation>
+    </message>
+    <message>
+        <source>The server at %1 ended the connection at once: another program, here or on another computer, is using the port (ser2net refuses a second client when kickolduser is false). Try again when it is done.</source>
+        <translation>Der Server an %1 beendete die Verbindung sofort: Ein anderes Programm, hier oder auf einem anderen Rechner, benutzt den Port (ser2net weist einen zweiten Client ab, wenn kickolduser false ist). Versuchen Sie es wieder, wenn es fertig ist.</translation>
+    </message>
+    <message>
+        <source>The server at %1 does not speak RFC 2217: if it is a raw TCP port (socat, ser2net&apos;s tcp accepter), name it socket://%1.</source>
+        <translation>Der Server an %1 spricht kein RFC 2217: Ist es ein reiner TCP-Port (socat, der tcp-Accepter von ser2net), geben Sie ihn als socket://%1 an.</translation>
+    </message>
+    <message>
+        <source>The server at %1 refuses binary transfers, without which bytes of the parameter set are changed on the way: set the port up for RFC 2217 on the server (ser2net: telnet(rfc2217)), or use a raw TCP port, socket://HOST:PORT.</source>
+        <translation>Der Server an %1 lehnt binäre Übertragung ab, ohne die Bytes des Parametersatzes unterwegs verändert werden: Richten Sie den Port auf dem Server für RFC 2217 ein (ser2net: telnet(rfc2217)), oder verwenden Sie einen reinen TCP-Port, socket://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>%1 sent what no serial device server sends: check that this is the serial port&apos;s address and port number, not another service&apos;s.</source>
+        <translation>%1 sandte, was kein serieller Geräteserver sendet: Prüfen Sie, ob Adresse und Portnummer die des seriellen Ports sind und nicht die eines anderen Dienstes.</translation>
+    </message>
+    <message>
+        <source>%1 is already open in this program as %2: the two names stand for one port.</source>
+        <translation>%1 ist in diesem Programm schon als %2 geöffnet: Beide Namen stehen für denselben Port.</translation>
+    </message>
 </context>
 <context>
     <name>ParameterFields</name>
@@ -594,6 +869,33 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>no such format</source>
         <translation>kein solches Format</translation>
+    </message>
+</context>
+<context>
+    <name>PcClockState</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 µs</source>
+        <translation>%1 µs</translation>
+    </message>
+    <message>
+        <source>The state of this PC&apos;s clock cannot be read (%1), so it may be wrong.</source>
+        <translation>Der Zustand der Uhr dieses PCs lässt sich nicht lesen (%1); sie kann also falsch gehen.</translation>
+    </message>
+    <message>
+        <source>This PC&apos;s clock is not synchronised with a time server; the system estimates its error at %1.</source>
+        <translation>Die Uhr dieses PCs ist nicht mit einem Zeitserver synchronisiert; das System schätzt ihren Fehler auf %1.</translation>
+    </message>
+    <message>
+        <source>This PC&apos;s clock may be off by %1 (the system&apos;s estimate; more than %2 is too much).</source>
+        <translation>Die Uhr dieses PCs kann um %1 falsch gehen (Schätzung des Systems; mehr als %2 ist zu viel).</translation>
     </message>
 </context>
 <context>
@@ -628,6 +930,14 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>&apos;%1&apos; is not a host name or an IPv4 address in &apos;%2&apos;</source>
         <translation>&apos;%1&apos; ist weder ein Hostname noch eine IPv4-Adresse in &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>the port name &apos;%1&apos; has blanks at its start or end: give the name without them</source>
+        <translation>der Portname &apos;%1&apos; hat Leerzeichen am Anfang oder Ende: Geben Sie den Namen ohne sie an</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv4 address in &apos;%2&apos;: write it as four numbers from 0 to 255, such as 192.168.1.20</source>
+        <translation>&apos;%1&apos; ist keine IPv4-Adresse in &apos;%2&apos;: Schreiben Sie sie als vier Zahlen von 0 bis 255, etwa 192.168.1.20</translation>
     </message>
 </context>
 <context>
@@ -1010,14 +1320,6 @@ Send it to %2?</source>
 Ihn an %2 senden?</translation>
     </message>
     <message>
-        <source>The form holds edits that were neither sent nor saved.
-
-Discard them and close?</source>
-        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
-
-Verwerfen und schließen?</translation>
-    </message>
-    <message>
         <source>S&amp;tations...</source>
         <translation>S&amp;tationen...</translation>
     </message>
@@ -1032,6 +1334,114 @@ Verwerfen und schließen?</translation>
 %1</source>
         <translation>Die Einstellungsdatei des Fensters kann nicht verwendet werden, daher wird keine Portwahl gemerkt:
 %1</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>%1 is changed with its arrows or the Up and Down keys, not by typing.</source>
+        <translation>%1 wird mit seinen Pfeilen oder den Tasten Auf und Ab geändert, nicht durch Tippen.</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the default values replace them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor die Standardwerte sie ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1
+
+The clock of %2 would take that error, and so would the time stamp of every value %2 records. Enabling time synchronisation on this PC puts it right.
+
+Set the clock of %2 from this PC anyway?</source>
+        <translation>%1
+
+Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
+
+Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
+    </message>
+    <message>
+        <source>Clock of %1 set to %2 UTC</source>
+        <translation>Uhr von %1 auf %2 UTC gestellt</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the set read from %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor der von %1 gelesene Satz sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>%1 has no item of its list chosen (typed text is none); the NUV would get 255, which it does not know</source>
+        <translation>Bei %1 ist kein Eintrag der Liste gewählt (getippter Text ist keiner); das NUV bekäme 255, was es nicht kennt</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;, which is no number; the NUV would get %3</source>
+        <translation>%1 enthält „%2“, und das ist keine Zahl; das NUV bekäme %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2, outside %3 to %4; the NUV would get %5</source>
+        <translation>%1 enthält %2, außerhalb von %3 bis %4; das NUV bekäme %5</translation>
+    </message>
+    <message>
+        <source>The NUV cannot take the parameter set as the form shows it:
+
+%1
+
+Send it anyway?</source>
+        <translation>Das NUV kann den Parametersatz so, wie das Formular ihn zeigt, nicht annehmen:
+
+%1
+
+Trotzdem senden?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before a parameter file replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor eine Parameterdatei sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before %1 replaces them?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor %1 sie ersetzt?</translation>
+    </message>
+    <message>
+        <source>The form holds edits that were neither sent nor saved.
+
+Save them before the program closes?</source>
+        <translation>Das Formular enthält Änderungen, die weder gesendet noch gespeichert wurden.
+
+Sollen sie gespeichert werden, bevor das Programm endet?</translation>
+    </message>
+    <message>
+        <source>%1 takes at most %2 digits.</source>
+        <translation>%1 nimmt höchstens %2 Ziffern an.</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;Verlauf...</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of the chosen station: compare its sets, load one into the form</source>
+        <translation>Was das Logbuch von der gewählten Station enthält: ihre Sätze vergleichen, einen ins Formular laden</translation>
+    </message>
+    <message>
+        <source>Time set to %1</source>
+        <translation>Uhrzeit gestellt auf %1</translation>
+    </message>
+    <message>
+        <source>Date set to %1</source>
+        <translation>Datum gestellt auf %1</translation>
     </message>
 </context>
 <context>
@@ -1053,10 +1463,6 @@ Verwerfen und schließen?</translation>
         <translation>Aktuelles Datum wählen...</translation>
     </message>
     <message>
-        <source>Set date </source>
-        <translation>Datum setzen </translation>
-    </message>
-    <message>
         <source>Send date to NUV</source>
         <translation>Datum zum NUV senden</translation>
     </message>
@@ -1071,10 +1477,6 @@ Verwerfen und schließen?</translation>
     <message>
         <source>Select current time in UTC...</source>
         <translation>Aktuelle Uhrzeit in UTC wählen...</translation>
-    </message>
-    <message>
-        <source>Set time</source>
-        <translation>Uhrzeit setzen</translation>
     </message>
     <message>
         <source>Send time to NUV</source>
@@ -1225,32 +1627,16 @@ Verwerfen und schließen?</translation>
         <translation>Der Alarm wird ausgelöst, wenn der Wert innerhalb von 10 Minuten überschritten wird. Empfohlen: 4 (bei 50°N)</translation>
     </message>
     <message>
-        <source>  Set default values  </source>
-        <translation>  Standardwerte setzen  </translation>
-    </message>
-    <message>
         <source>Generate parameter set with default values</source>
         <translation>Parametersatz mit Standardwerten erzeugen</translation>
-    </message>
-    <message>
-        <source>Receive parameters</source>
-        <translation>Parameter empfangen</translation>
     </message>
     <message>
         <source>Receive current parameter set from NUV</source>
         <translation>Aktuellen Parametersatz vom NUV empfangen</translation>
     </message>
     <message>
-        <source>  Send parameters   </source>
-        <translation>  Parameter senden   </translation>
-    </message>
-    <message>
         <source>Send new parameter set to NUV</source>
         <translation>Neuen Parametersatz zum NUV senden</translation>
-    </message>
-    <message>
-        <source>      Exit program      </source>
-        <translation>      Programm beenden      </translation>
     </message>
     <message>
         <source>K-index</source>
@@ -1319,6 +1705,50 @@ Verwerfen und schließen?</translation>
     <message>
         <source>&amp;About...</source>
         <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>Set &amp;date </source>
+        <translation>D&amp;atum setzen </translation>
+    </message>
+    <message>
+        <source>Set &amp;time</source>
+        <translation>Uhr&amp;zeit setzen</translation>
+    </message>
+    <message>
+        <source>Set to this PC&apos;s &amp;UTC time</source>
+        <translation>Auf &amp;UTC-Zeit dieses PCs setzen</translation>
+    </message>
+    <message>
+        <source>Set the NUV&apos;s date and time to this PC&apos;s current time in UTC, in step with the second</source>
+        <translation>Datum und Uhrzeit des NUV auf die aktuelle UTC-Zeit dieses PCs setzen, im Takt der Sekunde</translation>
+    </message>
+    <message>
+        <source>  Set default &amp;values  </source>
+        <translation>  S&amp;tandardwerte setzen  </translation>
+    </message>
+    <message>
+        <source>&amp;Receive parameters</source>
+        <translation>Parameter &amp;empfangen</translation>
+    </message>
+    <message>
+        <source>  &amp;Send parameters   </source>
+        <translation>  Parameter &amp;senden   </translation>
+    </message>
+    <message>
+        <source>      E&amp;xit program      </source>
+        <translation>      Programm &amp;beenden      </translation>
+    </message>
+    <message>
+        <source>&amp;NUV</source>
+        <translation>&amp;NUV</translation>
+    </message>
+    <message>
+        <source>&amp;Send parameters</source>
+        <translation>Parameter &amp;senden</translation>
+    </message>
+    <message>
+        <source>Set clock to this PC&apos;s &amp;UTC time</source>
+        <translation>Uhr auf &amp;UTC-Zeit dieses PCs stellen</translation>
     </message>
 </context>
 </TS>

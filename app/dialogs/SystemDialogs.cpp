@@ -1,6 +1,7 @@
 #include "SystemDialogs.h"
 
 #include "About.h"
+#include "HistoryDialog.h"
 #include "NetworkPortDialog.h"
 #include "Resource.h"
 #include "StationsDialog.h"
@@ -54,6 +55,25 @@ bool SystemDialogs::ask(const QString& caption, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+WindowDialogs::EditsChoice SystemDialogs::askAboutEdits(const QString& caption, const QString& text)
+{
+    QWidget* over = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::Warning, caption, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    over ? over : &m_window);
+    // Enter keeps the edits; Escape and the window's close button change nothing.
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return EditsChoice::Save;
+    case QMessageBox::Discard:
+        return EditsChoice::Discard;
+    default:
+        return EditsChoice::Cancel;
+    }
+}
+
 bool SystemDialogs::editStations(StationBook& book)
 {
     StationsDialog dialog(book, *this, &m_window);
@@ -80,4 +100,12 @@ TAboutDlg& SystemDialogs::aboutBox()
 void SystemDialogs::about()
 {
     aboutBox().exec();
+}
+
+std::optional<LogEntry> SystemDialogs::history(const QString& station, const Logbook& logbook)
+{
+    HistoryDialog dialog(station, logbook, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
 }

@@ -17,9 +17,11 @@ public:
     QString askFile(FileDialog kind) override;
     bool openUrl(const QUrl& url) override;
     bool ask(const QString& caption, const QString& text) override;
+    EditsChoice askAboutEdits(const QString& caption, const QString& text) override;
     bool editStations(StationBook& book) override;
     QString askNetworkPort(const QString& current) override;
     void about() override;
+    std::optional<LogEntry> history(const QString& station, const Logbook& logbook) override;
 
     // The About box, made hidden the first time it is needed and kept with the window (the
     // program makes it right after the window's first frame, so it opens at once).

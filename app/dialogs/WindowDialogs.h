@@ -1,8 +1,12 @@
 #pragma once
 
+#include "LogEntry.h"
+
 #include <QString>
 #include <QUrl>
+#include <optional>
 
+class Logbook;
 class StationBook;
 
 // Every dialog the window opens: modal message boxes and questions, the parameter file
@@ -28,6 +32,15 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // A modal question with Yes and No (No preselected); true for Yes.
     virtual bool ask(const QString& caption, const QString& text) = 0;
+    enum class EditsChoice
+    {
+        Save,
+        Discard,
+        Cancel
+    };
+    // The question about edits that would be lost: Save (preselected), Discard or Cancel
+    // (also Escape and closing the box).
+    virtual EditsChoice askAboutEdits(const QString& caption, const QString& text) = 0;
     // The "Stations..." dialog on the book; true when the operator saved it.
     virtual bool editStations(StationBook& book) = 0;
     // Asks for a port on a serial device server; its name, or empty when cancelled.
@@ -35,4 +48,7 @@ public:
     virtual QString askNetworkPort(const QString& current) = 0;
     // The About box, modal; returns once it is closed.
     virtual void about() = 0;
+    // "History...": the logbook's entries of a station (its name, or its port); the entry
+    // whose set the operator chose to load into the form, or none.
+    virtual std::optional<LogEntry> history(const QString& station, const Logbook& logbook) = 0;
 };

@@ -9,6 +9,7 @@
 #include "TransferRunner.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -34,6 +35,7 @@ WindowTransfer::WindowTransfer(Window window)
       m_runner(new TransferRunner(m_window.widget)), m_postponedStop(new PostponedStop(this))
 {
     connect(m_postponedStop, &PostponedStop::postponed, this, [this] {
+        m_stopBeforeSending.store(true);
         m_window.statusBar.showMessage(m_postponedStop->exitSignal() ? Resource::ExitPostponed
                                                                      : Resource::CloseRefused);
     });
@@ -53,10 +55,15 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
     if (running())
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     TransferResult result{kind};
+    m_endedMs = 0;
     {
         const ActionsOff off(m_window.buttons, m_window.actions);
         m_postponedStop->hold(true);
-        const auto release = qScopeGuard([this] { m_postponedStop->hold(false); });
+        m_stopBeforeSending.store(false);
+        const auto release = qScopeGuard([this] {
+            m_postponedStop->hold(false);
+            m_stopBeforeSending.store(false);
+        });
 
         // The transfer's own copies, taken here: the worker touches neither the window's set
         // nor its link (the port selector may change the window's port meanwhile). Its set
@@ -84,8 +91,14 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         } catch (...) {
             result = {kind, TransferResult::End::LinkError, Resource::UnknownError};
         }
+        if (m_endedMs == 0)
+            m_endedMs = QDateTime::currentMSecsSinceEpoch();
         if (result.end == TransferResult::End::LinkError)
             m_window.showError(result.errorText);
+        // A stop kept while the link opened ended it before its first byte: say that nothing
+        // was sent, the one message of such a transfer.
+        if (result.stopped())
+            message(Resource::CaptionNuv, result.text(), false);
     }
     if (m_window.statusBar.currentMessage() == Resource::CloseRefused)
         m_window.statusBar.clearMessage();
@@ -181,6 +194,7 @@ void WindowTransfer::takeTransferSet()
 
 void WindowTransfer::showMessage(TransferMessage answer)
 {
+    m_endedMs = QDateTime::currentMSecsSinceEpoch();
     takeTransferSet();
     const bool fault = TransferResult::isFault(answer);
     message(fault ? Resource::CaptionError : Resource::CaptionNuv, TransferResult::text(answer),

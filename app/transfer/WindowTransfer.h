@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ public:
     // error display before it returns. Refused (nothing sent) while another one runs.
     TransferResult run(const QString& port, TransferResult::Operation kind,
                        const DeviceOperation& operation);
+    // When the last transfer ended (milliseconds since 1970, UTC): the moment the device's
+    // answer came, or the link's end; not when its message box was closed.
+    qint64 endedMs() const { return m_endedMs; }
 
     // A close of the window: true when it must wait for the transfer's end (it is then kept,
     // and the window closes once the result was shown).
@@ -86,6 +90,10 @@ public:
     void showMessage(TransferMessage message) override;
     void parameterSetToForm() override;
     void formToParameterSet() override;
+    // The window cuts no transfer short between bytes; a close, quit or signal that came
+    // while the link was still opening ends it before anything is sent (and a clock pair
+    // begins only when none came). Any thread may ask.
+    bool stopBeforeSending() override { return m_stopBeforeSending.load(); }
 
 signals:
     // A close or quit asked for during the transfer just ended is due, now that the handler
@@ -110,4 +118,6 @@ private:
     ParameterSet* m_transferSet = nullptr;
     // The text of the transfer's message box while it is open.
     QString m_openMessage;
+    std::atomic_bool m_stopBeforeSending{false};
+    qint64 m_endedMs = 0;
 };

@@ -9,7 +9,11 @@
 #include "WindowDialogs.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <algorithm>
 
 namespace {
@@ -217,6 +221,12 @@ int ComComboBox::indexOfPort() const
 void ComComboBox::apply(int index)
 {
     if (index >= 0 && itemData(index, KindRole).toInt() == AskForNetworkPort) {
+        if (m_byKeys) {
+            // Reached by typing or arrows: no dialog springs up under the operator's keys.
+            QStatusTipEvent tip(tr("Press Enter to name a network port."));
+            QCoreApplication::sendEvent(this, &tip);
+            return;
+        }
         // After the list has closed and the activation is done with: the dialog runs an
         // event loop of its own.
         QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
@@ -252,4 +262,34 @@ void ComComboBox::askForNetworkPort()
     }
     // Cancelled: the selection goes back to the port the link has.
     setCurrentIndex(indexOfPort());
+}
+
+void ComComboBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == 0 &&
+        itemData(currentIndex(), KindRole).toInt() == AskForNetworkPort) {
+        QMetaObject::invokeMethod(this, &ComComboBox::askForNetworkPort, Qt::QueuedConnection);
+        event->accept();
+        return;
+    }
+    m_byKeys = true;
+    const auto reset = qScopeGuard([this] { m_byKeys = false; });
+    QComboBox::keyPressEvent(event);
+}
+
+void ComComboBox::wheelEvent(QWheelEvent* event)
+{
+    m_byKeys = true;
+    const auto reset = qScopeGuard([this] { m_byKeys = false; });
+    QComboBox::wheelEvent(event);
+}
+
+void ComComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // Leaving the network entry shown but not taken: the selector shows the port again.
+    if (event->reason() != Qt::PopupFocusReason &&
+        itemData(currentIndex(), KindRole).toInt() == AskForNetworkPort)
+        setCurrentIndex(indexOfPort());
 }

@@ -19,7 +19,9 @@ class WindowDialogs;
 // The list is built in sections: the stations of the book (by name, their port beside it),
 // the ports of this machine, the network ports chosen in this run, and last an entry that
 // asks for a network port (WindowDialogs::askNetworkPort). A station's port is listed under
-// the station's name only.
+// the station's name only. That entry asks only when it is clicked or Enter is pressed on it:
+// typing or arrows in the closed selector (a search for "n" lands on it) only show it, with a
+// hint, and leave the port as it is.
 class ComComboBox : public QComboBox
 {
     Q_OBJECT
@@ -75,6 +77,11 @@ public:
     // The network ports chosen in this run, in the order they were first chosen.
     QStringList networkPorts() const { return m_networkPorts; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void setEntries(const QList<SerialPortEntry>& entries);
     void addStations();
@@ -99,4 +106,6 @@ private:
     const LastChoice* m_memory = nullptr;
     QList<Station> m_stations;
     QString m_station;
+    // True while keys or the wheel move the closed selector.
+    bool m_byKeys = false;
 };

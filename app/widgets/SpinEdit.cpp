@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyleOptionSpinBox>
 #include <QWheelEvent>
@@ -97,4 +98,14 @@ QSize SpinEdit::sizeHint() const
     initStyleOption(&option);
     const QSize contents(textWidth + 4, lineEdit()->sizeHint().height());
     return style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Text without Ctrl or Alt would type; the keys that step or move pass as before.
+    const bool types = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    QAbstractSpinBox::keyPressEvent(event);
+    if (types)
+        emit typingRefused();
 }

@@ -36,10 +36,15 @@ public:
     void stepBy(int steps) override;
     QSize sizeHint() const override;
 
+signals:
+    // A key that would type was pressed: nothing is typed here.
+    void typingRefused();
+
 protected:
     StepEnabled stepEnabled() const override;
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_minimum = 0;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPalette>
 #include <QWidget>
 
 FormSource::FormSource(QWidget& window, QList<QWidget*> fields, QString programTitle)
@@ -42,19 +43,43 @@ QVariant FormSource::valueOf(const QWidget* field)
     return {};
 }
 
-void FormSource::setDevice(const QString& name, bool read)
+void FormSource::setRead(const QString& name, const QString& device)
 {
-    m_read = read;
+    m_read = true;
+    m_entryTime = {};
+    m_origin = {name, device};
     take(Kind::Device, name);
 }
 
-void FormSource::setFile(const QString& path)
+void FormSource::setLogbookEntry(const QString& name, const QString& device, const QDateTime& time)
 {
+    m_read = true;
+    m_entryTime = time;
+    m_origin = {name, device};
+    take(Kind::Device, name);
+}
+
+void FormSource::setSent(const QString& name)
+{
+    m_read = false;
+    m_entryTime = {};
+    take(Kind::Device, name);
+}
+
+void FormSource::setSaved(const QString& path)
+{
+    take(Kind::File, path);
+}
+
+void FormSource::setLoaded(const QString& path)
+{
+    m_origin = {};
     take(Kind::File, path);
 }
 
 void FormSource::setNone()
 {
+    m_origin = {};
     take(Kind::None, {});
 }
 
@@ -69,20 +94,24 @@ void FormSource::take(Kind kind, const QString& name)
     update();
 }
 
-bool FormSource::sendNeedsConfirmation(const QString& target) const
+bool FormSource::sendNeedsConfirmation(const QString& name, const QString& device) const
 {
-    return m_kind == Kind::Device && m_read && m_name != target;
+    return !m_origin.name.isEmpty() && (m_origin.name != name || m_origin.device != device);
+}
+
+void FormSource::setProblems(const QHash<QWidget*, QString>& problems)
+{
+    if (problems == m_problems)
+        return;
+    m_problems = problems;
+    for (QWidget* field : std::as_const(m_fields))
+        mark(field, m_changed.contains(field));
 }
 
 void FormSource::update()
 {
     m_changed.clear();
     m_unsaved = false;
-    const QString description =
-        m_kind == Kind::None
-            ? QString()
-            : tr("Changed: differs from %1")
-                  .arg(m_kind == Kind::File ? QFileInfo(m_name).fileName() : m_name);
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         QWidget* field = m_fields[i];
         const bool differs = valueOf(field) != m_values.value(i);
@@ -91,21 +120,45 @@ void FormSource::update()
         const bool changed = m_kind != Kind::None && differs;
         if (changed)
             m_changed << field;
-        // Bold reads the same in every theme and colour scheme; the description is what a
-        // screen reader says about the field.
-        QFont font = field->font();
-        if (font.bold() != changed) {
-            font.setBold(changed);
-            field->setFont(font);
-        }
-        // The field's hint stays its description; the change mark comes first.
-        const QString hint = field->statusTip();
-        field->setAccessibleDescription(!changed ? hint
-                                        : hint.isEmpty()
-                                            ? description
-                                            : description + QStringLiteral(". ") + hint);
+        mark(field, changed);
     }
     showTitle();
+    emit fieldsChanged();
+}
+
+void FormSource::mark(QWidget* field, bool changed)
+{
+    // Bold reads the same in every theme and colour scheme; the description is what a
+    // screen reader says about the field.
+    QFont font = field->font();
+    if (font.bold() != changed) {
+        font.setBold(changed);
+        field->setFont(font);
+    }
+    // Red text for what the device cannot take; the window's own colours otherwise.
+    const QString problem = m_problems.value(field);
+    const bool red = field->property("nuvProblem").toBool();
+    if (red != !problem.isEmpty()) {
+        QPalette palette = field->palette();
+        if (problem.isEmpty()) {
+            palette = QPalette();
+        } else {
+            palette.setColor(QPalette::Text, QColor(0xb0, 0, 0));
+            palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+        }
+        field->setPalette(palette);
+        field->setProperty("nuvProblem", !problem.isEmpty());
+    }
+    // The field's hint stays its description; the marks come first.
+    QStringList parts;
+    if (!problem.isEmpty())
+        parts << problem;
+    if (changed)
+        parts << tr("Changed: differs from %1")
+                     .arg(m_kind == Kind::File ? QFileInfo(m_name).fileName() : m_name);
+    if (!field->statusTip().isEmpty())
+        parts << field->statusTip();
+    field->setAccessibleDescription(parts.join(QStringLiteral(". ")));
 }
 
 void FormSource::showTitle()
@@ -113,14 +166,20 @@ void FormSource::showTitle()
     QString label;
     switch (m_kind) {
     case Kind::None:
-        // Nothing to name: the program's title alone, as at the start.
+        // Nothing to name: the program's title alone, as at the start, and the desktop's
+        // modified mark from the first edit on.
         m_window.setWindowFilePath({});
-        m_window.setWindowTitle(m_programTitle);
-        m_window.setWindowModified(false);
+        m_window.setWindowTitle(m_unsaved ? m_programTitle + QStringLiteral("[*]")
+                                          : m_programTitle);
+        m_window.setWindowModified(m_unsaved);
         return;
     case Kind::Device:
-        label = (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
-                    .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
+        label = m_entryTime.isValid()
+                    ? tr("%1 (logbook %2 UTC)")
+                          .arg(m_name,
+                               m_entryTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    : (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
+                          .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
         m_window.setWindowFilePath({});
         break;
     case Kind::File:

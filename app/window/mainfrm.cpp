@@ -4,6 +4,7 @@
 #include "AccessibleForm.h"
 #include "AfterFirstFrame.h"
 #include "ButtonPictures.h"
+#include "ClockSetter.h"
 #include "ComComboBox.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
@@ -15,13 +16,25 @@
 #include "FormFields.h"
 #include "FormSource.h"
 #include "HelpFile.h"
+#include "IntegerText.h"
+#include "LabeledEdit.h"
+#include "Logbook.h"
+#include "OpenFailureAdvice.h"
+#include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "PictureButton.h"
+#include "PortName.h"
 #include "Resource.h"
+#include "SpinEdit.h"
+#include "TransferRecord.h"
+#include "TransferStopped.h"
 #include "ui_mainfrm.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -30,7 +43,10 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTime>
+#include <cstdlib>
 #include <exception>
+#include <limits>
+#include <optional>
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMainForm>())
 {
@@ -45,7 +61,18 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     auto* stations = new QAction(tr("S&tations..."), this);
     stations->setObjectName(QStringLiteral("Menu_Stations"));
     m_ui->Datei1->addAction(stations);
+    auto* history = new QAction(tr("&History..."), this);
+    history->setObjectName(QStringLiteral("Menu_History"));
+    history->setStatusTip(tr("What the logbook holds of the chosen station: compare its sets, "
+                             "load one into the form"));
+    m_ui->Datei1->addAction(history);
+    m_ui->Datei1->addSeparator();
+    auto* exit = new QAction(tr("E&xit"), this);
+    exit->setObjectName(QStringLiteral("Menu_Beenden"));
+    m_ui->Datei1->addAction(exit);
+    setLogbook(Logbook::defaultPath());
     setUpButtons();
+    setUpShortcuts();
 
     // Hints go to the status bar only, and to assistive technology as descriptions.
     for (QWidget* child : findChildren<QWidget*>())
@@ -61,6 +88,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     FileDrops::accept(*this, [this](const QString& path) { loadParameterFile(path); });
     m_formSource = new FormSource(*this, m_fields->widgets(), Resource::Title);
+    setUpFieldFeedback();
 
     FormCreate();
 }
@@ -77,7 +105,7 @@ void TMain::setUpPortSelector()
     m_comComboBox->setAccessibleName(tr("COM port"));
     m_comComboBox->setDialogs(m_dialogs);
     m_ui->GroupBox2Layout->insertWidget(0, m_comComboBox);
-    QWidget::setTabOrder(m_ui->Time_Button, m_comComboBox);
+    QWidget::setTabOrder(m_ui->Utc_Button, m_comComboBox);
     QWidget::setTabOrder(m_comComboBox, m_ui->display_light_CheckBox);
 }
 
@@ -89,6 +117,7 @@ void TMain::setUpButtons()
     };
     picture(m_ui->Date_Button, QStyle::SP_ArrowRight);
     picture(m_ui->Time_Button, QStyle::SP_ArrowRight);
+    picture(m_ui->Utc_Button, QStyle::SP_ArrowRight);
     picture(m_ui->Default_Button, QStyle::SP_BrowserReload);
     picture(m_ui->Empfangen_Button, QStyle::SP_ArrowDown);
     picture(m_ui->Senden_Button, QStyle::SP_ArrowUp);
@@ -96,6 +125,7 @@ void TMain::setUpButtons()
 
     connect(m_ui->Date_Button, &QPushButton::clicked, this, &TMain::Date_ButtonClick);
     connect(m_ui->Time_Button, &QPushButton::clicked, this, &TMain::Time_ButtonClick);
+    connect(m_ui->Utc_Button, &QPushButton::clicked, this, &TMain::Utc_ButtonClick);
     connect(m_ui->Default_Button, &QPushButton::clicked, this, &TMain::Default_ButtonClick);
     connect(m_ui->Empfangen_Button, &QPushButton::clicked, this, &TMain::Empfangen_ButtonClick);
     connect(m_ui->Senden_Button, &QPushButton::clicked, this, &TMain::Senden_ButtonClick);
@@ -104,9 +134,67 @@ void TMain::setUpButtons()
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
     connect(findChild<QAction*>(QStringLiteral("Menu_Stations")), &QAction::triggered, this,
             &TMain::Menu_StationsClick);
+    connect(findChild<QAction*>(QStringLiteral("Menu_History")), &QAction::triggered, this,
+            &TMain::Menu_HistoryClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
+    connect(m_ui->Menu_Empfangen, &QAction::triggered, this, &TMain::Empfangen_ButtonClick);
+    connect(m_ui->Menu_Senden, &QAction::triggered, this, &TMain::Senden_ButtonClick);
+    connect(m_ui->Menu_UtcClock, &QAction::triggered, this, &TMain::Utc_ButtonClick);
+    connect(findChild<QAction*>(QStringLiteral("Menu_Beenden")), &QAction::triggered, this,
+            &TMain::Quit_ButtonClick);
+}
+
+void TMain::setUpShortcuts()
+{
+    // The desktop's own keys for files, quitting and help; one key each for the device.
+    m_ui->Parametersatzladen->setShortcut(QKeySequence::Open);
+    m_ui->Menu_Speichern->setShortcut(QKeySequence::Save);
+    // Not every desktop names a key for quitting; Ctrl+Q is the one they all know.
+    const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    findChild<QAction*>(QStringLiteral("Menu_Beenden"))
+        ->setShortcuts(quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                      : quit);
+    m_ui->Menu_Empfangen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    // Ctrl+Enter sends, as in mail programs; the plain Enter stays the date's.
+    m_ui->Menu_Senden->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    m_ui->Menu_UtcClock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    // F1 is shown beside the program's help but stays the window's own key (keyPressEvent),
+    // which opens the help at the focused field's keyword, else at the program's contents.
+    m_ui->HilfeMenu_Hilfe->setShortcut(QKeySequence::HelpContents);
+    m_ui->HilfeMenu_Hilfe->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TMain::setUpFieldFeedback()
+{
+    // What the device cannot take is marked as soon as a field holds it.
+    connect(m_formSource, &FormSource::fieldsChanged, this, &TMain::markFieldProblems);
+    markFieldProblems();
+    // A field that refuses a key says why, instead of dropping it without a sign.
+    for (QWidget* field : m_fields->widgets()) {
+        if (auto* edit = qobject_cast<LabeledEdit*>(field)) {
+            connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
+                // Three or four: always more than one.
+                keyRefused(tr("%1 takes at most %2 digits.")
+                               .arg(fieldName(edit))
+                               .arg(edit->typingLimit()));
+            });
+        } else if (auto* spin = qobject_cast<SpinEdit*>(field)) {
+            connect(spin, &SpinEdit::typingRefused, this, [this, spin] {
+                keyRefused(tr("%1 is changed with its arrows or the Up and Down keys, "
+                              "not by typing.")
+                               .arg(fieldName(spin)));
+            });
+        }
+    }
+}
+
+void TMain::keyRefused(const QString& why)
+{
+    QApplication::beep();
+    m_ui->StatusBar1->showMessage(why);
 }
 
 void TMain::setUpTransfer()
@@ -116,10 +204,13 @@ void TMain::setUpTransfer()
         m_parameterSet,
         *m_ui->StatusBar1,
         // Every action that would act is off until the transfer has ended; the help stays.
-        {m_ui->Date_Button, m_ui->Time_Button, m_ui->Default_Button, m_ui->Empfangen_Button,
-         m_ui->Senden_Button, m_ui->Quit_Button},
+        {m_ui->Date_Button, m_ui->Time_Button, m_ui->Utc_Button, m_ui->Default_Button,
+         m_ui->Empfangen_Button, m_ui->Senden_Button, m_ui->Quit_Button},
         {m_ui->Parametersatzladen, m_ui->Menu_Speichern,
-         findChild<QAction*>(QStringLiteral("Menu_Stations")), m_ui->HILFEMENU_Ueber},
+         findChild<QAction*>(QStringLiteral("Menu_Stations")),
+         findChild<QAction*>(QStringLiteral("Menu_History")),
+         findChild<QAction*>(QStringLiteral("Menu_Beenden")), m_ui->Menu_Empfangen,
+         m_ui->Menu_Senden, m_ui->Menu_UtcClock, m_ui->HILFEMENU_Ueber},
         [this](int value) { setGauge(value); },
         [this] { ParameterSetToForm(); },
         [this] { FormToParameterSet(); },
@@ -188,8 +279,7 @@ void TMain::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
-    Default_ButtonClick();
-    m_formSource->setNone();
+    setDefaults();
 }
 
 void TMain::setDialogs(WindowDialogs& dialogs)
@@ -200,10 +290,35 @@ void TMain::setDialogs(WindowDialogs& dialogs)
 
 void TMain::Default_ButtonClick()
 {
+    if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
+                        "before the default values replace them?")))
+        return;
+    setDefaults();
+}
+
+void TMain::setDefaults()
+{
     ParameterFields defaults = fields();
     SetDefaultFields(defaults);
     setFields(defaults);
     FormToParameterSet();
+    // The defaults are the operator's own set, as at the start.
+    m_formSource->setNone();
+}
+
+bool TMain::settleEdits(const QString& question)
+{
+    if (!m_formSource->unsaved())
+        return true;
+    switch (m_dialogs->askAboutEdits(Resource::Title, question)) {
+    case WindowDialogs::EditsChoice::Save:
+        return saveParameterFile();
+    case WindowDialogs::EditsChoice::Discard:
+        return true;
+    case WindowDialogs::EditsChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TMain::Quit_ButtonClick()
@@ -230,59 +345,233 @@ void TMain::HilfeMenu_NUVHilfeClick()
 }
 
 TransferResult TMain::runTransfer(TransferResult::Operation kind,
-                                  const WindowTransfer::DeviceOperation& operation)
+                                  const WindowTransfer::DeviceOperation& operation,
+                                  const std::function<QString()>& done)
 {
     if (!m_comComboBox->portChosen()) {
         showError(DeviceLock::noPortChosen());
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     }
-    return m_transfer->run(m_comPort.port(), kind, operation);
+    // Refused, and nothing to record, while another one runs.
+    if (transferRunning())
+        return {kind, TransferResult::End::StoppedBeforeSending, {}};
+    const QString station = m_comComboBox->currentStation();
+    const QString port = m_comPort.port();
+    const TransferResult result = m_transfer->run(port, kind, operation);
+    // The window's set holds what was read or sent; the time is the device's, not the moment
+    // the operator closed the message box.
+    LogEntry entry = TransferRecord::entry(LogFrontEnd::Window, result, station, port,
+                                           m_parameterSet, done ? done() : QString());
+    entry.timeMs = m_transfer->endedMs();
+    m_logbook->record(entry);
+    return result;
 }
 
 void TMain::Time_ButtonClick()
 {
     const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
-    runTransfer(TransferResult::Operation::Clock, [time](DeviceTransfers& transfers) {
-        transfers.setTime(time);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [time](DeviceTransfers& transfers) {
+            transfers.setTime(time);
+            return std::optional<TransferMessage>();
+        },
+        [time] { return tr("Time set to %1").arg(time.toString(QStringLiteral("HH:mm:ss"))); });
 }
 
 void TMain::Date_ButtonClick()
 {
     const QDate date = m_ui->Datum_DateTimePicker->date();
-    runTransfer(TransferResult::Operation::Clock, [date](DeviceTransfers& transfers) {
-        transfers.setDate(date);
-        return std::optional<TransferMessage>();
-    });
+    runTransfer(
+        TransferResult::Operation::Clock,
+        [date](DeviceTransfers& transfers) {
+            transfers.setDate(date);
+            return std::optional<TransferMessage>();
+        },
+        [date] { return tr("Date set to %1").arg(date.toString(QStringLiteral("yyyy-MM-dd"))); });
+}
+
+void TMain::Utc_ButtonClick()
+{
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
+    const QString to = target();
+    // Every value the station records carries its clock's error: a PC clock the system does
+    // not know to be right is taken only on the operator's word.
+    if (const PcClockState clock = m_clockState(); !clock.right()) {
+        const QString question =
+            tr("%1\n\nThe clock of %2 would take that error, and so would the time stamp of "
+               "every value %2 records. Enabling time synchronisation on this PC puts it "
+               "right.\n\nSet the clock of %2 from this PC anyway?")
+                .arg(clock.problem(), to);
+        if (!m_dialogs->ask(Resource::CaptionNuv, question))
+            return;
+    }
+    // Runs on the transfer's thread: the moment the frames carried comes back when it has
+    // ended. A close or a stop signal waits for the pair, or, before its first byte, sends
+    // nothing.
+    std::optional<QDateTime> sent;
+    const std::function<void(ClockSetter&)> seam = m_clockSeam;
+    WindowTransfer* const transfer = m_transfer.get();
+    const auto said = [&sent, to] {
+        return tr("Clock of %1 set to %2 UTC")
+            .arg(to, sent ? sent->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString());
+    };
+    const TransferResult result = runTransfer(
+        TransferResult::Operation::Clock,
+        [&sent, seam, transfer](DeviceTransfers& transfers) {
+            ClockSetter setter(transfers.port(), transfers);
+            setter.stopRequested = [transfer] { return transfer->stopBeforeSending(); };
+            if (seam)
+                seam(setter);
+            sent = setter.sendInStep(Qt::UTC);
+            if (!sent) // a stop before the pair's first byte: the station is as it was
+                throw TransferStopped(TransferStopped::When::BeforeSending);
+            return std::optional<TransferMessage>();
+        },
+        said);
+    if (result.succeeded())
+        m_ui->StatusBar1->showMessage(said());
 }
 
 void TMain::Empfangen_ButtonClick()
 {
     const QString from = target();
+    const QString device = deviceOf(m_comPort.port());
+    if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
+                        "before the set read from %1 replaces them?")
+                         .arg(from)))
+        return;
     const TransferResult result =
         runTransfer(TransferResult::Operation::Read, [](DeviceTransfers& transfers) {
             return std::optional(transfers.readParameters());
         });
     if (result.succeeded())
-        m_formSource->setDevice(from, true);
+        m_formSource->setRead(from, device);
+}
+
+QString TMain::deviceOf(const QString& port)
+{
+    if (PortName(port).isNetwork())
+        return port;
+    const QString path = OpenFailureAdvice::devicePath(port);
+    QString device = path;
+    if (char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
+        device = QFile::decodeName(resolved);
+        std::free(resolved);
+    }
+    return device;
+}
+
+QString TMain::fieldName(const QWidget* field)
+{
+    // What a screen reader calls it (its own name, else its label's), without the colon.
+    QString name = field->accessibleName();
+    if (name.isEmpty())
+        if (QAccessibleInterface* iface =
+                QAccessible::queryAccessibleInterface(const_cast<QWidget*>(field)))
+            name = iface->text(QAccessible::Name);
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name;
+}
+
+QList<QPair<QWidget*, QString>> TMain::fieldProblems() const
+{
+    using Kind = ParameterFieldEntry::Kind;
+    QList<QPair<QWidget*, QString>> problems;
+    const ParameterFields values = fields();
+    const QList<QWidget*> widgets = m_fields->widgets();
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        QWidget* widget = widgets.at(qsizetype(ParameterFieldTable::indexOf(field)));
+        const ParameterFields::Value& value = values[field];
+        // Named only when something is wrong: this runs at every change of a field.
+        const auto name = [widget] { return fieldName(widget); };
+        if (field.kind == Kind::Choice) {
+            if (value.item < 0)
+                problems.append({widget, tr("%1 has no item of its list chosen (typed text is "
+                                            "none); the NUV would get 255, which it does not know")
+                                             .arg(name())});
+            continue;
+        }
+        if (field.kind != Kind::Number)
+            continue;
+        // What goes out is what the lenient conversion makes of the text, cut to the field's
+        // bytes; it must be the number the field shows, within what the field may hold.
+        ParameterSet bytes{};
+        ParameterFieldTable::storeNumber(field, bytes, IntegerText::toInt(value.text));
+        const qint64 sent = ParameterFieldTable::storedNumber(field, bytes);
+        bool ok = false;
+        const qint64 shown = value.text.trimmed().toLongLong(&ok);
+        const qint64 low = field.minimum < field.maximum ? field.minimum
+                           : field.width == 4            ? std::numeric_limits<qint32>::min()
+                                                         : 0;
+        const qint64 high = field.minimum < field.maximum ? field.maximum
+                            : field.width == 4            ? std::numeric_limits<qint32>::max()
+                            : field.width == 2            ? 0xFFFF
+                                                          : 0xFF;
+        if (!ok)
+            problems.append({widget, tr("%1 holds \"%2\", which is no number; the NUV would get %3")
+                                         .arg(name(), value.text)
+                                         .arg(sent)});
+        else if (shown < low || shown > high)
+            problems.append({widget, tr("%1 holds %2, outside %3 to %4; the NUV would get %5")
+                                         .arg(name())
+                                         .arg(shown)
+                                         .arg(low)
+                                         .arg(high)
+                                         .arg(sent)});
+    }
+    return problems;
+}
+
+void TMain::markFieldProblems()
+{
+    QHash<QWidget*, QString> marks;
+    for (const auto& [widget, why] : fieldProblems())
+        marks.insert(widget, why);
+    m_formSource->setProblems(marks);
 }
 
 void TMain::Senden_ButtonClick()
 {
-    // Another station's set reaches this one only on purpose.
+    // What the device cannot take as the form shows it goes out only on purpose.
+    if (const auto problems = fieldProblems(); !problems.isEmpty()) {
+        QStringList lines;
+        for (const auto& problem : problems)
+            lines << problem.second;
+        if (!m_dialogs->ask(Resource::CaptionNuv,
+                            tr("The NUV cannot take the parameter set as the form shows it:"
+                               "\n\n%1\n\nSend it anyway?")
+                                .arg(lines.join(u'\n')))) {
+            problems.first().first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Another station's set, or a set read from another device, reaches this one only on
+    // purpose.
     const QString to = target();
-    if (m_formSource->sendNeedsConfirmation(to) &&
-        !m_dialogs->ask(Resource::CaptionNuv,
-                        tr("The parameter set in the form was read from %1.\n\nSend it to %2?")
-                            .arg(m_formSource->name(), to)))
-        return;
+    const QString device = deviceOf(m_comPort.port());
+    if (m_formSource->sendNeedsConfirmation(to, device)) {
+        const FormSource::Origin from = m_formSource->readFrom();
+        const auto named = [](const QString& name, const QString& path) {
+            return name == path ? name : QStringLiteral("%1 (%2)").arg(name, path);
+        };
+        if (!m_dialogs->ask(Resource::CaptionNuv,
+                            tr("The parameter set in the form was read from %1.\n\nSend it to "
+                               "%2?")
+                                .arg(named(from.name, from.device), named(to, device))))
+            return;
+    }
     const TransferResult result =
         runTransfer(TransferResult::Operation::Write, [](DeviceTransfers& transfers) {
             return std::optional(transfers.writeParameters());
         });
     if (result.succeeded())
-        m_formSource->setDevice(to, false);
+        m_formSource->setSent(to);
 }
 
 QString TMain::target() const
@@ -297,24 +586,84 @@ void TMain::Menu_StationsClick()
         runGuarded([this] { m_comComboBox->setStations(m_stationBook.stations()); });
 }
 
+void TMain::Menu_HistoryClick()
+{
+    if (!m_comComboBox->portChosen()) {
+        showError(DeviceLock::noPortChosen());
+        return;
+    }
+    const QString name = target();
+    // The entries of a transfer that has just ended belong in the list; they take
+    // milliseconds, and are long done by the time a menu is opened.
+    m_logbook->waitUntilRecorded();
+    const std::optional<LogEntry> entry = m_dialogs->history(name, m_logbook->logbook());
+    if (!entry || !entry->set || transferRunning())
+        return;
+    m_parameterSet = *entry->set;
+    ParameterSetToForm();
+    m_formSource->setLogbookEntry(name, deviceOf(entry->port), entry->time());
+}
+
+void TMain::setLogbook(const QString& path)
+{
+    m_logbook.reset();
+    m_logbook =
+        std::make_unique<LogbookQueue>(Logbook(path), [this](const Logbook::Status& status) {
+            // On the queue's thread: the status bar is the window's.
+            const QString text = m_logbookSaid.text(status);
+            if (!text.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [this, text] { m_ui->StatusBar1->showMessage(text); },
+                    Qt::QueuedConnection);
+        });
+}
+
+void TMain::recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                       const QString& message)
+{
+    LogEntry entry;
+    entry.frontEnd = LogFrontEnd::Window;
+    entry.operation = operation;
+    entry.file = path;
+    entry.outcome = succeeded ? LogOutcome::Ok : LogOutcome::FileError;
+    entry.message = message;
+    if (succeeded)
+        entry.set = m_parameterSet;
+    m_logbook->record(entry);
+}
+
 void TMain::Menu_SpeichernClick()
+{
+    saveParameterFile();
+}
+
+bool TMain::saveParameterFile()
 {
     const QString path = m_dialogs->askFile(WindowDialogs::FileDialog::Save);
     if (path.isEmpty())
-        return;
+        return false;
     FormToParameterSet();
-    if (ParameterFile::save(path, m_parameterSet) < qint64(m_parameterSet.size()))
+    const bool saved = ParameterFile::save(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileSave, path, saved,
+               saved ? QString() : Resource::SaveFailed.toString());
+    if (!saved) {
         showMessage(Resource::CaptionError, Resource::SaveFailed, true);
-    else
-        m_formSource->setFile(path);
+        return false;
+    }
+    m_formSource->setSaved(path);
+    return true;
 }
 
 void TMain::ParametersatzladenClick()
 {
+    // Asked before the file dialog, as the edits are what is at stake.
+    if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
+                        "before a parameter file replaces them?")))
+        return;
     const QString path = m_dialogs->askFile(WindowDialogs::FileDialog::Open);
     if (path.isEmpty())
         return;
-    loadParameterFile(path);
+    loadFile(path);
 }
 
 void TMain::loadParameterFile(const QString& path)
@@ -322,12 +671,23 @@ void TMain::loadParameterFile(const QString& path)
     // A load queued by a drop just before a transfer began must not change the set under it.
     if (transferRunning())
         return;
+    if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
+                        "before %1 replaces them?")
+                         .arg(QFileInfo(path).fileName())))
+        return;
+    loadFile(path);
+}
+
+void TMain::loadFile(const QString& path)
+{
     const bool loaded = ParameterFile::load(path, m_parameterSet) >= qint64(m_parameterSet.size());
+    recordFile(LogOperation::FileLoad, path, loaded,
+               loaded ? QString() : Resource::LoadFailed.toString());
     if (!loaded)
         showMessage(Resource::CaptionError, Resource::LoadFailed, true);
     ParameterSetToForm();
     if (loaded)
-        m_formSource->setFile(path);
+        m_formSource->setLoaded(path);
 }
 
 void TMain::showAndLoad(const QString& path)
@@ -442,9 +802,8 @@ void TMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_formSource->unsaved() &&
-        !m_dialogs->ask(Resource::Title, tr("The form holds edits that were neither sent nor "
-                                            "saved.\n\nDiscard them and close?"))) {
+    if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
+                        "before the program closes?"))) {
         event->ignore();
         return;
     }

@@ -2,20 +2,25 @@
 
 #include "ComPort.h"
 #include "LastChoice.h"
+#include "LogbookQueue.h"
 #include "ParameterFields.h"
 #include "ParameterSet.h"
+#include "PcClockState.h"
+#include "SaidOnce.h"
 #include "StationBook.h"
 #include "SystemDialogs.h"
 #include "TransferResult.h"
 #include "WindowTransfer.h"
 
 #include <QMainWindow>
+#include <QPair>
 #include <functional>
 #include <memory>
 
 namespace Ui {
 class TMainForm;
 }
+class ClockSetter;
 class ComComboBox;
 class FocusHint;
 class FormFields;
@@ -56,7 +61,7 @@ public:
 
     // Loads a parameter file into the set and the fields, as "Load parameter set" does
     // once its dialog is confirmed: a short or unreadable file is reported, and the set is
-    // shown in every case.
+    // shown in every case. Over edits neither sent nor saved it asks first (a drop, say).
     void loadParameterFile(const QString& path);
     // Shows the window and, once the first activation has put the defaults in, loads the
     // given parameter file (none when empty): the program's start with a file argument.
@@ -95,6 +100,16 @@ public:
     // The help document; found beside the program or in its data folder unless replaced
     // (empty: none).
     void setHelpFile(const QString& path) { m_helpFile = path; }
+    // What the system says of the PC's clock (PcClockState::ofKernel unless replaced).
+    void setClockState(std::function<PcClockState()> state) { m_clockState = std::move(state); }
+    // Lets a test choose the clock and the wait of the UTC clock action; called on the
+    // transfer's thread.
+    void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+    // The logbook the window records into and "History..." shows; the user's unless replaced.
+    // Whatever the former one still had to record is recorded first.
+    void setLogbook(const QString& path);
+    // Records off the window's thread; a test waits on it before it reads the logbook.
+    LogbookQueue& logbook() { return *m_logbook; }
 
 private slots:
     // One handler per button or menu entry, named after its control (partly German).
@@ -106,11 +121,13 @@ private slots:
 
     void Time_ButtonClick();
     void Date_ButtonClick();
+    void Utc_ButtonClick();         // the date and time from this PC's UTC clock
     void Empfangen_ButtonClick();   // "Receive parameters"
     void Senden_ButtonClick();      // "Send parameters"
     void Menu_SpeichernClick();     // File > Save parameter set
     void ParametersatzladenClick(); // File > Load parameter set
     void Menu_StationsClick();      // File > Stations...
+    void Menu_HistoryClick();       // File > History...
 
 protected:
     bool event(QEvent* event) override;
@@ -127,9 +144,34 @@ private:
     void setUpPortSelector();
     void setUpButtons();
     void setUpTransfer();
+    void setUpShortcuts();
+    // The defaults in every field and the set; the operator's own set, as at the start.
+    void setDefaults();
+    void setUpFieldFeedback();
     // A transfer to the chosen port; refused with the error display while none is chosen.
+    // Recorded in the logbook with what the window's set then holds, and done(): what a clock
+    // set that went out set (asked once it has ended).
     TransferResult runTransfer(TransferResult::Operation kind,
-                               const WindowTransfer::DeviceOperation& operation);
+                               const WindowTransfer::DeviceOperation& operation,
+                               const std::function<QString()>& done = {});
+    // Records a load or a save of a parameter file.
+    void recordFile(QLatin1String operation, const QString& path, bool succeeded,
+                    const QString& message);
+    // Before something replaces the fields or ends the window: with edits neither sent nor
+    // saved, asks whether to save them first, throw them away, or not go on. True: go on.
+    bool settleEdits(const QString& question);
+    // Saves the fields through the save dialog; true once they are in a file.
+    bool saveParameterFile();
+    void loadFile(const QString& path);
+    // The fields the device cannot take as they stand, with why, in the form's order.
+    QList<QPair<QWidget*, QString>> fieldProblems() const;
+    void markFieldProblems();
+    // A field refused a key: say why.
+    void keyRefused(const QString& why);
+    // A field's name as the operator knows it: its label's words.
+    static QString fieldName(const QWidget* field);
+    // The device a port name stands for now (links followed); a network port is its name.
+    static QString deviceOf(const QString& port);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
@@ -143,7 +185,13 @@ private:
     LastChoice m_lastChoice;
     FormSource* m_formSource = nullptr;
     QString m_helpFile;
+    std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
+    std::function<void(ClockSetter&)> m_clockSeam;
     bool m_activated = false;
+    // What the window said of its logbook, and the queue that records off its thread (torn
+    // down first, so its last word still finds the window).
+    SaidOnce m_logbookSaid;
+    std::unique_ptr<LogbookQueue> m_logbook;
     // Last, so it goes first: no hint is shown while the window is torn down.
     std::unique_ptr<FocusHint> m_focusHint;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Logbook.h"
 #include "WindowDialogs.h"
 
 #include <QGuiApplication>
@@ -52,6 +53,12 @@ public:
     QList<bool> answers;      // the "operator's" next answers; then answerAfterwards
     bool answerAfterwards = true;
 
+    // The questions about edits that would be lost, and the "operator's" next answers; then
+    // editsAnswerAfterwards.
+    QList<Message> editQuestions;
+    QList<EditsChoice> editsAnswers;
+    EditsChoice editsAnswerAfterwards = EditsChoice::Discard;
+
     int stationDialogs = 0;
     // What the "operator" does in the stations dialog; returns whether it was saved.
     std::function<bool(StationBook&)> stationEdits;
@@ -60,6 +67,10 @@ public:
     QStringList networkPortAnswers;   // the "operator's" next answers; then cancel
 
     int aboutBoxes = 0;
+
+    QStringList historyStations; // the station each "History..." was opened for
+    // What the "operator" picks there; none when unset.
+    std::function<std::optional<LogEntry>(const QString&, const Logbook&)> historyChoice;
 
     void message(const QString& caption, const QString& text, bool errorIcon) override
     {
@@ -82,6 +93,12 @@ public:
                           noteAtMessage ? noteAtMessage() : QString()});
         return answers.isEmpty() ? answerAfterwards : answers.takeFirst();
     }
+    EditsChoice askAboutEdits(const QString& caption, const QString& text) override
+    {
+        editQuestions.append({caption, text, false, QGuiApplication::overrideCursor() != nullptr,
+                              noteAtMessage ? noteAtMessage() : QString()});
+        return editsAnswers.isEmpty() ? editsAnswerAfterwards : editsAnswers.takeFirst();
+    }
     bool editStations(StationBook& book) override
     {
         ++stationDialogs;
@@ -94,6 +111,11 @@ public:
         return networkPortAnswers.isEmpty() ? QString() : networkPortAnswers.takeFirst();
     }
     void about() override { ++aboutBoxes; }
+    std::optional<LogEntry> history(const QString& station, const Logbook& logbook) override
+    {
+        historyStations.append(station);
+        return historyChoice ? historyChoice(station, logbook) : std::nullopt;
+    }
 
     QStringList texts() const
     {

@@ -1,18 +1,30 @@
 #include "ClockSetter.h"
 #include "ExitStatus.h"
+#include "LogEntry.h"
+#include "Logbook.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
+#include "PcClockState.h"
+#include "ResourceTexts.h"
 #include "SerialPortList.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
+#include "StationBook.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
+#include <atomic>
 #include <deque>
 
 namespace {
@@ -28,6 +40,65 @@ ClockSetter::Clock::time_point utc(const char* text)
     const QDateTime t = QDateTime::fromString(QLatin1String(text), Qt::ISODateWithMs);
     Q_ASSERT(t.isValid());
     return ClockSetter::Clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+PcClockState clockState(bool synchronised, qint64 estimatedErrorUs)
+{
+    PcClockState state;
+    state.synchronised = synchronised;
+    state.estimatedErrorUs = estimatedErrorUs;
+    return state;
+}
+
+ParameterSet setOf(int seed)
+{
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = static_cast<std::uint8_t>(seed);
+    return set;
+}
+
+QString hex(const ParameterSet& set)
+{
+    return QString::fromLatin1(toBytes(set).toHex());
+}
+
+// An entry as one line: what the tests expect of it, the bytes in hex.
+QString described(const LogEntry& e)
+{
+    return QStringList{
+        e.frontEnd, e.operation, e.station, e.port,
+        e.file,     e.outcome,   e.message, e.set ? hex(*e.set) : QStringLiteral("-")}
+        .join(u'|');
+}
+
+LogEntry stationSet(const char* utc, QLatin1String operation, const ParameterSet& set,
+                    const QString& station = QStringLiteral("north"))
+{
+    LogEntry e;
+    e.timeMs = QDateTime::fromString(QLatin1String(utc), Qt::ISODate).toMSecsSinceEpoch();
+    e.frontEnd = LogFrontEnd::Nuvctl;
+    e.operation = operation;
+    e.station = station;
+    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.host = QStringLiteral("pc");
+    e.user = QStringLiteral("op");
+    e.outcome = LogOutcome::Ok;
+    e.set = set;
+    return e;
+}
+
+// The sets of north's history: B changes k0, C changes alarm_k; south's its own.
+ParameterSet historySet(char which)
+{
+    ParameterSet set = setOf(1);
+    if (which >= 'B')
+        set[21] = 9;
+    if (which >= 'C')
+        set[4] = 5;
+    if (which == 'D')
+        set = setOf(7);
+    return set;
 }
 
 } // namespace
@@ -46,12 +117,36 @@ private slots:
     void saveFailureOfARead();
     void clockChoosesItsSecond_data();
     void clockChoosesItsSecond();
+    void clockOnlyFromARightClock_data();
+    void clockOnlyFromARightClock();
+    void ctrlCDuringClocksFinishesEveryPairBegun();
     void networkPorts_data();
     void networkPorts();
     void networkPortNobodyListensOn();
 
+    void transfersLeaveTheirEntries();
+    void aLogbookItCannotWriteNeverStopsATransfer();
+    void setsOfTheLogbookAreTakenLikeFiles_data();
+    void setsOfTheLogbookAreTakenLikeFiles();
+    void writeOfAReferenceSendsThatSet();
+    void writeFromAFolderSendsTheStationsOwnFile();
+    void restorePutsBackTheSetBeforeTheLastWrite();
+    void restoreRefuses_data();
+    void restoreRefuses();
+    void logListsEntriesWithWhatChanged();
+    void logAsJson();
+    void checkAgainstTheLastWrite_data();
+    void checkAgainstTheLastWrite();
+    void quietSaysNothingOnSuccess_data();
+    void quietSaysNothingOnSuccess();
+
 private:
     int run(const QStringList& arguments);
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QList<LogEntry> recorded() const;
+    void writeBook();
+    // The history of north the reference tests take their sets from.
+    void recordHistory();
 
     std::unique_ptr<SimulatedNuv> m_device;
     QTemporaryDir m_dir;
@@ -62,6 +157,8 @@ private:
     NoPauses m_pacer;
     SerialPortList m_ports;
     Nuvctl m_nuvctl{m_outStream, m_errStream, m_pacer, m_ports};
+    QString m_logbook;
+    int m_case = 0;
 };
 
 void TestCtlCommands::init()
@@ -71,6 +168,42 @@ void TestCtlCommands::init()
     m_err.clear();
     m_nuvctl.setShowProgress(false);
     m_nuvctl.setClockSeam({});
+    // The machines that run the tests report an unsynchronised clock: the tests that use the
+    // PC's clock say which state they mean.
+    m_nuvctl.setClockState([] { return clockState(true, 2000); });
+    m_nuvctl.setStopFlags(nullptr, nullptr);
+    // Each case its own logbook and its own book.
+    m_logbook = path(QStringLiteral("logbook-%1.sqlite").arg(++m_case));
+    m_nuvctl.setLogbook(m_logbook);
+    qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config-%1").arg(m_case)).toLocal8Bit());
+}
+
+QList<LogEntry> TestCtlCommands::recorded() const
+{
+    QList<LogEntry> entries;
+    for (const Logbook::Record& record : Logbook(m_logbook).entries().records)
+        entries << record.entry;
+    return entries;
+}
+
+void TestCtlCommands::writeBook()
+{
+    StationBook book;
+    book.setStations({{"north", m_device->portName(), {}}, {"spare", path("spare-port"), {}}});
+    QVERIFY(book.save());
+}
+
+void TestCtlCommands::recordHistory()
+{
+    QVERIFY(
+        !Logbook(m_logbook)
+             .record(QList<LogEntry>{
+                 stationSet("2026-03-01T08:00:00Z", LogOperation::Read, historySet('A')),
+                 stationSet("2026-03-02T08:00:00Z", LogOperation::Write, historySet('B')),
+                 stationSet("2026-03-03T08:00:00Z", LogOperation::Read, historySet('C')),
+                 stationSet("2026-03-03T09:00:00Z", LogOperation::Read, historySet('D'), "south"),
+             })
+             .failed());
 }
 
 void TestCtlCommands::cleanup()
@@ -254,6 +387,539 @@ void TestCtlCommands::clockChoosesItsSecond()
     QCOMPARE(waits.size(), 1);
     QVERIFY(waits.first() == utc(qPrintable(boundary)));
     QCOMPARE(receivedAtWait, std::size_t(frames.size()) - 6);
+}
+
+void TestCtlCommands::clockOnlyFromARightClock_data()
+{
+    QTest::addColumn<bool>("synchronised");
+    QTest::addColumn<qint64>("estimatedErrorUs");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says"); // on standard error; empty: nothing
+    const QStringList none;
+    const QStringList override{"--unsynchronised-ok"};
+    const QStringList at{"--at", "2026-05-24 13:05:09"};
+    QTest::newRow("synchronised") << true << qint64(2000) << none << 0 << "";
+    QTest::newRow("synchronised, --local")
+        << true << qint64(2000) << QStringList{"--local"} << 0 << "";
+    QTest::newRow("unsynchronised") << false << qint64(16'000'000) << none << 1
+                                    << "not synchronised with a time server; the system "
+                                       "estimates its error at 16 s";
+    QTest::newRow("unsynchronised, --local")
+        << false << qint64(16'000'000) << QStringList{"--local"} << 1 << "estimates its error";
+    QTest::newRow("synchronised, but 250 ms off")
+        << true << qint64(250'000) << none << 1 << "may be off by 250 ms";
+    QTest::newRow("unsynchronised, overridden")
+        << false << qint64(16'000'000) << override << 0 << "";
+    QTest::newRow("unsynchronised, a time given") << false << qint64(16'000'000) << at << 0 << "";
+}
+
+void TestCtlCommands::clockOnlyFromARightClock()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(qint64, estimatedErrorUs);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    m_nuvctl.setClockState([=] { return clockState(synchronised, estimatedErrorUs); });
+    // The wait for the second is none of this test's business.
+    m_nuvctl.setClockSeam([](ClockSetter& setter) { setter.sleepUntil = [](auto) {}; });
+    QCOMPARE(run(QStringList{"clock", "-p", m_device->portName()} + options), status);
+    if (status == 0) {
+        QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+        QVERIFY(m_out.startsWith("Date and time set to "));
+        QVERIFY(m_device->waitForReceived(12, 2000));
+        return;
+    }
+    QVERIFY(m_out.isEmpty());
+    const QStringList lines = m_err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("nuvctl: ") && lines[0].contains(says), qPrintable(lines[0]));
+    // The remedy: what to do about the clock, and how to go on anyway.
+    QVERIFY2(lines[1].contains("Enable time synchronisation") &&
+                 lines[1].contains("--unsynchronised-ok") && lines[1].contains("--at"),
+             qPrintable(lines[1]));
+}
+
+void TestCtlCommands::transfersLeaveTheirEntries()
+{
+    writeBook();
+    const QString port = m_device->portName();
+    m_device->setParameterSet(setOf(0x11));
+    QCOMPARE(run({"read", "-p", "north", "-o", path("f.NUI")}), int(ExitStatus::Ok));
+    QCOMPARE(run({"read", "-p", port}), int(ExitStatus::Ok)); // by its port: no station
+    QVERIFY(writeFile(path("g.NUI"), toBytes(setOf(0x22))));
+    QCOMPARE(run({"write", "-p", "north", path("g.NUI")}), int(ExitStatus::Ok));
+    QCOMPARE(run({"clock", "-p", "north", "--at", "2026-05-24 13:05:09"}), int(ExitStatus::Ok));
+    m_device->setFault(SimulatedNuv::Fault::Silent);
+    QCOMPARE(run({"read", "-p", "north"}), int(ExitStatus::Failure));
+    m_device->setFault(SimulatedNuv::Fault::EchoDiffers, 3);
+    QCOMPARE(run({"write", "-p", "north", path("g.NUI")}), int(ExitStatus::Failure));
+    QCOMPARE(run({"clock", "-p", "spare", "--at", "2026-05-24 13:05:09"}),
+             int(ExitStatus::Failure));
+
+    QStringList lines;
+    for (const LogEntry& e : recorded())
+        lines << described(e);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.mid(0, 6),
+             (QStringList{
+                 "nuvctl|read|north|" + port + "|" + path("f.NUI") +
+                     "|ok|Parameter read successful...|" + hex(setOf(0x11)),
+                 "nuvctl|read||" + port + "||ok|Parameter read successful...|" + hex(setOf(0x11)),
+                 "nuvctl|write|north|" + port + "|" + path("g.NUI") +
+                     "|ok|Parameter write successful...|" + hex(setOf(0x22)),
+                 "nuvctl|clock|north|" + port + "||ok|Date and time set to 2026-05-24 13:05:09|-",
+                 "nuvctl|read|north|" + port + "||no-answer|NUV does not respond!|-",
+                 "nuvctl|write|north|" + port + "|" + path("g.NUI") +
+                     "|write-error|Error while writing parameter set!|-",
+             }));
+    QVERIFY2(lines[6].startsWith("nuvctl|clock|spare|" + path("spare-port") +
+                                 "||link-error|Unable to open com port ("),
+             qPrintable(lines[6]));
+}
+
+void TestCtlCommands::aLogbookItCannotWriteNeverStopsATransfer()
+{
+    // Even root cannot make a folder where a file stands.
+    QVERIFY(writeFile(path("data"), "a file where the folder should be\n"));
+    const QString logbook = path("data/NUV_Ini/logbook.sqlite");
+    m_nuvctl.setLogbook(logbook);
+    m_device->setParameterSet(setOf(0x11));
+    for (int i = 0; i < 2; ++i) {
+        m_out.clear();
+        m_err.clear();
+        QCOMPARE(run({"read", "-p", m_device->portName(), "-o", path("f.NUI")}),
+                 int(ExitStatus::Ok));
+        QCOMPARE(readFile(path("f.NUI")), toBytes(setOf(0x11)));
+        QCOMPARE(m_out, QStringLiteral("Parameter read successful...\n"));
+        // Said on standard error, once a run.
+        QCOMPARE(m_err.count(u'\n'), 1);
+        QVERIFY2(m_err.startsWith("nuvctl: The logbook " + logbook + " could not be written: "),
+                 qPrintable(m_err));
+    }
+}
+
+void TestCtlCommands::setsOfTheLogbookAreTakenLikeFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("sameAs"); // the same command on the files A.NUI to D.NUI
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says"); // on standard error, when it fails
+    QTest::newRow("the latest") << QStringList{"show", "north@latest"}
+                                << QStringList{"show", "C.NUI"} << 0 << "";
+    QTest::newRow("the one before")
+        << QStringList{"show", "north@-1"} << QStringList{"show", "B.NUI"} << 0 << "";
+    QTest::newRow("the last before a day")
+        << QStringList{"show", "north@2026-03-02"} << QStringList{"show", "A.NUI"} << 0 << "";
+    QTest::newRow("a write counts")
+        << QStringList{"show", "north@2026-03-03"} << QStringList{"show", "B.NUI"} << 0 << "";
+    QTest::newRow("as JSON") << QStringList{"show", "--json", "north@-2"}
+                             << QStringList{"show", "--json", "A.NUI"} << 0 << "";
+    QTest::newRow("another station")
+        << QStringList{"show", "south@latest"} << QStringList{"show", "D.NUI"} << 0 << "";
+    QTest::newRow("diff of two") << QStringList{"diff", "north@latest", "north@-1"}
+                                 << QStringList{"diff", "C.NUI", "B.NUI"} << 1 << "";
+    QTest::newRow("diff with a file") << QStringList{"diff", "north@-1", "B.NUI"}
+                                      << QStringList{"diff", "B.NUI", "B.NUI"} << 0 << "";
+    QTest::newRow("too far back")
+        << QStringList{"show", "north@-3"} << QStringList{} << 2
+        << "north@-3: the logbook does not go back that far; the oldest set of north is north@-2";
+    QTest::newRow("before the first")
+        << QStringList{"show", "north@2026-03-01"} << QStringList{} << 2
+        << "the logbook holds no set of north from before 2026-03-01";
+    QTest::newRow("no such day") << QStringList{"diff", "B.NUI", "north@2026-02-30"}
+                                 << QStringList{} << 2 << "2026-02-30 is not a day of the calendar";
+    QTest::newRow("no such station") << QStringList{"show", "east@latest"} << QStringList{} << 2
+                                     << "the logbook holds no set of east";
+    QTest::newRow("a file of that name")
+        << QStringList{"show", "./north@latest"} << QStringList{} << 2
+        << "Error while loading parameter set! (./north@latest";
+}
+
+void TestCtlCommands::setsOfTheLogbookAreTakenLikeFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, sameAs);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    recordHistory();
+    for (const char which : {'A', 'B', 'C', 'D'})
+        QVERIFY(writeFile(path(QStringLiteral("%1.NUI").arg(which)), toBytes(historySet(which))));
+    QDir::setCurrent(m_dir.path());
+    QCOMPARE(run(arguments), status);
+    if (!says.isEmpty()) {
+        QVERIFY(m_out.isEmpty());
+        QVERIFY2(m_err.contains(says), qPrintable(m_err));
+        return;
+    }
+    QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+    const QString out = m_out;
+    m_out.clear();
+    QCOMPARE(run(sameAs), status);
+    QCOMPARE(out, m_out);
+}
+
+void TestCtlCommands::writeOfAReferenceSendsThatSet()
+{
+    writeBook();
+    recordHistory();
+    QCOMPARE(run({"write", "-p", "north", "north@2026-03-02"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(historySet('A')));
+    const LogEntry last = recorded().last();
+    QCOMPARE(described(last), "nuvctl|write|north|" + m_device->portName() +
+                                  "|north@2026-03-02|ok|Parameter write successful...|" +
+                                  hex(historySet('A')));
+
+    // One station's set to two only on purpose.
+    m_device->clearReceived();
+    m_err.clear();
+    QCOMPARE(run({"write", "-p", "north", "-p", "spare", "north@latest"}),
+             int(ExitStatus::UsageError));
+    QVERIFY2(m_err.contains("north@latest is one set for 2 stations: give --same-set"),
+             qPrintable(m_err));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestCtlCommands::ctrlCDuringClocksFinishesEveryPairBegun()
+{
+    // Four stations: two begin their pair, then Ctrl+C comes while they wait for the second;
+    // the other two only now reach their first byte.
+    std::vector<std::unique_ptr<SimulatedNuv>> devices;
+    QString book;
+    for (int i = 0; i < 4; ++i) {
+        devices.push_back(std::make_unique<SimulatedNuv>());
+        book += QStringLiteral("[s%1]\nport=%2\n").arg(i).arg(devices.back()->portName());
+    }
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", config); });
+    QVERIFY(writeFile(m_dir.filePath("config/NUV_Ini/stations.ini"), book.toUtf8()));
+
+    std::atomic_bool stop{false};
+    std::atomic_bool running{false};
+    m_nuvctl.setStopFlags(&stop, &running);
+    std::atomic_int begun{0};
+    std::atomic_bool stoppableThroughout{true};
+    std::atomic_int waiting{0};
+    m_nuvctl.setClockSeam([&](ClockSetter& setter) {
+        const bool early = begun.fetch_add(1) < 2;
+        setter.now = [&stop, early, calls = 0]() mutable {
+            // The late ones reach their first byte only once Ctrl+C has come.
+            while (!early && calls == 0 && !stop.load())
+                QThread::msleep(1);
+            ++calls;
+            return utc("2026-06-01T12:00:00.500Z");
+        };
+        setter.sleepUntil = [&](ClockSetter::Clock::time_point) {
+            // Ctrl+C once both early dates are out and their time frames wait for the second.
+            if (!running.load())
+                stoppableThroughout = false;
+            waiting.fetch_add(1);
+            while (waiting.load() < 2)
+                QThread::msleep(1);
+            stop = true;
+        };
+    });
+
+    QCOMPARE(run({"clock", "--all"}), int(ExitStatus::Stopped));
+    const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    int set = 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const QString line = lines.value(qsizetype(i));
+        QVERIFY2(line.startsWith(QStringLiteral("s%1\t").arg(i)), qPrintable(line));
+        QTest::qWait(20);
+        const QByteArray bytes = toBytes(devices[i]->receivedBytes());
+        if (line.contains("Date and time set to 2026-06-01 12:00:01 UTC")) {
+            ++set;
+            QCOMPARE(bytes.toHex(), QByteArray("0201061aff1b010c0001ff1b"));
+        } else {
+            QVERIFY2(line.contains(Resource::ClockStoppedBeforeSending.toString()),
+                     qPrintable(line));
+            QVERIFY(bytes.isEmpty());
+        }
+    }
+    QCOMPARE(set, 2);
+    QVERIFY2(m_err.contains("Stopped by Ctrl+C"), qPrintable(m_err));
+    QVERIFY(stoppableThroughout.load());
+    QVERIFY(!running.load());
+}
+
+void TestCtlCommands::writeFromAFolderSendsTheStationsOwnFile()
+{
+    writeBook();
+    QVERIFY(QDir().mkpath(path("backup")));
+    QVERIFY(writeFile(path("backup/spare.NUI"), toBytes(setOf(0x44))));
+    QCOMPARE(run({"write", "-p", "north", path("backup")}), int(ExitStatus::UsageError));
+    QCOMPARE(m_err, "Error while loading parameter set! (" + path("backup/north.NUI") +
+                        ": not a readable file)\nNothing was sent.\n");
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+
+    QVERIFY(writeFile(path("backup/north.NUI"), toBytes(setOf(0x33))));
+    QCOMPARE(run({"write", "-p", "north", path("backup")}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x33)));
+    QCOMPARE(recorded().last().file, path("backup/north.NUI"));
+}
+
+void TestCtlCommands::restorePutsBackTheSetBeforeTheLastWrite()
+{
+    writeBook();
+    m_device->setParameterSet(setOf(0x41));
+    QCOMPARE(run({"read", "-p", "north"}), int(ExitStatus::Ok));
+    QVERIFY(writeFile(path("wrong.NUI"), toBytes(setOf(0x52))));
+    QCOMPARE(run({"write", "-p", "north", path("wrong.NUI")}), int(ExitStatus::Ok));
+    const QList<LogEntry> before = recorded();
+
+    m_out.clear();
+    m_err.clear();
+    QCOMPARE(run({"restore", "north"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x41)));
+    QCOMPARE(m_out, QStringLiteral("north: sending the set it held on %1, before the write of "
+                                   "%2.\nParameter write successful...\n")
+                        .arg(before[0].timeText(), before[1].timeText()));
+    QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+    const LogEntry restored = recorded().last();
+    QCOMPARE(described(restored), "nuvctl|write|north|" + m_device->portName() + "|north@" +
+                                      before[0].timeText() + "|ok|Parameter write successful...|" +
+                                      hex(setOf(0x41)));
+
+    // A set of the logbook by when: the latest before the restore is the wrong one's.
+    QCOMPARE(run({"restore", "north", "--to", "-1"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x52)));
+    QCOMPARE(recorded().last().file, QStringLiteral("north@-1"));
+}
+
+void TestCtlCommands::restoreRefuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("never written")
+        << QStringList{"restore", "north"} << false << "The logbook holds no write to north.";
+    QTest::newRow("before the first set") << QStringList{"restore", "north", "--to", "2026-01-01"}
+                                          << true << "holds no set of north from before";
+    QTest::newRow("a malformed when") << QStringList{"restore", "north", "--to", "yesterday"}
+                                      << true << "after the @ comes latest, -N or a date";
+    QTest::newRow("a port") << QStringList{"restore", "PORT"} << true
+                            << "restore takes a station of the book, not a port";
+    QTest::newRow("no such station")
+        << QStringList{"restore", "east"} << true << "no station or port named 'east'";
+}
+
+void TestCtlCommands::restoreRefuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, history);
+    QFETCH(QString, says);
+    writeBook();
+    if (history)
+        recordHistory();
+    arguments.replaceInStrings(QStringLiteral("PORT"), m_device->portName());
+    QCOMPARE(run(arguments), int(ExitStatus::UsageError));
+    QVERIFY2(m_err.contains(says), qPrintable(m_err));
+    QVERIFY(m_out.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestCtlCommands::logListsEntriesWithWhatChanged()
+{
+    recordHistory();
+    LogEntry clock = stationSet("2026-03-02T09:00:00Z", LogOperation::Clock, {});
+    clock.set.reset();
+    clock.message = QStringLiteral("Date and time set to 2026-03-02 09:00:00 UTC");
+    LogEntry silent = stationSet("2026-03-02T10:00:00Z", LogOperation::Read, {});
+    silent.set.reset();
+    silent.outcome = LogOutcome::NoAnswer;
+    silent.message = QStringLiteral("NUV does not respond!");
+    LogEntry port = stationSet("2026-03-03T10:00:00Z", LogOperation::Read, setOf(3), {});
+    port.port = QStringLiteral("/dev/ttyS1");
+    LogEntry save = stationSet("2026-03-03T11:00:00Z", LogOperation::FileSave, setOf(3), {});
+    save.port.clear();
+    save.frontEnd = LogFrontEnd::Window;
+    save.file = QStringLiteral("/home/op/a.NUI");
+    QVERIFY(!Logbook(m_logbook).record(QList<LogEntry>{clock, silent, port, save}).failed());
+
+    const QString who = QStringLiteral("\tnuvctl\top@pc\t");
+    QCOMPARE(run({"log"}), int(ExitStatus::Ok));
+    QCOMPARE(m_out.split(u'\n'),
+             (QStringList{
+                 "2026-03-01T08:00:00.000Z\tnorth\tread\tok" + who + "first set",
+                 "2026-03-02T08:00:00.000Z\tnorth\twrite\tok" + who + "changed: k0",
+                 "2026-03-02T09:00:00.000Z\tnorth\tclock\tok" + who +
+                     "Date and time set to 2026-03-02 09:00:00 UTC",
+                 "2026-03-02T10:00:00.000Z\tnorth\tread\tno-answer" + who + "NUV does not respond!",
+                 "2026-03-03T08:00:00.000Z\tnorth\tread\tok" + who + "changed: alarm_k",
+                 "2026-03-03T09:00:00.000Z\tsouth\tread\tok" + who + "first set",
+                 "2026-03-03T10:00:00.000Z\t/dev/ttyS1\tread\tok" + who + "first set",
+                 "2026-03-03T11:00:00.000Z\t/home/op/a.NUI\tfile-save\tok\twindow\top@pc\t",
+                 "",
+             }));
+    QVERIFY(m_err.isEmpty());
+
+    // Some stations from a moment on: the first listed still says what it changed.
+    m_out.clear();
+    QCOMPARE(run({"log", "north", "/dev/ttyS1", "--since", "2026-03-02T08:00:00Z"}),
+             int(ExitStatus::Ok));
+    const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[0].endsWith("\tchanged: k0"));
+    QVERIFY(lines[4].startsWith("2026-03-03T10:00:00.000Z\t/dev/ttyS1\t"));
+    m_out.clear();
+    QCOMPARE(run({"log", "--since", "2026-03-03"}), int(ExitStatus::Ok));
+    QCOMPARE(m_out.count(u'\n'), 4);
+    m_out.clear();
+    QCOMPARE(run({"log", "east"}), int(ExitStatus::Ok));
+    QVERIFY(m_out.isEmpty());
+    QCOMPARE(run({"log", "--since", "March"}), int(ExitStatus::UsageError));
+}
+
+void TestCtlCommands::logAsJson()
+{
+    QCOMPARE(run({"log", "--json"}), int(ExitStatus::Ok));
+    QCOMPARE(m_out, QStringLiteral("[]\n")); // no logbook yet
+    recordHistory();
+    m_out.clear();
+    QCOMPARE(run({"log", "--json", "north"}), int(ExitStatus::Ok));
+    QJsonParseError error{};
+    const QJsonArray entries = QJsonDocument::fromJson(m_out.toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(entries.size(), 3);
+    const QJsonObject first = entries[0].toObject();
+    QCOMPARE(first.keys(),
+             (QStringList{"bytes", "changed", "file", "front_end", "host", "message", "operation",
+                          "outcome", "port", "station", "time", "user"}));
+    QCOMPARE(first.value("time").toString(), QStringLiteral("2026-03-01T08:00:00.000Z"));
+    QCOMPARE(first.value("station").toString(), QStringLiteral("north"));
+    QCOMPARE(first.value("bytes").toString(), hex(historySet('A')));
+    QVERIFY(first.value("changed").isNull());
+    QCOMPARE(entries[1].toObject().value("changed").toArray(), QJsonArray{"k0"});
+    QCOMPARE(entries[1].toObject().value("operation").toString(), QStringLiteral("write"));
+}
+
+void TestCtlCommands::checkAgainstTheLastWrite_data()
+{
+    QTest::addColumn<QString>("reference"); // written, other, read-only, folder, no-file, none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    const QString counts =
+        QStringLiteral(" | same=%1 differs=%2 unreachable=%3 never_written=%4\n");
+    QTest::newRow("same") << "written" << QStringList{"check", "-p", "north"} << 0
+                          << "NUV OK - 1 same" + counts.arg(1).arg(0).arg(0).arg(0) +
+                                 "north\tsame\n";
+    QTest::newRow("differs") << "other" << QStringList{"check", "-p", "north"} << 1
+                             << "NUV WARNING - 1 differs, 0 same" +
+                                    counts.arg(0).arg(1).arg(0).arg(0) + "north\tdiffers\tk0\n";
+    QTest::newRow("read, never written")
+        << "read-only" << QStringList{"check", "-p", "north"} << 3
+        << "NUV UNKNOWN - 1 never written, 0 same" + counts.arg(0).arg(0).arg(0).arg(1) +
+               "north\tnever written\n";
+    QTest::newRow("silent") << "silent" << QStringList{"check", "-p", "north"} << 2
+                            << "NUV CRITICAL - 1 unreachable, 0 same" +
+                                   counts.arg(0).arg(0).arg(1).arg(0) +
+                                   "north\tunreachable\tNUV does not respond!\n";
+    QTest::newRow("against a folder")
+        << "folder" << QStringList{"check", "-p", "north", "--against", "DIR"} << 0
+        << "NUV OK - 1 same" + counts.arg(1).arg(0).arg(0).arg(0) + "north\tsame\n";
+    QTest::newRow("against a folder without the file")
+        << "written" << QStringList{"check", "-p", "north", "--against", "DIR"} << 3
+        << "NUV UNKNOWN - 1 never written, 0 same" + counts.arg(0).arg(0).arg(0).arg(1) +
+               "north\tnever written\tno DIR/north.NUI\n";
+    QTest::newRow("a port not in the book")
+        << "written" << QStringList{"check", "-p", "PORT"} << 3
+        << "NUV UNKNOWN - 1 never written, 0 same" + counts.arg(0).arg(0).arg(0).arg(1) +
+               "PORT-NAME\tnever written\n";
+    QTest::newRow("no station named") << "written" << QStringList{"check"} << 3 << "";
+    QTest::newRow("an unknown option")
+        << "written" << QStringList{"check", "--all", "--verbose"} << 3 << "";
+    QTest::newRow("a folder that is none")
+        << "written" << QStringList{"check", "--all", "--against", "DIR/north.NUI"} << 3 << "";
+}
+
+void TestCtlCommands::checkAgainstTheLastWrite()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    writeBook();
+    m_device->setParameterSet(setOf(0x11));
+    ParameterSet other = setOf(0x11);
+    other[21] = 0;
+    const QString dir = path(QStringLiteral("backup-%1").arg(m_case));
+    QVERIFY(QDir().mkpath(dir));
+    if (reference == "folder")
+        QVERIFY(writeFile(dir + "/north.NUI", toBytes(setOf(0x11))));
+    if (reference == "silent")
+        m_device->setFault(SimulatedNuv::Fault::Silent);
+    LogEntry last = stationSet("2026-03-01T08:00:00Z",
+                               reference == "read-only" ? LogOperation::Read : LogOperation::Write,
+                               reference == "other" ? other : setOf(0x11));
+    QVERIFY(!Logbook(m_logbook).record(last).failed());
+    const QString portName = QFileInfo(m_device->portName()).fileName();
+    arguments.replaceInStrings(QStringLiteral("DIR"), dir);
+    arguments.replaceInStrings(QStringLiteral("PORT"), m_device->portName());
+    out.replace(QStringLiteral("DIR"), dir).replace(QStringLiteral("PORT-NAME"), portName);
+
+    QCOMPARE(run(arguments), status);
+    QCOMPARE(m_out, out);
+    if (out.isEmpty()) {
+        QVERIFY(!m_err.isEmpty());
+        return;
+    }
+    QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+    // A station is read only when there is something to compare with; the read is recorded.
+    const bool read = !out.contains("never written");
+    QCOMPARE(m_device->receivedBytes().empty(), !read);
+    QCOMPARE(recorded().size(), read ? 2 : 1);
+    if (read)
+        QCOMPARE(recorded().last().operation, QString(LogOperation::Read));
+}
+
+void TestCtlCommands::quietSaysNothingOnSuccess_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err"); // what standard error holds, or part of it
+    QTest::newRow("read to a file")
+        << QStringList{"read", "-p", "PORT", "-o", "F", "--quiet"} << 0 << "";
+    QTest::newRow("read, printed") << QStringList{"-q", "read", "-p", "PORT"} << 0 << "";
+    QTest::newRow("show") << QStringList{"show", "F", "-q"} << 0 << "";
+    QTest::newRow("log") << QStringList{"log", "--quiet"} << 0 << "";
+    QTest::newRow("a read that fails") << QStringList{"read", "-p", "SILENT", "-o", "F", "--quiet"}
+                                       << 1 << "NUV does not respond!\n";
+    QTest::newRow("a diff that finds differences")
+        << QStringList{"diff", "F", "G", "--quiet"} << 1 << "k0: 4369 nT -> 4352 nT\n";
+    QTest::newRow("a usage error") << QStringList{"show", "--quiet"} << 2 << "usage: nuvctl show";
+}
+
+void TestCtlCommands::quietSaysNothingOnSuccess()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    m_device->setParameterSet(setOf(0x11));
+    QVERIFY(writeFile(path("f.NUI"), toBytes(setOf(0x11))));
+    ParameterSet other = setOf(0x11);
+    other[21] = 0;
+    QVERIFY(writeFile(path("g.NUI"), toBytes(other)));
+    if (arguments.contains("SILENT"))
+        m_device->setFault(SimulatedNuv::Fault::Silent);
+    for (QString& a : arguments)
+        a = a == "PORT" || a == "SILENT" ? m_device->portName()
+            : a == "F"                   ? path("f.NUI")
+            : a == "G"                   ? path("g.NUI")
+                                         : a;
+    QCOMPARE(run(arguments), status);
+    QVERIFY2(m_out.isEmpty(), qPrintable(m_out));
+    if (err.isEmpty())
+        QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+    else
+        QVERIFY2(m_err.contains(err), qPrintable(m_err));
 }
 
 QTEST_GUILESS_MAIN(TestCtlCommands)

@@ -1,7 +1,11 @@
 // nuvctl on many stations at once: eight simulated devices on pseudo-terminals, named in a
-// station book of a test folder.
+// station book of a test folder, with a logbook of that folder.
+#include "LogEntry.h"
+#include "Logbook.h"
+#include "LoggingSerialServer.h"
 #include "NuvctlProcess.h"
 #include "ParameterSet.h"
+#include "ResourceTexts.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
@@ -13,8 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -53,9 +59,11 @@ private slots:
     void oneSilentStationFailsOnlyItself();
     void targetsByNameAndByPort();
     void remoteStationsByName();
+    void twoNamesOfOneServerPort();
     void jsonResults();
     void clockAllInStepWithTheSecond();
     void ctrlCStopsEveryStation();
+    void ctrlCDuringClockFinishesEveryPairBegun();
     void stationsListsTheBookAndItsProblems();
     void usageErrors_data();
     void usageErrors();
@@ -63,9 +71,18 @@ private slots:
     void aNameIsAStationOrAPort();
     void filesOfStationsWithAnyLettersStayApart();
 
+    void everyStationsTransferIsRecorded();
+    void writeFromAFolderSendsEachItsOwnSet();
+    void theBackupUnitReadsTheBookIntoTheLogbook();
+    void checkAllTellsEachStation();
+    void aLogbookItCannotWriteNeverStopsAFleet();
+
 private:
     Result run(const QStringList& arguments) const;
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString logbookPath() const { return path("data/NUV_Ini/logbook.sqlite"); }
+    // The logbook's entries of one operation, by station.
+    QList<LogEntry> recorded(const QString& operation) const;
     void writeBook(const QString& extra = {});
 
     std::vector<std::unique_ptr<SimulatedNuv>> m_devices;
@@ -109,7 +126,20 @@ Result TestFleet::run(const QStringList& arguments) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
     return runNuvctlProgram(QStringLiteral(NUVCTL_PATH), arguments, env);
+}
+
+QList<LogEntry> TestFleet::recorded(const QString& operation) const
+{
+    QList<LogEntry> entries;
+    for (const Logbook::Record& record : Logbook(logbookPath()).entries().records)
+        if (record.entry.operation == operation)
+            entries << record.entry;
+    // The stations end in any order; listed by name.
+    std::sort(entries.begin(), entries.end(),
+              [](const LogEntry& a, const LogEntry& b) { return a.station < b.station; });
+    return entries;
 }
 
 void TestFleet::readAllSavesEveryStationsFile()
@@ -167,7 +197,7 @@ void TestFleet::targetsByNameAndByPort()
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(readFile(path("one.NUI")), toBytes(stationSet(3)));
     const Result write =
-        run({"write", "-p", stationName(6), "-p", stationName(7), path("one.NUI")});
+        run({"write", "-p", stationName(6), "-p", stationName(7), "--same-set", path("one.NUI")});
     QCOMPARE(write.exitCode, 0);
     QCOMPARE(write.out.count("\tParameter write successful...\t"), 2);
     for (int i : {6, 7})
@@ -209,6 +239,39 @@ void TestFleet::remoteStationsByName()
     QCOMPARE(readFile(path("mixed/" + stationName(2) + ".NUI")), toBytes(stationSet(2)));
 }
 
+void TestFleet::twoNamesOfOneServerPort()
+{
+    // Two names of one server port in one command: one station reads, the other is refused
+    // and says which name holds the port, instead of both talking to one device at once.
+    if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRfc2217).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(SerialServerProcess::Kind::Ser2NetRfc2217, m_devices[0]->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString byAddress = server.portName(); // rfc2217://127.0.0.1:P
+    const QString byName = QStringLiteral("rfc2217://localhost:%1").arg(server.tcpPort());
+    const Result r = run({"read", "-p", byAddress, "-p", byName, "-o", path("twice"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    const QJsonArray results = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(results.size(), 2);
+    int read = 0;
+    int refused = 0;
+    for (const QJsonValue& value : results) {
+        const QJsonObject result = value.toObject();
+        const QString other = result.value("port").toString() == byName ? byAddress : byName;
+        if (result.value("ok").toBool())
+            ++read;
+        else if (result.value("result").toString().endsWith(
+                     QStringLiteral("is already open in this program as %1: the two names stand "
+                                    "for one port.")
+                         .arg(other)))
+            ++refused;
+    }
+    QCOMPARE(read, 1);
+    QCOMPARE(refused, 1);
+    QCOMPARE(m_devices[0]->receivedBytes().size(), std::size_t(3));
+}
+
 void TestFleet::jsonResults()
 {
     m_devices[1]->setFault(SimulatedNuv::Fault::Silent);
@@ -236,7 +299,8 @@ void TestFleet::jsonResults()
 void TestFleet::clockAllInStepWithTheSecond()
 {
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    const Result r = run({"clock", "--all"});
+    // These machines' clocks are not synchronised; the check itself is tested in-process.
+    const Result r = run({"clock", "--all", "--unsynchronised-ok"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.count("\tDate and time set to "), Stations);
     for (std::size_t i = 0; i < m_devices.size(); ++i) {
@@ -267,7 +331,7 @@ void TestFleet::ctrlCStopsEveryStation()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", path("new.NUI")});
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", "--same-set", path("new.NUI")});
     QVERIFY(process.waitForStarted());
     for (const auto& device : m_devices)
         QVERIFY(device->waitForReceived(3 + 2, 10000));
@@ -279,6 +343,43 @@ void TestFleet::ctrlCStopsEveryStation()
     QCOMPARE(out.count("partial parameter set"), Stations);
     for (const auto& device : m_devices)
         QCOMPARE(device->writesCompleted(), 0);
+}
+
+void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
+{
+    // The eight local stations send their date at once; a ninth behind a server that never
+    // answers its line requests takes a second to open. Ctrl+C comes in between.
+    LoggingSerialServer late(true, LoggingSerialServer::Mode::Silent);
+    writeBook(QStringLiteral("[late]\nport=%1\n").arg(late.portName()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), {"clock", "--all", "--unsynchronised-ok"});
+    QVERIFY(process.waitForStarted());
+    for (const auto& device : m_devices)
+        QVERIFY(device->waitForReceived(6, 10000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+
+    // Each device got its date and its time, or (the late one) nothing; each line says which.
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Stations + 1);
+    for (int i = 0; i < Stations; ++i) {
+        QVERIFY2(lines[i].startsWith(stationName(i) + "\tDate and time set to "),
+                 qPrintable(lines[i]));
+        const std::vector<std::uint8_t> bytes = m_devices[std::size_t(i)]->receivedBytes();
+        QVERIFY(bytes.size() >= 12 && bytes.size() % 6 == 0);
+        QCOMPARE(int(bytes[bytes.size() - 12]), 0x02);
+        QCOMPARE(int(bytes[bytes.size() - 6]), 0x01);
+    }
+    QVERIFY2(lines.last().startsWith("late\t" + Resource::ClockStoppedBeforeSending.toString()),
+             qPrintable(lines.last()));
+    QVERIFY(late.data().isEmpty());
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("Stopped by Ctrl+C"));
 }
 
 void TestFleet::stationsListsTheBookAndItsProblems()
@@ -305,7 +406,10 @@ void TestFleet::stationsListsTheBookAndItsProblems()
 void TestFleet::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("read of several without a folder") << QStringList{"read", "--all"};
+    QTest::newRow("one file to several without --same-set")
+        << QStringList{"write", "-p", "station-1", "-p", "station-2", "f.NUI"};
+    QTest::newRow("read of several to a folder without a name")
+        << QStringList{"read", "--all", "-o", ""};
     QTest::newRow("the same station twice")
         << QStringList{"read", "-p", "station-1", "-p", "x/station-1", "-o", "d"};
     QTest::newRow("--all for show") << QStringList{"show", "--all", "f.NUI"};
@@ -413,6 +517,176 @@ void TestFleet::filesOfStationsWithAnyLettersStayApart()
     QCOMPARE(readFile(path("backup/Sud.NUI")), toBytes(stationSet(1)));
     QCOMPARE(readFile(path("backup/b.NUI")), toBytes(stationSet(2)));
     QCOMPARE(QDir(path("backup")).entryList(QDir::Files).size(), 3);
+}
+
+void TestFleet::everyStationsTransferIsRecorded()
+{
+    QCOMPARE(run({"read", "--all", "-o", path("backup")}).exitCode, 0);
+    QCOMPARE(run({"clock", "--all", "--at", "2026-05-24 13:05:09"}).exitCode, 0);
+    // Without a folder, the logbook alone keeps the sets.
+    m_devices[3]->setParameterSet(stationSet(11));
+    const Result intoLogbook = run({"read", "-p", stationName(3), "-p", stationName(4)});
+    QCOMPARE(intoLogbook.exitCode, 0);
+    QCOMPARE(intoLogbook.out.count("\tParameter read successful...\t"), 2);
+
+    const QList<LogEntry> reads = recorded(LogOperation::Read);
+    QCOMPARE(reads.size(), Stations + 2);
+    const QList<LogEntry> clocks = recorded(LogOperation::Clock);
+    QCOMPARE(clocks.size(), Stations);
+    int later = 0;
+    for (const LogEntry& e : reads) {
+        const int i = e.station.mid(8).toInt() - 1; // station-N
+        const auto device = std::size_t(i);
+        QCOMPARE(e.port, m_devices[device]->portName());
+        QCOMPARE(e.outcome, QString(LogOutcome::Ok));
+        QCOMPARE(e.frontEnd, QString(LogFrontEnd::Nuvctl));
+        QVERIFY(e.set);
+        if (e.file.isEmpty()) {
+            ++later;
+            QCOMPARE(toBytes(*e.set), toBytes(i == 3 ? stationSet(11) : stationSet(i)));
+        } else {
+            QCOMPARE(e.file, path("backup/" + e.station + ".NUI"));
+            QCOMPARE(toBytes(*e.set), toBytes(stationSet(i)));
+        }
+    }
+    QCOMPARE(later, 2);
+    for (int i = 0; i < Stations; ++i) {
+        QCOMPARE(clocks[i].station, stationName(i));
+        QCOMPARE(clocks[i].message, QStringLiteral("Date and time set to 2026-05-24 13:05:09"));
+        QVERIFY(!clocks[i].set);
+    }
+}
+
+void TestFleet::writeFromAFolderSendsEachItsOwnSet()
+{
+    constexpr int Missing = 4;
+    QVERIFY(QDir().mkpath(path("backup")));
+    for (int i = 0; i < Stations; ++i)
+        if (i != Missing)
+            QVERIFY(
+                writeFile(path("backup/" + stationName(i) + ".NUI"), toBytes(stationSet(20 + i))));
+    const Result refused = run({"write", "--all", path("backup")});
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(refused.err, "Error while loading parameter set! (" +
+                              path("backup/" + stationName(Missing) + ".NUI") +
+                              ": not a readable file)\nNothing was sent.\n");
+    QVERIFY(refused.out.isEmpty());
+    for (const auto& device : m_devices)
+        QVERIFY(device->receivedBytes().empty());
+    QVERIFY(recorded(LogOperation::Write).isEmpty());
+
+    QVERIFY(writeFile(path("backup/" + stationName(Missing) + ".NUI"),
+                      toBytes(stationSet(20 + Missing))));
+    const Result r = run({"write", "--all", path("backup")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count("\tParameter write successful...\t"), Stations);
+    const QList<LogEntry> writes = recorded(LogOperation::Write);
+    QCOMPARE(writes.size(), Stations);
+    for (int i = 0; i < Stations; ++i) {
+        QCOMPARE(toBytes(m_devices[std::size_t(i)]->lastWritten()), toBytes(stationSet(20 + i)));
+        QCOMPARE(writes[i].station, stationName(i));
+        QCOMPARE(writes[i].file, path("backup/" + stationName(i) + ".NUI"));
+        QCOMPARE(toBytes(*writes[i].set), toBytes(stationSet(20 + i)));
+    }
+}
+
+void TestFleet::theBackupUnitReadsTheBookIntoTheLogbook()
+{
+    // The service's own command line, with this build's nuvctl.
+    const QString unit = QString::fromUtf8(readFile(QStringLiteral(NUV_BACKUP_SERVICE)));
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("^ExecStart=@NUVCTL_INSTALLED@ (.*)$"),
+                           QRegularExpression::MultilineOption)
+            .match(unit);
+    QVERIFY2(line.hasMatch(), qPrintable(unit));
+    const QStringList arguments = line.captured(1).split(u' ');
+
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), qPrintable(r.out + r.err)); // no mail from cron
+    const QList<LogEntry> reads = recorded(LogOperation::Read);
+    QCOMPARE(reads.size(), Stations);
+    for (int i = 0; i < Stations; ++i)
+        QCOMPARE(toBytes(*reads[i].set), toBytes(stationSet(i)));
+
+    // A station that does not answer is told, and fails the service.
+    m_devices[5]->setFault(SimulatedNuv::Fault::Silent);
+    const Result failed = run(arguments);
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY(failed.out.isEmpty());
+    QVERIFY2(failed.err.contains(stationName(5) + "\tNUV does not respond!\t"),
+             qPrintable(failed.err));
+    QCOMPARE(recorded(LogOperation::Read).size(), 2 * Stations);
+}
+
+void TestFleet::checkAllTellsEachStation()
+{
+    // What was last written to each station is what it holds.
+    QList<LogEntry> writes;
+    for (int i = 0; i < Stations; ++i) {
+        LogEntry e;
+        e.timeMs = QDateTime::currentMSecsSinceEpoch() - 60000;
+        e.frontEnd = LogFrontEnd::Nuvctl;
+        e.operation = LogOperation::Write;
+        e.station = stationName(i);
+        e.port = m_devices[std::size_t(i)]->portName();
+        e.outcome = LogOutcome::Ok;
+        e.set = stationSet(i);
+        writes << e;
+    }
+    QVERIFY(!Logbook(logbookPath()).record(writes).failed());
+
+    const Result same = run({"check", "--all"});
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.out.section(u'\n', 0, 0),
+             QStringLiteral("NUV OK - 8 same | same=8 differs=0 unreachable=0 never_written=0"));
+
+    // Changed behind the tool's back (a field visit), and one fallen silent.
+    ParameterSet changed = stationSet(2);
+    changed[21] ^= 0x40; // k0
+    changed[4] ^= 0x01;  // alarm_k
+    m_devices[2]->setParameterSet(changed);
+    m_devices[5]->setFault(SimulatedNuv::Fault::Silent);
+    const Result r = run({"check", "--all"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QStringList expected{QStringLiteral("NUV CRITICAL - 1 unreachable, 1 differs, 6 same | same=6 "
+                                        "differs=1 unreachable=1 never_written=0")};
+    for (int i = 0; i < Stations; ++i)
+        expected << stationName(i) + (i == 2   ? "\tdiffers\talarm_k, k0"
+                                      : i == 5 ? "\tunreachable\tNUV does not respond!"
+                                               : "\tsame");
+    QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), expected);
+
+    // As JSON, the same.
+    const Result json = run({"check", "-p", stationName(2), "-p", stationName(5), "--json"});
+    QCOMPARE(json.exitCode, 2);
+    const QJsonObject report = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(report.value("status").toInt(), 2);
+    const QJsonArray stations = report.value("stations").toArray();
+    QCOMPARE(stations.size(), 2);
+    QCOMPARE(stations[0].toObject().value("state").toString(), QStringLiteral("differs"));
+    QCOMPARE(stations[0].toObject().value("changed").toArray(), (QJsonArray{"alarm_k", "k0"}));
+    QCOMPARE(stations[1].toObject().value("state").toString(), QStringLiteral("unreachable"));
+}
+
+void TestFleet::aLogbookItCannotWriteNeverStopsAFleet()
+{
+    // Even root cannot make a folder where a file stands.
+    QVERIFY(writeFile(path("data/NUV_Ini"), "a file where the folder should be\n"));
+    const QString says = "nuvctl: The logbook " + logbookPath() + " could not be written: ";
+    const Result r = run({"read", "--all", "-o", path("backup")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count("\tParameter read successful...\t"), Stations);
+    QCOMPARE(QDir(path("backup")).entryList(QDir::Files).size(), Stations);
+    QCOMPARE(r.err.count(u'\n'), 1); // once, for eight stations
+    QVERIFY2(r.err.startsWith(says), qPrintable(r.err));
+
+    // Without a folder the logbook was all the backup there was: that failed.
+    const Result lost = run({"read", "--all"});
+    QCOMPARE(lost.exitCode, 2);
+    QCOMPARE(lost.err.count(u'\n'), 1);
+    QVERIFY2(lost.err.startsWith(says), qPrintable(lost.err));
 }
 
 QTEST_GUILESS_MAIN(TestFleet)

@@ -1,9 +1,12 @@
 #include "DeviceLock.h"
+#include "MisbehavingServer.h"
 #include "NuvctlProcess.h"
 #include "OpenFailureAdvice.h"
 #include "ParameterFieldTable.h"
 #include "ParameterSet.h"
+#include "PcClockState.h"
 #include "ResourceTexts.h"
+#include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
@@ -203,11 +206,15 @@ private slots:
     void writeRefusesAnythingButAParameterFile();
     void ctrlCStopsWriteBetweenBytes();
     void terminateLetsWriteFinish();
+    void stopWhileTheLinkOpensSendsNothing_data();
+    void stopWhileTheLinkOpensSendsNothing();
+    void twoProgramsOnOneNetworkPort();
 
     void clockAtSendsDateThenTime_data();
     void clockAtSendsDateThenTime();
     void clockInStepWithTheSecond_data();
     void clockInStepWithTheSecond();
+    void clockRefusesThePcClockUnlessItIsRight();
 
     void show_data();
     void show();
@@ -224,6 +231,7 @@ private slots:
     void noBytesToOrFromATerminal();
     void everyJsonKeyIsDocumented();
     void manualPageFollowsTheTables();
+    void aDamagedLogbookIsSetAsideAndSaid();
 
     void savesRefuseWhatIsNotAFile_data();
     void savesRefuseWhatIsNotAFile();
@@ -250,6 +258,8 @@ void TestNuvctl::init()
     m_device = std::make_unique<SimulatedNuv>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Each case's nuvctl keeps its logbook in the case's folder.
+    qputenv("XDG_DATA_HOME", path("data").toLocal8Bit());
 }
 
 void TestNuvctl::cleanup()
@@ -262,7 +272,8 @@ void TestNuvctl::helpListsEveryCommandAndVersion()
 {
     const Result help = runNuvctl({"--help"});
     QCOMPARE(help.exitCode, 0);
-    for (const char* command : {"ports", "read", "write", "clock", "show", "diff", "set"})
+    for (const char* command :
+         {"ports", "read", "write", "clock", "show", "diff", "set", "log", "restore", "check"})
         QVERIFY2(help.out.contains(QRegularExpression(QStringLiteral("^  %1( |$)").arg(command),
                                                       QRegularExpression::MultilineOption)),
                  command);
@@ -369,6 +380,8 @@ void TestNuvctl::absentPortEndsWithOpenFailure()
     QStringList arguments{command, "-p", path("no-such-port")};
     if (command == "write")
         arguments << path("ok.NUI");
+    if (command == "clock")
+        arguments << "--unsynchronised-ok"; // these machines' clocks are not synchronised
     const Result r = runNuvctl(arguments);
     QCOMPARE(r.exitCode, 1);
     // The link's text first, then what to do about it.
@@ -456,6 +469,67 @@ void TestNuvctl::terminateLetsWriteFinish()
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("SIGTERM"));
 }
 
+void TestNuvctl::stopWhileTheLinkOpensSendsNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Ctrl+C") << SIGINT << 130;
+    QTest::newRow("SIGTERM") << SIGTERM << 143;
+}
+
+void TestNuvctl::stopWhileTheLinkOpensSendsNothing()
+{
+    // A network port whose server agrees only after a second and a half: a stop meanwhile
+    // ends the command at once, and the device never gets the frame.
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    MisbehavingServer server(MisbehavingServer::Kind::SlowAgreement, m_device->portName(), 1500);
+    QVERIFY(writeFile(path("new.NUI"), DefaultFile));
+    QProcess process;
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "-p", server.portName(), path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY(server.connections() == 1);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(Resource::WriteStoppedBeforeSending.toString() + u'\n'),
+             qPrintable(err));
+    QVERIFY2(!err.contains("partial"), qPrintable(err));
+    QTest::qWait(1700); // past the server's agreement
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestNuvctl::twoProgramsOnOneNetworkPort()
+{
+    // Behind ser2net with kickolduser, a second client would take the port over. Here the
+    // second nuvctl, naming the server by another name, is refused with the holder's name and
+    // the first completes.
+    if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRaw).isEmpty())
+        QSKIP("ser2net is not installed");
+    SerialServerProcess server(SerialServerProcess::Kind::Ser2NetRaw, m_device->portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    m_device->setParameterSet(unusualSet());
+    QProcess first;
+    first.start(QStringLiteral(NUVCTL_PATH), {"read", "-p", server.portName()});
+    QVERIFY(first.waitForStarted());
+    const qint64 holder = first.processId();
+    QVERIFY(m_device->waitForReceived(3, 5000));
+    const Result second =
+        runNuvctl({"read", "-p", QStringLiteral("socket://localhost:%1").arg(server.tcpPort())});
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(first.readAllStandardError()).contains(Resource::ReadSuccessful));
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(QStringLiteral("is in use by nuvctl (process %1): close it there "
+                                                "first.")
+                                     .arg(holder)),
+             qPrintable(second.err));
+    QCOMPARE(m_device->receivedBytes().size(), std::size_t(3));
+}
+
 void TestNuvctl::clockAtSendsDateThenTime_data()
 {
     QTest::addColumn<QString>("at");
@@ -511,7 +585,8 @@ void TestNuvctl::clockInStepWithTheSecond()
     QFETCH(int, offsetSecs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", timeZone);
-    QStringList arguments{"clock", "-p", m_device->portName()};
+    // These machines' clocks are not synchronised; the check itself is tested in-process.
+    QStringList arguments{"clock", "-p", m_device->portName(), "--unsynchronised-ok"};
     if (!option.isEmpty())
         arguments << option;
 
@@ -555,6 +630,24 @@ void TestNuvctl::clockInStepWithTheSecond()
     // The date went out before the second began, so the device never holds yesterday's date
     // with today's time at midnight.
     QVERIFY(m_wallAtDeviceStart + received[d + 5].elapsedMs <= momentMs);
+}
+
+void TestNuvctl::clockRefusesThePcClockUnlessItIsRight()
+{
+    // The shipped program asks the kernel itself (other states are tested in-process).
+    const PcClockState kernel = PcClockState::ofKernel();
+    const Result r = runNuvctl({"clock", "-p", m_device->portName()});
+    QTest::qWait(50);
+    if (kernel.right()) {
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(m_device->waitForReceived(12, 2000));
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith("nuvctl: " + kernel.problem() + "\n"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("--unsynchronised-ok"), qPrintable(r.err));
+    QVERIFY(m_device->receivedBytes().empty());
 }
 
 void TestNuvctl::show_data()
@@ -830,6 +923,23 @@ void TestNuvctl::readToStandardOutput()
     QCOMPARE(json.exitCode, 2);
     QVERIFY(json.out.isEmpty());
     QVERIFY2(json.err.startsWith("nuvctl: -o - "), qPrintable(json.err));
+    QVERIFY(m_device->receivedBytes().empty());
+
+    // Quiet, the bytes are still the result: only the message is kept back.
+    const RawResult quiet =
+        runWithStreams({"read", "-q", "-p", m_device->portName(), "-o", "-"}, {});
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(quiet.out.toHex(), toBytes(deviceSet).toHex());
+    QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+
+    // Several stations have no one set to put there.
+    m_device->clearReceived();
+    const RawResult fleet = runWithStreams(
+        {"read", "-p", m_device->portName(), "-p", m_device->portName(), "-o", "-"}, {});
+    QCOMPARE(fleet.exitCode, 2);
+    QVERIFY(fleet.out.isEmpty());
+    QVERIFY2(fleet.err.startsWith("nuvctl: -o - takes the 51 bytes of one station"),
+             qPrintable(fleet.err));
     QVERIFY(m_device->receivedBytes().empty());
 }
 
@@ -1110,6 +1220,47 @@ void TestNuvctl::everyJsonKeyIsDocumented()
     for (const auto& entry : reservedEntries)
         reserved << entry.toObject().value("position").toInt();
     QCOMPARE(reserved, (QList<int>{0, 1, 2, 3, 6, 15, 16, 17, 19, 43, 44, 50}));
+
+    // The logbook's entries and a check's report (a station read, so the logbook has one).
+    QVERIFY(runNuvctl({"read", "-p", m_device->portName()}).exitCode == 0);
+    const Result log = runNuvctl({"log", "--json"});
+    QCOMPARE(log.exitCode, 0);
+    const QJsonObject entry = QJsonDocument::fromJson(log.out.toUtf8()).array().first().toObject();
+    QCOMPARE(entry.size(), 12);
+    const Result check = runNuvctl({"check", "-p", m_device->portName(), "--json"});
+    QCOMPARE(check.exitCode, 3); // never written
+    const QJsonObject report = QJsonDocument::fromJson(check.out.toUtf8()).object();
+    QCOMPARE(report.size(), 3);
+    QStringList more = entry.keys() + report.keys();
+    more << report.value("stations").toArray().first().toObject().keys() << "changed"
+         << "result";
+    for (const QString& key : more)
+        QVERIFY2(documented(key), qPrintable(key));
+}
+
+void TestNuvctl::aDamagedLogbookIsSetAsideAndSaid()
+{
+    const QString logbook = path("data/NUV_Ini/logbook.sqlite");
+    const QByteArray damaged = QByteArray("not a logbook\n").repeated(500);
+    QVERIFY(writeFile(logbook, damaged));
+    const Result r = runNuvctl({"read", "-p", m_device->portName(), "-o", path("f.NUI")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("Parameter read successful...\n"));
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("^nuvctl: The logbook %1 could not be used \\(file is "
+                           "not a database\\); it was kept as (%1\\.damaged-[0-9TZ]+) "
+                           "and a new logbook was started\\.\n$")
+                .arg(QRegularExpression::escape(logbook)))
+            .match(r.err);
+    QVERIFY2(said.hasMatch(), qPrintable(r.err));
+    QCOMPARE(readFile(said.captured(1)), damaged);
+    // The new logbook holds the read.
+    const Result log = runNuvctl({"log"});
+    QCOMPARE(log.exitCode, 0);
+    QCOMPARE(log.out.count(u'\n'), 1);
+    QVERIFY2(log.out.contains("\tread\tok\tnuvctl\t"), qPrintable(log.out));
+    QVERIFY(log.err.isEmpty());
 }
 
 void TestNuvctl::manualPageFollowsTheTables()

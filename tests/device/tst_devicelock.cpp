@@ -5,9 +5,11 @@
 #include "OpenFailureAdvice.h"
 #include "SimulatedNuv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -64,6 +66,7 @@ private slots:
     void advisoryLockOfAnotherProgramExcludes();
     void staleLockFiles_data();
     void staleLockFiles();
+    void liveForeignLockIsKept();
     void lockFileThatCannotBeWritten();
     void refusedNames_data();
     void refusedNames();
@@ -98,12 +101,19 @@ void TestDeviceLock::twoNamesOfOneDeviceExcludeEachOther()
     ComPort holder;
     holder.setPort(nameOf(first));
     holder.setConnected(true);
-    // As root the exclusive-open flag does not hold; the lock must all the same.
-    const QString text = openFailure(nameOf(second));
-    QVERIFY2(text.startsWith(EComPort::OpenFailed), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("%1 is in use by").arg(sim.portName())),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("(process %1)").arg(::getpid())), qPrintable(text));
+    // As root the exclusive-open flag does not hold; the lock must all the same. The holder
+    // is this program, under the other name: said so, and told apart from another program.
+    ComPort other;
+    other.setPort(nameOf(second));
+    try {
+        other.setConnected(true);
+        QFAIL("one device opened twice");
+    } catch (const EComPort& e) {
+        QVERIFY2(e.text().startsWith(EComPort::OpenFailed), e.what());
+        QVERIFY(e.heldByThisProgram());
+        QCOMPARE(e.heldHereAs(), nameOf(first));
+        QCOMPARE(e.remedy(), OpenFailureAdvice::heldHere(nameOf(second), nameOf(first)));
+    }
 
     // Once the holder lets go, the other name opens.
     holder.setConnected(false);
@@ -165,6 +175,38 @@ void TestDeviceLock::staleLockFiles()
         QVERIFY2(text.contains(QStringLiteral("in use")), qPrintable(text));
         QVERIFY(left);
     }
+}
+
+void TestDeviceLock::liveForeignLockIsKept()
+{
+    // Another program holds the port with a classic lock file ("%10d name user", no advisory
+    // lock), taken two minutes ago; its process is alive. However old, the lock stands.
+    SimulatedNuv sim;
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted());
+    const qint64 pid = holder.processId();
+    const QString lockFile = lockFileOf(sim.portName());
+    QVERIFY(!lockFile.isEmpty());
+    {
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        lock.write(QStringLiteral("%1 minicom root\n").arg(pid, 10).toLatin1());
+        const QDateTime twoMinutesAgo = QDateTime::currentDateTime().addSecs(-120);
+        QVERIFY(lock.setFileTime(twoMinutesAgo, QFileDevice::FileModificationTime));
+    }
+    const QString text = openFailure(sim.portName());
+    const bool kept = QFileInfo::exists(lockFile);
+    QFile::remove(lockFile);
+    holder.kill();
+    holder.waitForFinished();
+    QVERIFY2(text.startsWith(EComPort::OpenFailed), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("%1 is in use by sleep (process %2): close it there first.")
+                          .arg(sim.portName())
+                          .arg(pid)),
+        qPrintable(text));
+    QVERIFY(kept);
 }
 
 void TestDeviceLock::lockFileThatCannotBeWritten()

@@ -1,22 +1,43 @@
 #include "ComPort.h"
+#include "DeviceLock.h"
 #include "DeviceTransfers.h"
 #include "EComPort.h"
 #include "LinkSession.h"
 #include "LoggingSerialServer.h"
+#include "MisbehavingServer.h"
+#include "NetworkLock.h"
+#include "NetworkTransport.h"
 #include "NuvLink.h"
+#include "OpenFailureAdvice.h"
 #include "OperationUi.h"
 #include "Pacer.h"
 #include "PortName.h"
+#include "PrivateNameServer.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
+#include "TelnetCodec.h"
+#include "TransferStopped.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +128,79 @@ private:
     int m_fillers[2] = {-1, -1};
 };
 
+// The process's resident memory in KiB, now ("VmRSS") or at its peak ("VmHWM").
+qint64 memoryKib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)) + 1)
+                .simplified()
+                .split(' ')[0]
+                .toLongLong();
+    return -1;
+}
+
+// Lets the peak start again from what the process holds now.
+void resetMemoryPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Ends the test program when body runs past a generous limit or the process grows past a
+// quarter of a GiB: a link that waits for ever or keeps everything a server sends must
+// not hang the test run or exhaust the machine.
+template <typename Body> void guarded(const Body& body, int limitMs)
+{
+    std::atomic_bool done{false};
+    std::thread watchdog([&done, limitMs] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done.load()) {
+            if (clock.elapsed() > limitMs)
+                qFatal("still running after %d ms", limitMs);
+            if (memoryKib("VmRSS:") > 256 * 1024)
+                qFatal("the process grew past 256 MiB");
+            QThread::msleep(20);
+        }
+    });
+    try {
+        body();
+    } catch (...) {
+        done.store(true);
+        watchdog.join();
+        throw;
+    }
+    done.store(true);
+    watchdog.join();
+}
+
+// The failure of opening name (with an optional stop), or nothing when it opened.
+std::optional<EComPort> openFailure(const QString& name, std::function<bool()> stop = {})
+{
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(name);
+    port.stopBeforeSending = std::move(stop);
+    try {
+        port.setConnected(true);
+    } catch (const EComPort& e) {
+        return e;
+    }
+    port.setConnected(false);
+    return std::nullopt;
+}
+
+// Remedy lines, as the operator reads them, for a port name.
+QString remedyFor(OpenFailureAdvice::Cause cause, const QString& name)
+{
+    return OpenFailureAdvice().remedy(cause, name);
+}
+
 } // namespace
 
 class TestNetworkPort : public QObject
@@ -123,13 +217,29 @@ private slots:
     void shortSessionsInQuickSuccession();
     void rfc2217Requests();
     void everyByteValueOverTelnet();
-    void refusedLineSettings();
+    void lineSettingAnswers_data();
+    void lineSettingAnswers();
     void openFailures_data();
     void openFailures();
     void unknownHost();
+    void silentNameServer();
     void serverThatNeverAnswers_data();
     void serverThatNeverAnswers();
     void connectionClosedMidWrite();
+
+    void telnetFromAServer_data();
+    void telnetFromAServer();
+    void misbehavingServersFailTheOpen_data();
+    void misbehavingServersFailTheOpen();
+    void rfc2217ToARawServer_data();
+    void rfc2217ToARawServer();
+    void serverRefusingBinary();
+    void stopWhileTheLinkOpens();
+    void staleBytesAtTheDevice_data();
+    void staleBytesAtTheDevice();
+    void oneProgramPerNetworkPort();
+    void secondClientRefusedByTheServer_data();
+    void secondClientRefusedByTheServer();
 };
 
 void TestNetworkPort::portNames_data()
@@ -167,7 +277,21 @@ void TestNetworkPort::portNames_data()
     QTest::newRow("path after port") << "socket://host:4001/x" << bad << "" << 0;
     QTest::newRow("user in host") << "socket://user@host:4001" << bad << "" << 0;
     QTest::newRow("blank in host") << "socket://my host:4001" << bad << "" << 0;
-    QTest::newRow("hyphen at label end") << "socket://host-.lan:4001" << bad << "" << 0;
+    // Names as the resolver takes them; numbers only as four plain ones, so one address is
+    // never written two ways; nothing with blanks around it.
+    QTest::newRow("hyphen at label end") << "socket://host-.lan:4001" << raw << "host-.lan" << 4001;
+    QTest::newRow("underscore") << "socket://my_host:4001" << raw << "my_host" << 4001;
+    QTest::newRow("IPv4, zeros") << "socket://0.0.0.0:4001" << raw << "0.0.0.0" << 4001;
+    QTest::newRow("IPv4 short form") << "socket://127.1:4001" << bad << "" << 0;
+    QTest::newRow("IPv4 in hex") << "socket://0x7f.1:4001" << bad << "" << 0;
+    QTest::newRow("IPv4 as one number") << "socket://2130706433:4001" << bad << "" << 0;
+    QTest::newRow("IPv4, octal zero") << "socket://010.0.0.1:4001" << bad << "" << 0;
+    QTest::newRow("five numbers") << "socket://1.2.3.4.5:4001" << bad << "" << 0;
+    QTest::newRow("empty label") << "socket://host..lan:4001" << bad << "" << 0;
+    QTest::newRow("blank before") << " socket://host:4001" << bad << "" << 0;
+    QTest::newRow("blank after") << "rfc2217://host:4001 " << bad << "" << 0;
+    QTest::newRow("blank before a device name") << " ttyNUV0" << bad << "" << 0;
+    QTest::newRow("tab after a path") << "/dev/ttyNUV0\t" << bad << "" << 0;
 }
 
 void TestNetworkPort::portNames()
@@ -322,25 +446,32 @@ void TestNetworkPort::everyByteValueOverTelnet()
     QTRY_COMPARE(server.data(), all);
 }
 
-void TestNetworkPort::refusedLineSettings()
+void TestNetworkPort::lineSettingAnswers_data()
 {
-    LoggingSerialServer server(true, LoggingSerialServer::Mode::AnswerOtherBaud);
-    ComPort port;
-    SetUpNuvLink(port);
-    port.setPort(server.portName());
-    try {
-        port.setConnected(true);
-        QFAIL("opened");
-    } catch (const EComPort& e) {
-        QCOMPARE(e.reason(), EComPort::OpenFailed);
-        const QStringList lines = e.text().split(u'\n');
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines[0].startsWith("Unable to open com port (") && lines[0].contains("38400"),
-                 qPrintable(lines[0]));
-        QVERIFY2(lines[1].contains("refused the line settings") && lines[1].contains("127.0.0.1:"),
-                 qPrintable(lines[1]));
-    }
-    QVERIFY(!port.connected());
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("another baud rate") << int(LoggingSerialServer::Mode::AnswerOtherBaud) << false;
+    // Some servers send more bytes after the value: the value counts.
+    QTest::newRow("baud rate in eight bytes")
+        << int(LoggingSerialServer::Mode::AnswerLongBaud) << true;
+}
+
+void TestNetworkPort::lineSettingAnswers()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, opens);
+    LoggingSerialServer server(true, LoggingSerialServer::Mode(mode));
+    const auto failure = openFailure(server.portName());
+    QCOMPARE(!failure, opens);
+    if (opens)
+        return;
+    QCOMPARE(failure->reason(), EComPort::OpenFailed);
+    const QStringList lines = failure->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Unable to open com port (") && lines[0].contains("38400"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains("refused the line settings") && lines[1].contains("127.0.0.1:"),
+             qPrintable(lines[1]));
 }
 
 void TestNetworkPort::openFailures_data()
@@ -386,31 +517,50 @@ void TestNetworkPort::openFailures()
 
 void TestNetworkPort::unknownHost()
 {
-    // The lookup runs in a network namespace of its own that has no network at all, so no
-    // query leaves the machine; and the name is under .invalid, which no server knows.
-    QString text;
-    bool isolated = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        if (::unshare(CLONE_NEWNET) != 0)
-            return;
-        isolated = true;
-        ComPort port;
-        port.setPort(QStringLiteral("rfc2217://nuv-station.invalid:4001"));
-        try {
-            port.setConnected(true);
-        } catch (const EComPort& e) {
-            text = e.text();
-        }
-    }));
-    worker->start();
-    worker->wait();
-    if (!isolated)
-        QSKIP("needs a network namespace of its own (root)");
-    const QStringList lines = text.split(u'\n');
+    // The name server answers "no such name" for a name under .invalid.
+    std::optional<EComPort> failure;
+    if (!PrivateNameServer::run(PrivateNameServer::Behaviour::NoSuchName, [&] {
+            failure = openFailure(QStringLiteral("rfc2217://nuv-station.invalid:4001"));
+        }))
+        QSKIP("needs namespaces of its own (root)");
+    QVERIFY(failure);
+    const QStringList lines = failure->text().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith("Unable to open com port ("), qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("The host name nuv-station.invalid cannot be resolved: "
                                       "check its spelling, or use the server's IP address."));
+}
+
+void TestNetworkPort::silentNameServer()
+{
+    // The resolver would wait 30 s for this name server; the open gives up at its own
+    // deadline, says that the name server is silent (not that the name is wrong), and a stop
+    // ends the wait at once.
+    const QString name = QStringLiteral("socket://nuv-station.invalid:4001");
+    std::optional<EComPort> failure;
+    qint64 failedAfterMs = -1;
+    bool stopped = false;
+    if (!PrivateNameServer::run(PrivateNameServer::Behaviour::Silent, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            guarded([&] { failure = openFailure(name); }, 20000);
+            failedAfterMs = clock.elapsed();
+            clock.restart();
+            try {
+                guarded([&] { openFailure(name, [&clock] { return clock.elapsed() > 300; }); },
+                        20000);
+            } catch (const TransferStopped& e) {
+                stopped = e.nothingSent();
+            }
+        }))
+        QSKIP("needs namespaces of its own (root)");
+    qInfo("the lookup gave up after %lld ms", static_cast<long long>(failedAfterMs));
+    QVERIFY(failure);
+    const QStringList lines = failure->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Unable to open com port ("), qPrintable(lines[0]));
+    QCOMPARE(lines[1], remedyFor(OpenFailureAdvice::Cause::NameServerSilent, name));
+    QVERIFY(stopped);
 }
 
 void TestNetworkPort::serverThatNeverAnswers_data()
@@ -422,8 +572,10 @@ void TestNetworkPort::serverThatNeverAnswers_data()
 
 void TestNetworkPort::serverThatNeverAnswers()
 {
-    // A server that accepts and says nothing is a device that says nothing: the transfer
-    // ends with the device's silence, not with a link error.
+    // A raw server that accepts and says nothing is a device that says nothing: the transfer
+    // ends with the device's silence, not with a link error. A Telnet server that never
+    // agrees to RFC 2217 is no RFC 2217 server: the open fails and says how a raw port is
+    // named.
     QFETCH(bool, telnet);
     LoggingSerialServer server(telnet, LoggingSerialServer::Mode::Silent);
     ComPort port;
@@ -433,8 +585,24 @@ void TestNetworkPort::serverThatNeverAnswers()
     QuietUi ui;
     NoPauses pacer;
     DeviceTransfers transfers(port, set, ui, pacer);
-    transfers.readParameters();
-    QCOMPARE(ui.messages, QList{TransferMessage::NoResponse});
+    if (!telnet) {
+        transfers.readParameters();
+        QCOMPARE(ui.messages, QList{TransferMessage::NoResponse});
+    } else {
+        try {
+            transfers.readParameters();
+            QFAIL("opened");
+        } catch (const EComPort& e) {
+            QCOMPARE(e.reason(), EComPort::OpenFailed);
+            QCOMPARE(e.remedy(),
+                     remedyFor(OpenFailureAdvice::Cause::NotRfc2217, server.portName()));
+            QVERIFY(
+                e.remedy().contains(QStringLiteral("socket://127.0.0.1:%1").arg(server.tcpPort())));
+        }
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(server.requests().isEmpty());
+        QVERIFY(server.data().isEmpty());
+    }
     QVERIFY(!port.connected());
 }
 
@@ -453,6 +621,10 @@ void TestNetworkPort::connectionClosedMidWrite()
         QFAIL("the write went through");
     } catch (const EComPort& e) {
         QVERIFY2(e.text().startsWith("WriteFile function failed ("), qPrintable(e.text()));
+        // Who ended it, and what the device may hold now.
+        QVERIFY2(e.text().contains("the server ended the connection"), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith(u'\n' + DeviceTransfers::partialSetText()),
+                 qPrintable(e.text()));
     }
     QVERIFY(!port.connected());
 
@@ -471,6 +643,324 @@ void TestNetworkPort::connectionClosedMidWrite()
     again.readParameters();
     QCOMPARE(ui.messages.last(), TransferMessage::ReadSuccessful);
     QCOMPARE(set, awkwardSet());
+}
+
+void TestNetworkPort::telnetFromAServer_data()
+{
+    // What a server sends after the program's offers (binary mode both ways, COM-PORT-OPTION),
+    // what of it reaches the data, what the program answers, and what it concludes.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("replies");
+    QTest::addColumn<int>("comPort");
+    QTest::addColumn<int>("binary");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<bool>("broken");
+    const int unknown = int(TelnetCodec::Agreement::Unknown),
+              yes = int(TelnetCodec::Agreement::Yes), no = int(TelnetCodec::Agreement::No);
+    QTest::newRow("ser2net's greeting")
+        << QByteArray::fromHex("fffb03fffd03fffb01fffe01fffd00fffb00fffd2c") << QByteArray()
+        << QByteArray::fromHex("fffe03fffc03fffe01") << yes << yes << 0 << false;
+    QTest::newRow("IAC in a subnegotiation, then a command")
+        << QByteArray::fromHex("fffa2c6b00fffb0041") << QByteArray("A") << QByteArray() << unknown
+        << unknown << 0 << false;
+    QTest::newRow("a subnegotiation inside another")
+        << QByteArray::fromHex("fffa2c6bfffa2c6500002580fff042") << QByteArray("B") << QByteArray()
+        << unknown << unknown << 1 << false;
+    QTest::newRow("DO ECHO again and again")
+        << QByteArray::fromHex("fffd01fffd01fffd01fffd01") << QByteArray()
+        << QByteArray::fromHex("fffc01") << unknown << unknown << 0 << false;
+    QTest::newRow("refusals are not acknowledged")
+        << QByteArray::fromHex("fffc00fffe00fffc05fffe05") << QByteArray() << QByteArray()
+        << unknown << no << 0 << false;
+    QTest::newRow("binary agreed, then turned off")
+        << QByteArray::fromHex("fffd00fffb00fffc00") << QByteArray()
+        << QByteArray::fromHex("fffe00") << unknown << no << 0 << false;
+    QTest::newRow("COM-PORT-OPTION refused") << QByteArray::fromHex("fffe2c") << QByteArray()
+                                             << QByteArray() << no << unknown << 0 << false;
+    QTest::newRow("COM-PORT-OPTION offered by the server")
+        << QByteArray::fromHex("fffb2c") << QByteArray() << QByteArray::fromHex("fffd2c") << yes
+        << unknown << 0 << false;
+    QTest::newRow("notifications are not kept")
+        << QByteArray::fromHex("fffa2c6b00fff0fffa2c6a30fff0fffa2c64414243fff0") << QByteArray()
+        << QByteArray() << unknown << unknown << 0 << false;
+    QTest::newRow("answers and data, IAC doubled")
+        << QByteArray::fromHex("31fffa2c6700fffffff032ffff33") << QByteArray::fromHex("3132ff33")
+        << QByteArray() << unknown << unknown << 1 << false;
+    QTest::newRow("a subnegotiation without end")
+        << QByteArray::fromHex("fffa2c6b") + QByteArray(TelnetCodec::MaxSubnegotiation + 10, 'A')
+        << QByteArray() << QByteArray() << unknown << unknown << 0 << true;
+}
+
+void TestNetworkPort::telnetFromAServer()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, replies);
+    QFETCH(int, comPort);
+    QFETCH(int, binary);
+    QFETCH(int, answers);
+    QFETCH(bool, broken);
+    // Byte by byte and all at once: where the server's packets end changes nothing.
+    for (const bool oneByOne : {false, true}) {
+        TelnetCodec codec;
+        codec.opening();
+        QByteArray received;
+        if (oneByOne) {
+            for (const char c : input)
+                codec.feed(QByteArray(1, c), received);
+        } else {
+            codec.feed(input, received);
+        }
+        QCOMPARE(received.toHex(' '), data.toHex(' '));
+        QCOMPARE(codec.takeReplies().toHex(' '), replies.toHex(' '));
+        QCOMPARE(int(codec.comPortAgreed()), comPort);
+        QCOMPARE(int(codec.binaryAgreed()), binary);
+        QCOMPARE(codec.takeAnswers().size(), answers);
+        QCOMPARE(codec.broken(), broken);
+    }
+}
+
+void TestNetworkPort::misbehavingServersFailTheOpen_data()
+{
+    QTest::addColumn<int>("kind");
+    for (auto kind : {MisbehavingServer::Kind::FloodNop, MisbehavingServer::Kind::AgreeThenFlood,
+                      MisbehavingServer::Kind::EndlessSubnegotiation})
+        QTest::newRow(qPrintable(MisbehavingServer::label(kind))) << int(kind);
+}
+
+void TestNetworkPort::misbehavingServersFailTheOpen()
+{
+    // A server that keeps talking neither holds the link past its time-outs nor makes it
+    // keep what it sends.
+    QFETCH(int, kind);
+    MisbehavingServer server{MisbehavingServer::Kind(kind)};
+    resetMemoryPeak();
+    const qint64 before = memoryKib("VmRSS:");
+    std::optional<EComPort> failure;
+    guarded([&] { failure = openFailure(server.portName()); }, 3 * NetworkTransport::OpenTimeoutMs);
+    const qint64 grown = memoryKib("VmHWM:") - before;
+    qInfo("the server sent %lld bytes; the peak grew by %lld KiB",
+          static_cast<long long>(server.bytesSent()), static_cast<long long>(grown));
+    QVERIFY(failure);
+    QCOMPARE(failure->reason(), EComPort::OpenFailed);
+    QCOMPARE(failure->remedy(),
+             remedyFor(OpenFailureAdvice::Cause::ServerMisbehaves, server.portName()));
+    QVERIFY(grown < 64 * 1024);
+}
+
+void TestNetworkPort::rfc2217ToARawServer_data()
+{
+    QTest::addColumn<int>("kind");
+    for (Kind kind : {Kind::SocatRaw, Kind::Ser2NetRaw})
+        QTest::newRow(qPrintable(SerialServerProcess::label(kind))) << int(kind);
+}
+
+void TestNetworkPort::rfc2217ToARawServer()
+{
+    // An easy mix-up: the RFC 2217 requests would reach the device's line, holding the NUV's
+    // own command codes.
+    QFETCH(int, kind);
+    if (SerialServerProcess::program(Kind(kind)).isEmpty())
+        QSKIP("the server program is not installed");
+    SimulatedNuv device;
+    SerialServerProcess server(Kind(kind), device.portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.tcpPort());
+    const auto failure = openFailure(name);
+    QVERIFY(failure);
+    QCOMPARE(failure->remedy(), remedyFor(OpenFailureAdvice::Cause::NotRfc2217, name));
+    QVERIFY(failure->remedy().contains(server.portName())); // socket://127.0.0.1:P
+    QTest::qWait(200);
+    const QByteArray received = toBytesHex(device.receivedBytes());
+    QVERIFY2(!received.contains("ff fa"), received.constData());
+    QCOMPARE(device.writesCompleted(), 0);
+}
+
+void TestNetworkPort::serverRefusingBinary()
+{
+    // Without binary mode a server may drop the NUL after a CR on the way to the device and
+    // add it back on the way out: the echo would match while the device lost a byte.
+    SimulatedNuv device;
+    MisbehavingServer server(MisbehavingServer::Kind::RefusesBinary, device.portName());
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(server.portName());
+    ParameterSet set = awkwardSet(); // 0D 00 at 10 and 11
+    QuietUi ui;
+    NoPauses pacer;
+    DeviceTransfers transfers(port, set, ui, pacer);
+    try {
+        transfers.writeParameters();
+        QFAIL("the write went through");
+    } catch (const EComPort& e) {
+        QCOMPARE(e.reason(), EComPort::OpenFailed);
+        QVERIFY2(e.text().contains("the server refuses binary transfers"), e.what());
+        QCOMPARE(e.remedy(), remedyFor(OpenFailureAdvice::Cause::BinaryRefused, server.portName()));
+    }
+    QVERIFY(ui.messages.isEmpty());
+    QTest::qWait(200);
+    QVERIFY2(device.receivedBytes().empty(), toBytesHex(device.receivedBytes()).constData());
+}
+
+void TestNetworkPort::stopWhileTheLinkOpens()
+{
+    // The server agrees only after a while; a stop meanwhile ends the open, and the device
+    // never sees the command, also once the server would have let it through.
+    SimulatedNuv device;
+    MisbehavingServer server(MisbehavingServer::Kind::SlowAgreement, device.portName(), 1500);
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(server.portName());
+    ParameterSet set = awkwardSet();
+    struct StopSoon : QuietUi
+    {
+        QElapsedTimer clock;
+        bool stopBeforeSending() override { return clock.elapsed() > 300; }
+    } ui;
+    NoPauses pacer;
+    DeviceTransfers transfers(port, set, ui, pacer);
+    ui.clock.start();
+    try {
+        transfers.writeParameters();
+        QFAIL("not stopped");
+    } catch (const TransferStopped& e) {
+        QVERIFY(e.nothingSent());
+    }
+    QVERIFY(!port.connected());
+    QTest::qWait(1700);
+    QVERIFY2(device.receivedBytes().empty(), toBytesHex(device.receivedBytes()).constData());
+
+    // Without a stop the same server is a good one, only slow.
+    ParameterSet read{};
+    QuietUi patient;
+    DeviceTransfers again(port, read, patient, pacer);
+    device.setParameterSet(awkwardSet());
+    again.readParameters();
+    QCOMPARE(patient.messages, QList{TransferMessage::ReadSuccessful});
+    QCOMPARE(read, awkwardSet());
+}
+
+void TestNetworkPort::staleBytesAtTheDevice_data()
+{
+    transfersThroughRealServers_data();
+}
+
+void TestNetworkPort::staleBytesAtTheDevice()
+{
+    // Bytes the device sent while no one listened wait in its port; the server passes them on
+    // once it opens the port for the next connection, after the program's purge. They must
+    // not end up in the answer.
+    QFETCH(int, kind);
+    if (SerialServerProcess::program(Kind(kind)).isEmpty())
+        QSKIP("the server program is not installed");
+    SimulatedNuv device;
+    device.setParameterSet(awkwardSet());
+    SerialServerProcess server(Kind(kind), device.portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(server.portName());
+    for (int round = 0; round < 3; ++round) {
+        device.send({0x55, 0x0D, 0x0A, 0xFF, 0x00, std::uint8_t(round), 0x42, 0x43});
+        QTest::qWait(50);
+        ParameterSet set{};
+        QuietUi ui;
+        NoPauses pacer;
+        DeviceTransfers transfers(port, set, ui, pacer);
+        transfers.readParameters();
+        QCOMPARE(ui.messages, QList{TransferMessage::ReadSuccessful});
+        QCOMPARE(set, awkwardSet());
+    }
+}
+
+void TestNetworkPort::oneProgramPerNetworkPort()
+{
+    // Two names of one server port in one program: the second is told apart from another
+    // program's hold, and names the first.
+    LoggingSerialServer server(true, LoggingSerialServer::Mode::Answer);
+    const QString first = server.portName(); // rfc2217://127.0.0.1:P
+    const QString second = QStringLiteral("rfc2217://localhost:%1").arg(server.tcpPort());
+    ComPort holder;
+    holder.setPort(first);
+    holder.setConnected(true);
+    const auto failure = openFailure(second);
+    QVERIFY(failure);
+    QVERIFY(failure->heldByThisProgram());
+    QCOMPARE(failure->heldHereAs(), first);
+    QCOMPARE(failure->remedy(), OpenFailureAdvice::heldHere(second, first));
+    QCOMPARE(server.connections(), 1); // the server never saw the second
+
+    // Another program's lock (here: a lock file naming a live process that is not this one)
+    // gives the "in use" line and is left alone.
+    holder.setConnected(false);
+    QVERIFY(!openFailure(second));
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(sleeper.waitForStarted());
+    const qint64 sleeping = sleeper.processId();
+    const QString lockFile = DeviceLock::lockFileIn(
+        NetworkLock::defaultFolders(),
+        NetworkLock::lockFileName(QHostAddress::LocalHost, server.tcpPort()));
+    QVERIFY(!lockFile.isEmpty());
+    QFile lock(lockFile);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(QByteArray::number(sleeping) + "\nnuvctl\n\n");
+    lock.close();
+    const auto inUse = openFailure(first);
+    const bool kept = QFile::exists(lockFile);
+    QFile::remove(lockFile);
+    sleeper.kill();
+    sleeper.waitForFinished();
+    QVERIFY(inUse);
+    QVERIFY(!inUse->heldByThisProgram());
+    QCOMPARE(inUse->remedy(), QStringLiteral("%1 is in use by sleep (process %2): close it there "
+                                             "first.")
+                                  .arg(first)
+                                  .arg(sleeping));
+    QVERIFY(kept);
+}
+
+void TestNetworkPort::secondClientRefusedByTheServer_data()
+{
+    QTest::addColumn<int>("kind");
+    for (Kind kind : {Kind::Ser2NetRaw, Kind::Ser2NetRfc2217})
+        QTest::newRow(qPrintable(SerialServerProcess::label(kind))) << int(kind);
+}
+
+void TestNetworkPort::secondClientRefusedByTheServer()
+{
+    // ser2net with kickolduser: false and its port taken by a client elsewhere (no lock of
+    // this machine tells): the open fails, in the server's words, and says what it means.
+    QFETCH(int, kind);
+    if (SerialServerProcess::program(Kind(kind)).isEmpty())
+        QSKIP("ser2net is not installed");
+    SimulatedNuv device;
+    SerialServerProcess server(Kind(kind), device.portName(), {.kickOldUser = false});
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QTcpSocket elsewhere;
+    elsewhere.connectToHost(QHostAddress::LocalHost, server.tcpPort());
+    QVERIFY(elsewhere.waitForConnected(3000));
+    QTest::qWait(200);
+    const auto failure = openFailure(server.portName());
+    QVERIFY(failure);
+    QCOMPARE(failure->reason(), EComPort::OpenFailed);
+    // Raw TCP sends nothing before the purge, so the server's words always arrive. The
+    // Telnet offers may reach ser2net after it closed, and its reset can take the words with
+    // it: then the reason only says that the server ended the connection.
+    const QString said = QStringLiteral("Unable to open com port (the server said \"Port already "
+                                        "in use\" and ended the connection)");
+    const QString ended =
+        QStringLiteral("Unable to open com port (the server ended the connection at once)");
+    QVERIFY2(failure->text().startsWith(said) ||
+                 (Kind(kind) == Kind::Ser2NetRfc2217 && failure->text().startsWith(ended)),
+             failure->what());
+    QCOMPARE(failure->remedy(),
+             remedyFor(OpenFailureAdvice::Cause::ServerEnded, server.portName()));
+    QVERIFY(device.receivedBytes().empty());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkPort)

@@ -43,7 +43,7 @@ private slots:
     void inUseNamesTheHolder();
     void absentPortWasUnplugged();
     void openFailureShowsRemedyOnSecondLine();
-    void portHeldByAnotherLinkNamesThisProcess();
+    void portHeldByAnotherLinkOfThisProgram();
 };
 
 void TestOpenFailureAdvice::causeOfOpenFailure_data()
@@ -234,9 +234,9 @@ void TestOpenFailureAdvice::openFailureShowsRemedyOnSecondLine()
     QVERIFY(!port.connected());
 }
 
-void TestOpenFailureAdvice::portHeldByAnotherLinkNamesThisProcess()
+void TestOpenFailureAdvice::portHeldByAnotherLinkOfThisProgram()
 {
-    // Two links on one port in this process: the second learns who holds it.
+    // Two links on one port in this process: the second learns that this program holds it.
     SimulatedNuv sim;
     ComPort first;
     ComPort second;
@@ -253,9 +253,8 @@ void TestOpenFailureAdvice::portHeldByAnotherLinkNamesThisProcess()
         const QStringList lines = e.text().split(u'\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Unable to open com port (")), e.what());
-        const QString self = QStringLiteral("(process %1)").arg(::getpid());
-        QVERIFY2(lines[1].contains(self), e.what());
-        QVERIFY2(lines[1].endsWith(QStringLiteral(": close it there first.")), e.what());
+        QCOMPARE(lines[1], OpenFailureAdvice::heldHere(sim.portName(), sim.portName()));
+        QVERIFY(e.heldByThisProgram());
     }
 }
 

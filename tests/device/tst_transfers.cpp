@@ -1,11 +1,13 @@
 #include "ComPort.h"
 #include "DeviceTransfers.h"
+#include "EComPort.h"
 #include "FormBinding.h"
 #include "NuvLink.h"
 #include "OperationUi.h"
 #include "SimulatedNuv.h"
 #include "SleepPacer.h"
 #include "TestBytes.h"
+#include "TransferStopped.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -48,6 +50,8 @@ public:
         FormToParameterSet(fields, m_set);
         log("fromForm");
     }
+    // Answers "stop" from the stopFrom-th question on (1: the first); 0: never.
+    bool stopRequested() override { return stopFrom > 0 && ++questions >= stopFrom; }
 
     void log(const QString& what)
     {
@@ -60,6 +64,8 @@ public:
     int gaugeNow = 0;
     int busyDepth = 0;
     QList<TransferMessage> messages;
+    int stopFrom = 0;
+    int questions = 0;
 
 private:
     ComPort& m_port;
@@ -135,6 +141,8 @@ private slots:
     void absentPortEndsEveryOperation_data();
     void absentPortEndsEveryOperation();
     void hangUpDuringWrite();
+    void stopBeforeTheFirstByteSendsNothing_data();
+    void stopBeforeTheFirstByteSendsNothing();
 
     void writeAtRealPace();
 
@@ -379,7 +387,13 @@ void TestTransfers::absentPortEndsEveryOperation()
 void TestTransfers::hangUpDuringWrite()
 {
     m_device->setFault(SimulatedNuv::Fault::HangUpAfterN, 10);
-    QVERIFY_THROWS_EXCEPTION(EComPort, m_transfers->writeParameters());
+    try {
+        m_transfers->writeParameters();
+        QFAIL("the write went through");
+    } catch (const EComPort& e) {
+        // The device took some of the set: the operator learns it.
+        QCOMPARE(e.remedy(), DeviceTransfers::partialSetText());
+    }
     QVERIFY(!m_port->connected());
     QCOMPARE(m_ui->busyDepth, 0);
     QVERIFY(m_ui->messages.isEmpty());
@@ -389,6 +403,51 @@ void TestTransfers::hangUpDuringWrite()
     m_port->setPort(m_device->portName());
     m_transfers->writeParameters();
     QCOMPARE(m_ui->messages, QList{TransferMessage::WriteSuccessful});
+}
+
+void TestTransfers::stopBeforeTheFirstByteSendsNothing_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("stopFrom");
+    const char* names[] = {"set time", "set date", "read", "write"};
+    for (int operation = 0; operation < 4; ++operation) {
+        QTest::addRow("%s, stop asked for before the open", names[operation]) << operation << 1;
+        QTest::addRow("%s, stop while the link opened", names[operation]) << operation << 2;
+    }
+}
+
+void TestTransfers::stopBeforeTheFirstByteSendsNothing()
+{
+    // Ctrl+C or a stop of the window that comes before the command has begun: nothing goes
+    // out, and the result says so (never "partial set").
+    QFETCH(int, operation);
+    QFETCH(int, stopFrom);
+    m_ui->stopFrom = stopFrom;
+    const ParameterSet before = m_set;
+    try {
+        switch (operation) {
+        case 0:
+            m_transfers->setTime(QTime(1, 2, 3));
+            break;
+        case 1:
+            m_transfers->setDate(QDate(2020, 1, 2));
+            break;
+        case 2:
+            m_transfers->readParameters();
+            break;
+        default:
+            m_transfers->writeParameters();
+            break;
+        }
+        QFAIL("not stopped");
+    } catch (const TransferStopped& e) {
+        QVERIFY(e.nothingSent());
+    }
+    QVERIFY(!m_port->connected());
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(m_set == before);
+    QTest::qWait(50);
+    QCOMPARE(m_device->receivedBytes(), std::vector<std::uint8_t>{});
 }
 
 void TestTransfers::writeAtRealPace()

@@ -210,6 +210,8 @@ void LoggingSerialServer::subnegotiation(int client)
     }
     if (command == 1 && m_mode == Mode::AnswerOtherBaud)
         value = QByteArray::fromHex("00009600"); // 38400
+    if (command == 1 && m_mode == Mode::AnswerLongBaud)
+        value += QByteArray::fromHex("00000000"); // as some servers do
     QByteArray answer;
     answer.append(char(Iac)).append(char(Sb)).append(char(ComPort)).append(char(command + 100));
     for (const char c : value) {

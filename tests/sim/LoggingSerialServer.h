@@ -18,6 +18,7 @@ public:
     {
         Answer,          // confirms every request with the value asked for
         AnswerOtherBaud, // confirms, but the baud rate as 38400
+        AnswerLongBaud,  // confirms, the baud rate with four more bytes after the value
         Silent,          // accepts and never sends anything
         CloseAfterData,  // closes the connection once closeAfter data bytes arrived
     };

@@ -7,7 +7,12 @@
 #include <QThread>
 
 SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath)
-    : m_kind(kind), m_devicePath(std::move(devicePath))
+    : SerialServerProcess(kind, std::move(devicePath), Options{})
+{
+}
+
+SerialServerProcess::SerialServerProcess(Kind kind, QString devicePath, Options options)
+    : m_kind(kind), m_devicePath(std::move(devicePath)), m_options(options)
 {
 }
 
@@ -46,6 +51,18 @@ QString SerialServerProcess::label(Kind kind)
         return QStringLiteral("socat raw TCP");
     }
     return {};
+}
+
+QString SerialServerProcess::label() const
+{
+    QString text = label(m_kind);
+    if (m_kind == Kind::SocatRaw)
+        return text;
+    if (!m_options.kickOldUser)
+        text += QStringLiteral(", no kick");
+    if (!m_options.charDelay)
+        text += QStringLiteral(", no chardelay");
+    return text;
 }
 
 quint16 SerialServerProcess::freePort()
@@ -96,13 +113,17 @@ bool SerialServerProcess::start(QString* error)
         const QString accepter = m_kind == Kind::Ser2NetRfc2217
                                      ? QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1")
                                      : QStringLiteral("tcp,127.0.0.1,%1");
-        const QString config = QStringLiteral("connection: &nuv\n"
-                                              "    accepter: %1\n"
-                                              "    enable: on\n"
-                                              "    options:\n"
-                                              "      kickolduser: true\n"
-                                              "    connector: serialdev,%2,9600n81,local\n")
-                                   .arg(accepter.arg(m_tcpPort), m_devicePath);
+        const QString config =
+            QStringLiteral("connection: &nuv\n"
+                           "    accepter: %1\n"
+                           "    enable: on\n"
+                           "    options:\n"
+                           "      kickolduser: %3\n"
+                           "      chardelay: %4\n"
+                           "    connector: serialdev,%2,9600n81,local\n")
+                .arg(accepter.arg(m_tcpPort), m_devicePath,
+                     m_options.kickOldUser ? QStringLiteral("true") : QStringLiteral("false"),
+                     m_options.charDelay ? QStringLiteral("true") : QStringLiteral("false"));
         QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
         if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
             *error = QStringLiteral("cannot write ser2net.yaml");

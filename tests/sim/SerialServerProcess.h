@@ -17,7 +17,17 @@ public:
         SocatRaw
     };
 
+    // ser2net's options: kickolduser (a new client takes the port over; without it a second
+    // client is refused) and chardelay (bytes from the device are gathered for up to some
+    // character times before they are sent on; without it each goes at once).
+    struct Options
+    {
+        bool kickOldUser = true;
+        bool charDelay = true;
+    };
+
     SerialServerProcess(Kind kind, QString devicePath);
+    SerialServerProcess(Kind kind, QString devicePath, Options options);
     ~SerialServerProcess();
     SerialServerProcess(const SerialServerProcess&) = delete;
     SerialServerProcess& operator=(const SerialServerProcess&) = delete;
@@ -25,6 +35,8 @@ public:
     // The program's path, empty when it is not installed.
     static QString program(Kind kind);
     static QString label(Kind kind);
+    // The label with the options that differ from ser2net's defaults.
+    QString label() const;
 
     // Starts on a free loopback port and waits until it listens; false with the reason.
     bool start(QString* error);
@@ -41,6 +53,7 @@ public:
 private:
     Kind m_kind;
     QString m_devicePath;
+    Options m_options;
     quint16 m_tcpPort = 0;
     QTemporaryDir m_dir;
     QProcess m_process;

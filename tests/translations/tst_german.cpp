@@ -3,7 +3,9 @@
 // digits of year, and nuvctl speaks German while its machine-readable output stays the same.
 #include "About.h"
 #include "FormBinding.h"
+#include "HistoryDialog.h"
 #include "LabeledEdit.h"
+#include "Logbook.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "ParameterFile.h"
@@ -25,10 +27,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +95,23 @@ QMap<QString, QString> stationTexts(QDialog& dialog)
     return texts;
 }
 
+// The History dialog's texts, its tables' column headers, and the words of its first entry.
+QMap<QString, QString> historyTexts(QDialog& dialog)
+{
+    QMap<QString, QString> texts = textsOf(dialog);
+    const auto* entries = dialog.findChild<QTableWidget*>(QStringLiteral("entryTable"));
+    for (int column = 0; column < entries->columnCount(); ++column)
+        texts.insert(QStringLiteral("column %1").arg(column),
+                     entries->horizontalHeaderItem(column)->text());
+    texts.insert(QStringLiteral("operation"), entries->item(0, 1)->text());
+    texts.insert(QStringLiteral("changed"), entries->item(0, 3)->text());
+    texts.insert(QStringLiteral("field heading"),
+                 dialog.findChild<QTableWidget*>(QStringLiteral("fieldTable"))
+                     ->horizontalHeaderItem(0)
+                     ->text());
+    return texts;
+}
+
 // Names that read the same in German.
 bool staysTheSame(const QString& text)
 {
@@ -101,6 +123,7 @@ bool staysTheSame(const QString& text)
         QStringLiteral("Z-Sensor:"),
         QStringLiteral("NUV_&Ini..."),
         QStringLiteral("&NUV..."),
+        QStringLiteral("&NUV"),
     };
     static const QRegularExpression kLimit(QStringLiteral("^K\\d <= ?$"));
     return names.contains(text) || kLimit.match(text).hasMatch();
@@ -149,6 +172,8 @@ private:
     QString m_englishHelp;
     QMap<QString, QString> m_englishAbout;
     QMap<QString, QString> m_englishStations;
+    QMap<QString, QString> m_englishHistory;
+    QString m_logbook;
     QList<QPair<QStringList, Run>> m_englishRuns;
 
     QList<QStringList> machineReadableRuns() const
@@ -169,6 +194,7 @@ private slots:
     void dateShowsFourDigitYear();
     void germanTextsFitTheirControls();
     void stationsDialogIsGermanWithEveryColumnShown();
+    void historyDialogIsGerman();
     void nuvctlSpeaksGerman();
     void programsLoadTheCatalogueOfTheLocale_data();
     void programsLoadTheCatalogueOfTheLocale();
@@ -215,6 +241,19 @@ void TestGerman::initTestCase()
         StationsDialog dialog(stations, dialogs);
         m_englishStations = stationTexts(dialog);
     }
+    // A logbook with one read of north.
+    m_logbook = m_folder.filePath(QStringLiteral("logbook.sqlite"));
+    LogEntry read;
+    read.frontEnd = LogFrontEnd::Window;
+    read.operation = LogOperation::Read;
+    read.station = QStringLiteral("north");
+    read.outcome = LogOutcome::Ok;
+    read.set = set;
+    QVERIFY(!Logbook(m_logbook).record(read).failed());
+    {
+        HistoryDialog dialog(QStringLiteral("north"), Logbook(m_logbook));
+        m_englishHistory = historyTexts(dialog);
+    }
     for (const QStringList& arguments : machineReadableRuns())
         m_englishRuns.append({arguments, nuvctl(arguments)});
     m_englishHelp = Nuvctl::helpText();
@@ -242,6 +281,16 @@ void TestGerman::windowAndAboutBoxAreGerman()
              QStringLiteral("Absolutwert"));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("Menu_Speichern"))->text(),
              QStringLiteral("Parametersatz &speichern"));
+    // The German Alt letters of the menus and the buttons are all different.
+    QStringList letters;
+    for (const QAction* menu : window.menuBar()->actions())
+        letters << QKeySequence::mnemonic(menu->text()).toString();
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->window() == &window)
+            letters << QKeySequence::mnemonic(button->text()).toString();
+    QCOMPARE(letters.size(), 3 + 7);
+    QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(u' ')));
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 }
 
 void TestGerman::dateShowsFourDigitYear()
@@ -308,6 +357,20 @@ void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
     }
 }
 
+void TestGerman::historyDialogIsGerman()
+{
+    HistoryDialog dialog(QStringLiteral("north"), Logbook(m_logbook));
+    const QMap<QString, QString> german = historyTexts(dialog);
+    QCOMPARE(german.keys(), m_englishHistory.keys());
+    QVERIFY(german.size() >= 10);
+    QStringList untranslated;
+    for (auto it = m_englishHistory.cbegin(); it != m_englishHistory.cend(); ++it)
+        if (german.value(it.key()) == it.value())
+            untranslated << it.key() + QStringLiteral(": ") + it.value();
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+    QCOMPARE(german.value(QStringLiteral("title")), QStringLiteral("Verlauf von north"));
+}
+
 void TestGerman::nuvctlSpeaksGerman()
 {
     const QString help = Nuvctl::helpText();
@@ -335,7 +398,9 @@ void TestGerman::nuvctlSpeaksGerman()
         else
             QCOMPARE(german[i], english[i]);
     }
-    QVERIFY2(help.contains(QStringLiteral("eine Parameterdatei entschlüsseln")), qPrintable(help));
+    QVERIFY2(help.contains(
+                 QStringLiteral("eine Parameterdatei oder einen Satz des Logbuchs entschlüsseln")),
+             qPrintable(help));
     // Qt's own part of the help, from Qt's catalogue, follows the program's.
     QVERIFY2(help.contains(QStringLiteral("Serieller Port: ttyUSB0")), qPrintable(help));
     QVERIFY2(!help.contains(QLatin1String("Displays help on commandline options.")),

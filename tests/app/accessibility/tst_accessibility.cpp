@@ -266,13 +266,28 @@ void TestAccessibility::menusHaveMnemonics()
         mnemonics << QKeySequence::mnemonic(top->text()).toString();
         QStringList entries;
         for (const QAction* entry : top->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
             const QKeySequence key = QKeySequence::mnemonic(entry->text());
             QVERIFY2(!key.isEmpty(), qPrintable(entry->text()));
             QVERIFY2(!entries.contains(key.toString()), qPrintable(entry->text()));
             entries << key.toString();
         }
     }
-    QCOMPARE(mnemonics, (QStringList{"Alt+F", "Alt+H"}));
+    QCOMPARE(mnemonics, (QStringList{"Alt+F", "Alt+N", "Alt+H"}));
+
+    // Every button's Alt letter is its own, and a screen reader hears the caption's words.
+    for (const QPushButton* button : m_window->findChildren<QPushButton*>()) {
+        if (button->window() != m_window.get())
+            continue;
+        const QString key = QKeySequence::mnemonic(button->text()).toString();
+        QVERIFY2(!key.isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!mnemonics.contains(key), qPrintable(button->objectName() + ": " + key));
+        mnemonics << key;
+        const QString name = accessible(const_cast<QPushButton*>(button))->text(QAccessible::Name);
+        QCOMPARE(name, button->text().remove(u'&').trimmed());
+    }
+    QCOMPARE(mnemonics.size(), 3 + 7);
 
     // Alt+F opens the file menu.
     m_window->activateWindow();

@@ -3,10 +3,12 @@
 #include "Resource.h"
 #include "SystemDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -35,6 +37,8 @@ private slots:
     void fileDialogs();
     void messageBoxStandsOverTheWindow_data();
     void messageBoxStandsOverTheWindow();
+    void editsQuestionOffersSaveDiscardCancel_data();
+    void editsQuestionOffersSaveDiscardCancel();
 };
 
 void TestSystemDialogs::fileDialogs_data()
@@ -119,6 +123,46 @@ void TestSystemDialogs::messageBoxStandsOverTheWindow()
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
     });
     dialogs.message(Resource::CaptionNuv, Resource::ReadSuccessful, errorIcon);
+    QVERIFY(seen);
+}
+
+void TestSystemDialogs::editsQuestionOffersSaveDiscardCancel_data()
+{
+    QTest::addColumn<int>("press"); // the button pressed; NoButton: Escape
+    QTest::addColumn<int>("choice");
+    using Choice = WindowDialogs::EditsChoice;
+    QTest::newRow("save") << int(QMessageBox::Save) << int(Choice::Save);
+    QTest::newRow("discard") << int(QMessageBox::Discard) << int(Choice::Discard);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(Choice::Cancel);
+    QTest::newRow("escape") << int(QMessageBox::NoButton) << int(Choice::Cancel);
+}
+
+void TestSystemDialogs::editsQuestionOffersSaveDiscardCancel()
+{
+    QFETCH(int, press);
+    QFETCH(int, choice);
+    QMainWindow window;
+    window.show();
+    SystemDialogs dialogs(window);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->parentWidget(), &window);
+        QCOMPARE(box->windowTitle(), Resource::Title);
+        QCOMPARE(box->text(), QStringLiteral("edits"));
+        QCOMPARE(box->standardButtons(),
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        // Enter keeps the edits.
+        QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()),
+                 box->button(QMessageBox::Save));
+        if (press == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::StandardButton(press))->click();
+    });
+    QCOMPARE(int(dialogs.askAboutEdits(Resource::Title, QStringLiteral("edits"))), choice);
     QVERIFY(seen);
 }
 

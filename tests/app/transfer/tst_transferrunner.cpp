@@ -1,6 +1,7 @@
 // The window during a device transfer: its event loop keeps running, user input is dropped,
 // every action that would act is off, and a close or quit waits for the transfer to end.
 #include "FormBinding.h"
+#include "MisbehavingServer.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
@@ -15,6 +16,7 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,6 +145,7 @@ private slots:
     void closeOrQuitDuringWriteWaitsForItsEnd_data();
     void closeOrQuitDuringWriteWaitsForItsEnd();
     void linkErrorStillReachesErrorDisplay();
+    void closeWhileTheLinkOpensSendsNothing();
 };
 
 void TestTransferRunner::eventLoopRunsDuringRead()
@@ -354,3 +357,46 @@ void TestTransferRunner::linkErrorStillReachesErrorDisplay()
 
 QTEST_MAIN(TestTransferRunner)
 #include "tst_transferrunner.moc"
+
+void TestTransferRunner::closeWhileTheLinkOpensSendsNothing()
+{
+    // A network port whose server agrees only after a while: a close meanwhile ends the
+    // transfer before its first byte, says so, and then closes the window.
+    MisbehavingServer server(MisbehavingServer::Kind::SlowAgreement, m_device->portName(), 1500);
+    m_window->comPort().setPort(server.portName());
+    m_dialogs.noteAtMessage = [this] {
+        return m_window->isVisible() ? QStringLiteral("shown") : QStringLiteral("closed");
+    };
+    bool closed = true;
+    QElapsedTimer clock;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, m_window.get(), [&] {
+        if (!m_window->transferRunning() || clock.elapsed() < 300)
+            return;
+        watch.stop();
+        closed = m_window->close();
+    });
+    QTimer::singleShot(0, m_window.get(), [&] {
+        clock.start();
+        watch.start();
+        child<QPushButton>("Senden_Button")->click();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(30000);
+    const int status = QApplication::exec();
+    guard.stop();
+
+    QCOMPARE(status, 0);
+    QVERIFY(!closed);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QVERIFY2(
+        m_dialogs.messages.first().text.startsWith(Resource::WriteStoppedBeforeSending.toString()),
+        qPrintable(m_dialogs.messages.first().text));
+    QCOMPARE(m_dialogs.messages.first().note, QStringLiteral("shown"));
+    QVERIFY(!m_window->isVisible());
+    QTest::qWait(1700); // past the server's agreement
+    QVERIFY(m_device->receivedBytes().empty());
+}

@@ -73,6 +73,7 @@ private slots:
     void openListShowsDetailsClosedShowsName();
     void systemListNeverRenamesWithoutChoice();
     void networkEntryAsksAndKeepsThePort();
+    void typingNeverOpensTheNetworkQuestion();
     void networkStationListedOnceHoweverChosen();
     void networkPortDialogValidates_data();
     void networkPortDialogValidates();
@@ -315,6 +316,54 @@ void TestComComboBox::networkEntryAsksAndKeepsThePort()
     other.fill();
     QCOMPARE(shownNames(other), QStringList({"ttyVIRT0", "socket://10.0.0.9:4001"}));
     QCOMPARE(other.currentText(), QStringLiteral("socket://10.0.0.9:4001"));
+}
+
+void TestComComboBox::typingNeverOpensTheNetworkQuestion()
+{
+    FakePortList list;
+    list.entries = entriesOf(QStringLiteral("ttyVIRT0 ttyVIRT1"));
+    ComPort link;
+    link.setPort(QStringLiteral("ttyVIRT0"));
+    QWidget window;
+    auto* box = new ComComboBox(link, &window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    box->setPortList(list);
+    RecordingDialogs dialogs;
+    dialogs.networkPortAnswers = {QStringLiteral("socket://10.0.0.9:4001")};
+    box->setDialogs(&dialogs);
+    box->fill();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+
+    // "n" finds the network entry in the closed selector: shown, nothing asked, the port kept.
+    QTest::keyClick(box, Qt::Key_N);
+    QCOMPARE(box->itemData(box->currentIndex(), ComComboBox::KindRole).toInt(),
+             int(ComComboBox::AskForNetworkPort));
+    QTest::qWait(20);
+    QVERIFY(dialogs.networkPortQuestions.isEmpty());
+    QVERIFY(!box->view()->isVisible());
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT0"));
+    // Arrows and the wheel move on without asking either.
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(link.port(), QStringLiteral("ttyVIRT1"));
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::qWait(20);
+    QVERIFY(dialogs.networkPortQuestions.isEmpty());
+
+    // Leaving it there shows the port again.
+    next->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(box->currentText(), QStringLiteral("ttyVIRT1"));
+
+    // Enter on it asks.
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(dialogs.networkPortQuestions.size(), 1);
+    QTRY_COMPARE(link.port(), QStringLiteral("socket://10.0.0.9:4001"));
 }
 
 void TestComComboBox::networkStationListedOnceHoweverChosen()

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,7 @@ ParameterSet setOf(int seed)
     ParameterSet set{};
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = static_cast<std::uint8_t>(seed + i);
+    set[4] = 4; // an alarm level the device takes
     set[5] = 1;
     set[7] = 0;
     set[8] = 2;
@@ -64,6 +66,14 @@ ParameterSet setOf(int seed)
 }
 
 const QString Title = Resource::Title;
+using EditsChoice = WindowDialogs::EditsChoice;
+
+// OffsetX_Edit as the window shows a set's bytes.
+QString offsetOf(const ParameterSet& set)
+{
+    return QString::number(
+        qint32(quint32(set[11]) << 24 | quint32(set[12]) << 16 | quint32(set[13]) << 8 | set[14]));
+}
 
 } // namespace
 
@@ -142,6 +152,10 @@ private slots:
     void loadedOrTypedSetsAskNothing();
     void marksFollowEditsSaveAndLoad();
     void closeGuard();
+    void editsAskBeforeTheyAreLost_data();
+    void editsAskBeforeTheyAreLost();
+    void sendQuestionHoldsWhateverHappenedInBetween_data();
+    void sendQuestionHoldsWhateverHappenedInBetween();
     void lastChoiceComesBackAfterARestart_data();
     void lastChoiceComesBackAfterARestart();
     void stationsDialogValidatesAndWrites();
@@ -190,10 +204,15 @@ void TestFormSource::readFromOneStationThenSendToAnotherAsks()
     QCOMPARE(toBytes(m_south->lastWritten()), toBytes(setOf(0x10)));
     QVERIFY(m_window->windowTitle().startsWith("south (sent "));
 
-    // Now south's own set: sending it there again asks nothing.
+    // Still north's set, whatever went out since: each send to south asks again; sending it
+    // back to north asks nothing.
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_dialogs.questions.size(), 3);
     QCOMPARE(m_south->writesCompleted(), 2);
+    choose("north");
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 3);
+    QCOMPARE(m_north->writesCompleted(), 1);
 }
 
 void TestFormSource::sendToTheSameStationAsksNothing()
@@ -222,6 +241,13 @@ void TestFormSource::loadedOrTypedSetsAskNothing()
     choose("south");
     click("Senden_Button");
     QCOMPARE(m_south->writesCompleted(), 2);
+    // The defaults over north's set: the operator's own too.
+    choose("north");
+    click("Empfangen_Button");
+    click("Default_Button");
+    choose("south");
+    click("Senden_Button");
+    QCOMPARE(m_south->writesCompleted(), 3);
     QVERIFY(m_dialogs.questions.isEmpty());
 }
 
@@ -236,7 +262,7 @@ void TestFormSource::marksFollowEditsSaveAndLoad()
 
     const QString before = offsetX()->text();
     QTest::keyClick(offsetX(), Qt::Key_End);
-    QTest::keyClick(offsetX(), Qt::Key_1);
+    QTest::keyClick(offsetX(), Qt::Key_Backspace);
     QVERIFY(m_window->isWindowModified());
     QCOMPARE(marked(), QList<QWidget*>{offsetX()});
     QVERIFY(offsetX()->font().bold());
@@ -268,23 +294,17 @@ void TestFormSource::closeGuard()
 {
     // Nothing edited: closes without a word.
     QVERIFY(m_window->close());
-    QVERIFY(m_dialogs.questions.isEmpty());
-
-    start();
-    offsetX()->setText("77");
-    m_dialogs.answers = {false};
-    QVERIFY(!m_window->close());
-    QVERIFY(m_window->isVisible());
-    QCOMPARE(m_dialogs.questions.size(), 1);
-    QCOMPARE(offsetX()->text(), QStringLiteral("77"));
+    QVERIFY(m_dialogs.editQuestions.isEmpty());
 
     // Saved: nothing to lose.
+    start();
+    offsetX()->setText("77");
     m_dialogs.fileAnswers = {path("kept.NUI")};
     child<QAction>("Menu_Speichern")->trigger();
     QVERIFY(m_window->close());
-    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY(m_dialogs.editQuestions.isEmpty());
 
-    // Read, edited, then sent: nothing to lose either.
+    // Read, or read, edited and sent: nothing to lose either.
     start();
     choose("north");
     click("Empfangen_Button");
@@ -293,9 +313,148 @@ void TestFormSource::closeGuard()
     choose("north");
     click("Empfangen_Button");
     offsetX()->setText("1");
-    m_dialogs.answers = {true};
-    QVERIFY(m_window->close()); // discarded
-    QCOMPARE(m_dialogs.questions.size(), 2);
+    click("Senden_Button");
+    QVERIFY(m_window->close());
+    QVERIFY(m_dialogs.editQuestions.isEmpty());
+    QVERIFY(m_dialogs.questions.isEmpty());
+}
+
+void TestFormSource::editsAskBeforeTheyAreLost_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    for (const char* action : {"load", "drop", "receive", "default", "close"}) {
+        QTest::addRow("%s, no edits", action) << action << false << int(EditsChoice::Cancel);
+        QTest::addRow("%s, cancel", action) << action << true << int(EditsChoice::Cancel);
+        QTest::addRow("%s, discard", action) << action << true << int(EditsChoice::Discard);
+        QTest::addRow("%s, save", action) << action << true << int(EditsChoice::Save);
+    }
+}
+
+void TestFormSource::editsAskBeforeTheyAreLost()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    choose("north");
+    const ParameterSet file = setOf(0x20);
+    QVERIFY(writeFile(path("a.NUI"), toBytes(file)));
+
+    // Right after the start: the first edit shows the desktop's modified mark.
+    QVERIFY(!m_window->isWindowModified());
+    QCOMPARE(m_window->windowTitle(), Title);
+    if (edited) {
+        QTest::keyClicks(child<QLineEdit>("K8_Edit"), "1"); // typed, like the operator
+        offsetX()->setText("77");
+        QVERIFY(m_window->isWindowModified());
+        QVERIFY(m_window->windowTitle().startsWith(Title));
+    }
+    const QString edit = offsetX()->text();
+
+    m_dialogs.editsAnswers = {EditsChoice(answer)};
+    if (edited && EditsChoice(answer) == EditsChoice::Save)
+        m_dialogs.fileAnswers << path("edits.NUI");
+    if (action == "load")
+        m_dialogs.fileAnswers << path("a.NUI");
+    QString expected; // what OffsetX_Edit shows once the action has gone on
+    bool closed = false;
+    if (action == "load") {
+        child<QAction>("Parametersatzladen")->trigger();
+        expected = offsetOf(file);
+    } else if (action == "drop") {
+        m_window->loadParameterFile(path("a.NUI")); // what a dropped file comes to
+        expected = offsetOf(file);
+    } else if (action == "receive") {
+        click("Empfangen_Button");
+        expected = offsetOf(setOf(0x10));
+    } else if (action == "default") {
+        click("Default_Button");
+        expected = QStringLiteral("-82000");
+    } else {
+        closed = m_window->close();
+    }
+
+    const bool goesOn = !edited || EditsChoice(answer) != EditsChoice::Cancel;
+    // Asked once, only over edits, naming what is at stake; the yes/no questions stay out.
+    QCOMPARE(m_dialogs.editQuestions.size(), edited ? 1 : 0);
+    QVERIFY(m_dialogs.questions.isEmpty());
+    if (edited)
+        QVERIFY(m_dialogs.editQuestions[0].text.contains("neither sent nor saved"));
+    if (action == "close") {
+        QCOMPARE(closed, goesOn);
+    } else {
+        QCOMPARE(offsetX()->text(), goesOn ? expected : edit);
+        QCOMPARE(m_window->isWindowModified(), !goesOn);
+    }
+    // Save: the edits are in the file the operator named, and the action went on.
+    if (edited && EditsChoice(answer) == EditsChoice::Save) {
+        ParameterSet saved{};
+        const QByteArray bytes = readFile(path("edits.NUI"));
+        QCOMPARE(bytes.size(), qsizetype(saved.size()));
+        std::copy(bytes.begin(), bytes.end(), saved.begin());
+        QCOMPARE(offsetOf(saved), QStringLiteral("77"));
+    }
+    QCOMPARE(m_dialogs.fileDialogs.size(), int(edited && EditsChoice(answer) == EditsChoice::Save) +
+                                               int(action == "load" && goesOn));
+}
+
+void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("read north, saved a backup, send to south") << "backup";
+    QTest::newRow("read north, edited, sent to north, send to south") << "sent";
+    QTest::newRow("read south, the book points south at north's device") << "book";
+}
+
+void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween()
+{
+    QFETCH(QString, way);
+    const QString northDevice = QFileInfo(m_north->portName()).canonicalFilePath();
+    const QString southDevice = QFileInfo(m_south->portName()).canonicalFilePath();
+    SimulatedNuv* wrong = m_south.get(); // the device that must not get the set
+    QStringList named;                   // what the question must name
+    if (way == "backup") {
+        choose("north");
+        click("Empfangen_Button");
+        m_dialogs.fileAnswers = {path("north-backup.NUI")};
+        child<QAction>("Menu_Speichern")->trigger();
+        QCOMPARE(m_window->windowTitle(), "north-backup.NUI[*] - " + Title);
+        choose("south");
+        named = QStringList{"north", "south"};
+    } else if (way == "sent") {
+        choose("north");
+        click("Empfangen_Button");
+        offsetX()->setText("123");
+        click("Senden_Button");
+        QCOMPARE(m_north->writesCompleted(), 1);
+        QVERIFY(m_dialogs.questions.isEmpty());
+        choose("south");
+        named = QStringList{"north", "south"};
+    } else {
+        choose("south");
+        click("Empfangen_Button");
+        m_dialogs.stationEdits = [this](StationBook& book) {
+            book.load();
+            book.setStations(
+                {{"north", m_north->portName(), "roof"}, {"south", m_north->portName(), {}}});
+            return book.save();
+        };
+        child<QAction>("Menu_Stations")->trigger();
+        QCOMPARE(m_window->comPort().port(), m_north->portName());
+        QVERIFY(m_window->windowTitle().startsWith("south (read "));
+        wrong = m_north.get();
+        named = QStringList{"south (" + southDevice + ")", "south (" + northDevice + ")"};
+    }
+    const int writesBefore = wrong->writesCompleted();
+    m_dialogs.answers = {false};
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    for (const QString& name : named)
+        QVERIFY2(m_dialogs.questions[0].text.contains(name),
+                 qPrintable(m_dialogs.questions[0].text + " / " + name));
+    QTest::qWait(50);
+    QCOMPARE(wrong->writesCompleted(), writesBefore);
 }
 
 void TestFormSource::lastChoiceComesBackAfterARestart_data()

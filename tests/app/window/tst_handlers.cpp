@@ -1,15 +1,19 @@
 // The device and file handlers of the main window, driven through the window's buttons and
 // menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
+#include "ClockSetter.h"
 #include "ComComboBox.h"
 #include "ComPort.h"
 #include "DeviceDates.h"
 #include "FileSizeLimit.h"
 #include "FormBinding.h"
+#include "FormSource.h"
 #include "Pacer.h"
+#include "PcClockState.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
+#include "SpinEdit.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
@@ -28,9 +32,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <optional>
 #include <sys/stat.h>
 
@@ -66,6 +73,7 @@ private:
     NoPauses m_noPauses;
     RecordingDialogs& m_dialogs = m_window.dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
+    qint64 m_wallAtDeviceStart = 0;
 
     template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
     QString offsetX() { return child<QLineEdit>("OffsetX_Edit")->text(); }
@@ -83,6 +91,9 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
+        // Taken before the simulator's own start, so wall times derived from its records are
+        // never later than the truth.
+        m_wallAtDeviceStart = QDateTime::currentMSecsSinceEpoch();
         m_device = std::make_unique<SimulatedNuv>();
         // No real port on offer in the selector; the link goes to the simulated device.
         m_window.open(m_device->portName(), &m_noPauses);
@@ -110,6 +121,14 @@ private slots:
     void datePickerHoldsOnlyTheDevicesYears_data();
     void datePickerHoldsOnlyTheDevicesYears();
     void hangUpDuringSendLeavesProgramUsable();
+    void utcClockInStepWithTheSecond();
+    void utcClockAtMidnight();
+    void utcClockOnlyFromARightClock_data();
+    void utcClockOnlyFromARightClock();
+    void utcClockPairWaitsForAClose_data();
+    void utcClockPairWaitsForAClose();
+    void unusableFieldsAskBeforeSending_data();
+    void unusableFieldsAskBeforeSending();
 
     void saveAfterDefaultsWritesFactoryBytes();
     void loadLongFileTakesFirst51Bytes();
@@ -233,6 +252,7 @@ void TestHandlers::absentPortForEveryButton_data()
     QTest::addColumn<QString>("button");
     QTest::newRow("set date") << "Date_Button";
     QTest::newRow("set time") << "Time_Button";
+    QTest::newRow("UTC clock") << "Utc_Button";
     QTest::newRow("receive") << "Empfangen_Button";
     QTest::newRow("send") << "Senden_Button";
 }
@@ -306,6 +326,237 @@ void TestHandlers::hangUpDuringSendLeavesProgramUsable()
     m_window->comPort().setPort(m_device->portName());
     click("Empfangen_Button");
     QCOMPARE(m_dialogs.messages.last().text, QStringLiteral("Parameter read successful..."));
+}
+
+void TestHandlers::utcClockInStepWithTheSecond()
+{
+    // The real clock and the real wait: the time frame leaves once its second has begun.
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    click("Utc_Button");
+    QVERIFY(m_device->waitForReceived(12, 3000));
+    const auto received = m_device->received();
+    QCOMPARE(received.size(), std::size_t(12)); // one date frame, one time frame
+    QCOMPARE(int(received[0].byte), 0x02);
+    QCOMPARE(int(received[6].byte), 0x01);
+    const QDateTime moment(QDate(2000 + received[3].byte, received[2].byte, received[1].byte),
+                           QTime(received[7].byte, received[8].byte, received[9].byte), Qt::UTC);
+    QVERIFY(moment.isValid());
+    const qint64 momentMs = moment.toMSecsSinceEpoch();
+    QVERIFY(momentMs > startedMs);
+    // Its seconds are the UTC clock's as it leaves: not before the second (the records are
+    // whole milliseconds from a start a little after the reading), and within it.
+    const qint64 leftMs = m_wallAtDeviceStart + received[6].elapsedMs;
+    QVERIFY2(
+        leftMs >= momentMs - 2 && leftMs < momentMs + 1000,
+        qPrintable(QStringLiteral("time frame %1 ms after its second").arg(leftMs - momentMs)));
+    // The date went out before that second began.
+    QVERIFY(m_wallAtDeviceStart + received[5].elapsedMs <= momentMs);
+    QCOMPARE(child<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("Clock of %1 set to %2 UTC")
+                 .arg(m_device->portName(), moment.toString("yyyy-MM-dd HH:mm:ss")));
+    QVERIFY(m_dialogs.messages.isEmpty());
+    QVERIFY(m_dialogs.questions.isEmpty());
+}
+
+void TestHandlers::utcClockAtMidnight()
+{
+    // Half a second before the new year: both frames carry the new day.
+    QList<ClockSetter::Clock::time_point> waits;
+    m_window->setClockSeam([&waits](ClockSetter& setter) {
+        setter.now = [] {
+            return ClockSetter::Clock::time_point(std::chrono::milliseconds(
+                QDateTime::fromString("2026-12-31T23:59:59.500Z", Qt::ISODateWithMs)
+                    .toMSecsSinceEpoch()));
+        };
+        setter.sleepUntil = [&waits](ClockSetter::Clock::time_point t) { waits << t; };
+    });
+    trigger("Menu_UtcClock");
+    QVERIFY(m_device->waitForReceived(12, 2000));
+    QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), QByteArray("0201011bff1b01000000ff1b"));
+    QCOMPARE(waits.size(), 1);
+    QCOMPARE(
+        child<QStatusBar>("StatusBar1")->currentMessage(),
+        QStringLiteral("Clock of %1 set to 2027-01-01 00:00:00 UTC").arg(m_device->portName()));
+}
+
+void TestHandlers::utcClockOnlyFromARightClock_data()
+{
+    QTest::addColumn<bool>("synchronised");
+    QTest::addColumn<qint64>("estimatedErrorUs");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("asks"); // in the question; empty: no question
+    QTest::newRow("synchronised") << true << qint64(500) << "Utc_Button" << false << "";
+    QTest::newRow("unsynchronised, no")
+        << false << qint64(16'000'000) << "Utc_Button" << false
+        << "This PC's clock is not synchronised with a time server; the system estimates its "
+           "error at 16 s.";
+    QTest::newRow("unsynchronised, yes")
+        << false << qint64(16'000'000) << "Utc_Button" << true << "not synchronised";
+    QTest::newRow("synchronised, 250 ms off, no")
+        << true << qint64(250'000) << "Utc_Button" << false << "may be off by 250 ms";
+    // The pickers' time is the operator's own: never questioned.
+    QTest::newRow("unsynchronised, the date picker")
+        << false << qint64(16'000'000) << "Date_Button" << false << "";
+    QTest::newRow("unsynchronised, the time picker")
+        << false << qint64(16'000'000) << "Time_Button" << false << "";
+}
+
+void TestHandlers::utcClockOnlyFromARightClock()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(qint64, estimatedErrorUs);
+    QFETCH(QString, button);
+    QFETCH(bool, answer);
+    QFETCH(QString, asks);
+    m_window->setClockState([=] {
+        PcClockState state;
+        state.synchronised = synchronised;
+        state.estimatedErrorUs = estimatedErrorUs;
+        return state;
+    });
+    m_window->setClockSeam([](ClockSetter& setter) { setter.sleepUntil = [](auto) {}; });
+    m_dialogs.answers = {answer};
+    click(qPrintable(button));
+    QCOMPARE(m_dialogs.questions.size(), asks.isEmpty() ? 0 : 1);
+    if (!asks.isEmpty()) {
+        const QString question = m_dialogs.questions[0].text;
+        QVERIFY2(question.contains(asks), qPrintable(question));
+        QVERIFY2(question.contains(m_device->portName()), qPrintable(question)); // the station
+    }
+    const std::size_t frames = button != "Utc_Button" ? 6 : asks.isEmpty() || answer ? 12 : 0;
+    if (frames > 0)
+        QVERIFY(m_device->waitForReceived(frames, 2000));
+    QTest::qWait(50);
+    QCOMPARE(m_device->receivedBytes().size(), frames);
+}
+
+void TestHandlers::utcClockPairWaitsForAClose_data()
+{
+    QTest::addColumn<bool>("begun"); // the close comes after the date frame went out
+    QTest::addColumn<QByteArray>("frames");
+    QTest::newRow("while the time frame waits for its second")
+        << true << QByteArray("0201061aff1b010c0001ff1b");
+    QTest::newRow("before the first byte") << false << QByteArray();
+}
+
+void TestHandlers::utcClockPairWaitsForAClose()
+{
+    QFETCH(bool, begun);
+    QFETCH(QByteArray, frames);
+    // The close is asked for on the window's thread while the transfer runs; the transfer
+    // waits for it where the test says.
+    std::atomic_bool closeAsked{false};
+    const auto waitForTheClose = [&closeAsked] {
+        for (int i = 0; i < 5000 && !closeAsked.load(); ++i)
+            QThread::msleep(1);
+    };
+    m_window->setClockSeam([&](ClockSetter& setter) {
+        setter.now = [&, first = true]() mutable {
+            if (!begun && first)
+                waitForTheClose();
+            first = false;
+            return ClockSetter::Clock::time_point(std::chrono::milliseconds(
+                QDateTime::fromString("2026-06-01T12:00:00.500Z", Qt::ISODateWithMs)
+                    .toMSecsSinceEpoch()));
+        };
+        setter.sleepUntil = [&](ClockSetter::Clock::time_point) {
+            if (begun)
+                waitForTheClose();
+        };
+    });
+    QTimer::singleShot(0, m_window.get(), [&] {
+        QVERIFY(m_window->transferRunning());
+        QVERIFY(!m_window->close()); // kept until the pair is done
+        closeAsked = true;
+    });
+    click("Utc_Button");
+    QVERIFY(closeAsked.load());
+    if (!frames.isEmpty())
+        QVERIFY(m_device->waitForReceived(std::size_t(frames.size() / 2), 2000));
+    QTest::qWait(50);
+    QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), frames);
+    // Then the window closes.
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestHandlers::unusableFieldsAskBeforeSending_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // "": the program puts it there (a read, a load)
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<int>("byte"); // position in the set
+    QTest::addColumn<int>("sent"); // the byte that goes out when the operator says yes
+    QTest::newRow("output format typed") << "rs232_mode_ComboBox"
+                                         << "Absolute"
+                                         << ""
+                                         << "RS232 Mode has no item of its list chosen" << 8 << 255;
+    QTest::newRow("alarm level 0") << "Alarm_Edit"
+                                   << ""
+                                   << "0"
+                                   << "Alarm at K holds 0, outside 1 to 9" << 4 << 0;
+    QTest::newRow("output interval 300") << "data_interval_Edit"
+                                         << ""
+                                         << "300"
+                                         << "Output interval [s] holds 300, outside 1 to 120; "
+                                            "the NUV would get 44"
+                                         << 18 << 44;
+    QTest::newRow("K0 below zero") << "K0_Edit"
+                                   << "-5"
+                                   << ""
+                                   << "K0 <= holds -5, outside 0 to 65535" << 21 << 0xFB;
+    QTest::newRow("offset not a number") << "OffsetX_Edit"
+                                         << "12abc"
+                                         << ""
+                                         << "X-sensor offset [nT] holds \"12abc\", which is no "
+                                            "number; the NUV would get 12"
+                                         << 14 << 12;
+}
+
+void TestHandlers::unusableFieldsAskBeforeSending()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, says);
+    QFETCH(int, byte);
+    QFETCH(int, sent);
+    QWidget* widget = child<QWidget>(qPrintable(field));
+    if (!typed.isEmpty()) {
+        QWidget* input = qobject_cast<QComboBox*>(widget)
+                             ? static_cast<QWidget*>(qobject_cast<QComboBox*>(widget)->lineEdit())
+                             : widget;
+        if (auto* edit = qobject_cast<QLineEdit*>(input))
+            edit->clear();
+        QTest::keyClicks(input, typed);
+    } else {
+        qobject_cast<SpinEdit*>(widget)->setText(shown);
+    }
+    // Marked at once, for the eye and for a screen reader.
+    QCOMPARE(m_window->formSource().problemFields(), QList<QWidget*>{widget});
+    QVERIFY2(widget->accessibleDescription().startsWith(says),
+             qPrintable(widget->accessibleDescription()));
+
+    m_dialogs.answers = {false};
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY2(m_dialogs.questions[0].text.contains(says), qPrintable(m_dialogs.questions[0].text));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+    QVERIFY(widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()));
+
+    m_dialogs.answers = {true};
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.lastText(), Resource::WriteSuccessful);
+    QCOMPARE(int(m_device->lastWritten()[std::size_t(byte)]), sent);
+
+    // Put right, the mark goes and nothing is asked.
+    click("Default_Button");
+    QVERIFY(m_window->formSource().problemFields().isEmpty());
+    QCOMPARE(widget->accessibleDescription(), widget->statusTip());
+    click("Senden_Button");
+    QCOMPARE(m_dialogs.questions.size(), 2);
 }
 
 void TestHandlers::saveAfterDefaultsWritesFactoryBytes()

@@ -176,7 +176,7 @@ private slots:
         build(pointSize);
         // The About box is the window's child: its OK button is among them.
         const QList<PictureButton*> buttons = m_window->findChildren<PictureButton*>();
-        QCOMPARE(buttons.size(), 7);
+        QCOMPARE(buttons.size(), 8);
         const int gap = buttons.front()->pictureGap();
         QVERIFY(gap > 0);
         for (const PictureButton* button : buttons) {
@@ -187,8 +187,10 @@ private slots:
             QCOMPARE(picture.left() - (text.right() + 1), gap);
             QVERIFY2(button->rect().contains(text.united(picture)),
                      qPrintable(button->objectName()));
-            QVERIFY2(text.width() >=
-                         button->fontMetrics().horizontalAdvance(button->text().trimmed()),
+            // The caption as drawn: its Alt letter underlined, not an "&".
+            QVERIFY2(text.width() >= button->fontMetrics()
+                                         .size(Qt::TextShowMnemonic, button->text().trimmed())
+                                         .width(),
                      qPrintable(button->objectName()));
         }
         // Equal buttons in one column centre their caption and picture alike.

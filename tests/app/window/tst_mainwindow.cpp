@@ -109,6 +109,10 @@ private slots:
     void tabFollowsReadingOrder();
     void exitButtonClosesTheWindow();
     void iconWithoutAnInstalledTheme();
+    void keysTriggerTheirActions_data();
+    void keysTriggerTheirActions();
+    void refusedKeysAreTold_data();
+    void refusedKeysAreTold();
 };
 
 void TestMainWindow::startShowsDefaultsNowAndEmptyGauge()
@@ -139,12 +143,17 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(m_window->objectName(), QStringLiteral("Main"));
     QCOMPARE(m_window->windowTitle(), Resource::Title);
     QVERIFY(QGuiApplication::applicationDisplayName() != Resource::Title); // captions stay exact
-    QCOMPARE(child<QPushButton>(w(), "Default_Button")->text(),
-             QStringLiteral("  Set default values  "));
-    QCOMPARE(child<QPushButton>(w(), "Senden_Button")->text(),
-             QStringLiteral("  Send parameters   "));
-    QCOMPARE(child<QPushButton>(w(), "Quit_Button")->text(),
-             QStringLiteral("      Exit program      "));
+    // The captions' words and blanks as they always were, each with its Alt letter.
+    const QList<std::pair<const char*, QString>> captions{
+        {"Date_Button", "Set &date "},
+        {"Time_Button", "Set &time"},
+        {"Default_Button", "  Set default &values  "},
+        {"Empfangen_Button", "&Receive parameters"},
+        {"Senden_Button", "  &Send parameters   "},
+        {"Quit_Button", "      E&xit program      "},
+    };
+    for (const auto& [button, caption] : captions)
+        QCOMPARE(child<QPushButton>(w(), button)->text(), caption);
     QCOMPARE(child<QGroupBox>(w(), "GroupBox5")->title(), QStringLiteral("Global parameters "));
     QCOMPARE(child<QLabel>(w(), "Label7")->text(), QStringLiteral("X-Sensor:"));
     QCOMPARE(child<QLabel>(w(), "Label7Y")->text(), QStringLiteral("Y-Sensor:"));
@@ -170,7 +179,10 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(menu,
              (QStringList{"File", "  Load parameter set=Parametersatzladen",
                           "  Save parameter set=Menu_Speichern", "  Stations...=Menu_Stations",
-                          "Help", "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
+                          "  History...=Menu_History", "  =", "  Exit=Menu_Beenden", "NUV",
+                          "  Receive parameters=Menu_Empfangen", "  Send parameters=Menu_Senden",
+                          "  Set clock to this PC's UTC time=Menu_UtcClock", "Help",
+                          "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
                           "  About...=HILFEMENU_Ueber"}));
 }
 
@@ -583,13 +595,21 @@ void TestMainWindow::tabFollowsReadingOrder()
 
     // Date and time with their buttons, the port selector, the parameter groups column by
     // column from the top (global parameters, sensors, K-index; output, alarm), the buttons.
-    QStringList expected{"Datum_DateTimePicker", "Uhrzeit_DateTimePicker",
-                         "Date_Button",          "Time_Button",
-                         "ComComboBox",          "display_light_CheckBox",
-                         "digin_CheckBox",       "print_date_time_CheckBox",
-                         "KorrekturX_Edit",      "KorrekturY_Edit",
-                         "KorrekturZ_Edit",      "OffsetX_Edit",
-                         "OffsetY_Edit",         "OffsetZ_Edit"};
+    QStringList expected{"Datum_DateTimePicker",
+                         "Uhrzeit_DateTimePicker",
+                         "Date_Button",
+                         "Time_Button",
+                         "Utc_Button",
+                         "ComComboBox",
+                         "display_light_CheckBox",
+                         "digin_CheckBox",
+                         "print_date_time_CheckBox",
+                         "KorrekturX_Edit",
+                         "KorrekturY_Edit",
+                         "KorrekturZ_Edit",
+                         "OffsetX_Edit",
+                         "OffsetY_Edit",
+                         "OffsetZ_Edit"};
     for (int k = 0; k <= 8; ++k)
         expected << QStringLiteral("K%1_Edit").arg(k);
     expected << QStringList{"data_interval_Edit", "rs232_mode_ComboBox", "Alarm_Edit",
@@ -633,6 +653,99 @@ void TestMainWindow::iconWithoutAnInstalledTheme()
         for (int x = 0; x < picture.width(); ++x)
             opaque += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
     QVERIFY2(opaque > 48 * 48 / 4, qPrintable(QString::number(opaque)));
+}
+
+void TestMainWindow::keysTriggerTheirActions_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("target"); // an action (triggered) or a button (clicked)
+    QTest::addColumn<QString>("focus");  // the control that has the focus
+    const QString offset = QStringLiteral("OffsetX_Edit");
+    QTest::newRow("load") << QKeySequence(QKeySequence::Open) << "Parametersatzladen" << offset;
+    QTest::newRow("save") << QKeySequence(QKeySequence::Save) << "Menu_Speichern" << offset;
+    QTest::newRow("quit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "Menu_Beenden" << offset;
+    QTest::newRow("receive") << QKeySequence(Qt::CTRL | Qt::Key_R) << "Menu_Empfangen" << offset;
+    QTest::newRow("send") << QKeySequence(Qt::CTRL | Qt::Key_Return) << "Menu_Senden" << offset;
+    QTest::newRow("send, keypad") << QKeySequence(Qt::CTRL | Qt::Key_Enter) << "Menu_Senden"
+                                  << offset;
+    QTest::newRow("UTC clock") << QKeySequence(Qt::CTRL | Qt::Key_T) << "Menu_UtcClock" << offset;
+    const QList<std::pair<const char*, Qt::Key>> buttons{
+        {"Date_Button", Qt::Key_D},      {"Time_Button", Qt::Key_T},
+        {"Utc_Button", Qt::Key_U},       {"Default_Button", Qt::Key_V},
+        {"Empfangen_Button", Qt::Key_R}, {"Senden_Button", Qt::Key_S},
+        {"Quit_Button", Qt::Key_X},
+    };
+    for (const auto& [button, key] : buttons)
+        QTest::newRow(button) << QKeySequence(Qt::ALT | key) << QString::fromLatin1(button)
+                              << offset;
+    // In a spin field too, whose keys are its own otherwise.
+    QTest::newRow("receive from a spin field")
+        << QKeySequence(Qt::CTRL | Qt::Key_R) << "Menu_Empfangen"
+        << "Alarm_Edit";
+}
+
+void TestMainWindow::keysTriggerTheirActions()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, target);
+    QFETCH(QString, focus);
+    QVERIFY2(!keys.isEmpty(), "the desktop has a key for it");
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* field = child<QWidget>(w(), qPrintable(focus));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+
+    QObject* object = m_window->findChild<QObject*>(target);
+    QVERIFY(object);
+    auto* action = qobject_cast<QAction*>(object);
+    QSignalSpy spy(object, action ? SIGNAL(triggered(bool)) : SIGNAL(clicked(bool)));
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    // A button's Alt letter presses it as a click would, after a short flash.
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestMainWindow::refusedKeysAreTold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text"); // what the field holds afterwards
+    QTest::addColumn<QString>("told"); // what the status bar says
+    QTest::newRow("K0's fourth digit") << "K0_Edit"
+                                       << "1234"
+                                       << "123"
+                                       << "K0 <= takes at most 3 digits.";
+    QTest::newRow("K8's fifth digit") << "K8_Edit"
+                                      << "12345"
+                                      << "1234"
+                                      << "K8 <= takes at most 4 digits.";
+    QTest::newRow("a letter in a spin field")
+        << "data_interval_Edit"
+        << "7"
+        << "10"
+        << "Output interval [s] is changed with its arrows or the Up and Down keys, not by "
+           "typing.";
+}
+
+void TestMainWindow::refusedKeysAreTold()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* widget = child<QWidget>(w(), qPrintable(field));
+    widget->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (edit)
+        edit->clear();
+    auto* bar = child<QStatusBar>(w(), "StatusBar1");
+    bar->clearMessage();
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+    QCOMPARE(edit ? edit->text() : qobject_cast<SpinEdit*>(widget)->text(), text);
+    QCOMPARE(bar->currentMessage(), told);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,56 @@
+#include "TransferRecord.h"
+
+#include <QDateTime>
+
+QString TransferRecord::outcome(const TransferResult& result)
+{
+    using End = TransferResult::End;
+    switch (result.end) {
+    case End::Succeeded:
+        return LogOutcome::Ok;
+    case End::NoResponse:
+        return LogOutcome::NoAnswer;
+    case End::Failed:
+        return result.operation == TransferResult::Operation::Write ? LogOutcome::WriteError
+                                                                    : LogOutcome::ReadError;
+    case End::Stopped:
+        return LogOutcome::Stopped;
+    case End::StoppedBeforeSending:
+        return LogOutcome::StoppedNothingSent;
+    case End::LinkError:
+        return LogOutcome::LinkError;
+    }
+    return LogOutcome::LinkError;
+}
+
+QString TransferRecord::operation(TransferResult::Operation operation)
+{
+    switch (operation) {
+    case TransferResult::Operation::Read:
+        return LogOperation::Read;
+    case TransferResult::Operation::Write:
+        return LogOperation::Write;
+    case TransferResult::Operation::Clock:
+        break;
+    }
+    return LogOperation::Clock;
+}
+
+LogEntry TransferRecord::entry(QLatin1String frontEnd, const TransferResult& result,
+                               const QString& station, const QString& port,
+                               const std::optional<ParameterSet>& set, const QString& message)
+{
+    LogEntry entry;
+    // The moment the transfer ended, not the moment a busy logbook took the entry.
+    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+    entry.frontEnd = frontEnd;
+    entry.operation = operation(result.operation);
+    entry.station = station;
+    entry.port = port;
+    entry.outcome = outcome(result);
+    const QString text = result.text();
+    entry.message = text.isEmpty() ? message : text;
+    if (result.succeeded() && result.operation != TransferResult::Operation::Clock)
+        entry.set = set;
+    return entry;
+}
