@@ -4,6 +4,7 @@
 #include "FileSizeSignal.h"
 #include "SignalPipe.h"
 #include "Translations.h"
+#include "WindowStyle.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new WindowStyle);
     // The window's own texts now; Qt's (dialog buttons, serial port errors) after its first
     // frame, which shows none of them.
     Translations::installProgram();

@@ -1,5 +1,7 @@
 #include "ButtonPictures.h"
 
+#include "WindowStyle.h"
+
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
@@ -30,7 +32,7 @@ constexpr BuiltIn BuiltIns[] = {
 // the desktop for it to ask first (the generic fallback theme has no such icons).
 bool drawsBuiltIns(const QStyle& style)
 {
-    const QString name = style.name();
+    const QString name = WindowStyle::base(style).name();
     if (name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 &&
         name.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0)
         return false;

@@ -4,21 +4,26 @@
 #include "LabeledEdit.h"
 #include "SpinEdit.h"
 #include "WaitCursor.h"
+#include "WindowStyle.h"
 #include "mainfrm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -95,6 +100,7 @@ class TestWidgets : public QObject
 private slots:
     void buttonPicturesAreTheStylesOwn_data();
     void buttonPicturesAreTheStylesOwn();
+    void windowStyleDrawsAsItsBase();
     void gaugeText_data();
     void gaugeText();
     void gaugePaintsOnlyWhenTheValueChanges();
@@ -159,6 +165,59 @@ void TestWidgets::buttonPicturesAreTheStylesOwn()
     // from at one device pixel a pixel.
     if (standard != QStyle::SP_MessageBoxCritical && widget.devicePixelRatioF() <= 1.0)
         QCOMPARE(picture.availableSizes().size(), 1);
+}
+
+void TestWidgets::windowStyleDrawsAsItsBase()
+{
+    // The pictures it reads its own way are the base style's, pixel for pixel: the menu bar's
+    // arrows (both directions, both orientations) and the group box frame, with and without
+    // a title.
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("fusion"));
+    QVERIFY(fusion);
+    auto* window = new WindowStyle;
+    window->setBaseStyle(fusion);
+    const std::unique_ptr<QStyle> owner(window);
+    QCOMPARE(WindowStyle::base(*window).name(), QStringLiteral("fusion"));
+    const auto argb = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const QStyle::StandardPixmap arrow :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon mine = window->standardIcon(arrow, &option, nullptr);
+            const QIcon theirs = fusion->standardIcon(arrow, &option, nullptr);
+            QVERIFY(!mine.isNull());
+            for (const int size : {8, 16, 32})
+                QVERIFY2(argb(mine.pixmap(size)) == argb(theirs.pixmap(size)),
+                         qPrintable(QString::number(size)));
+        }
+
+    // Where QPixmap caches a picture it read from a file.
+    const QString frame =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QPixmapCache::clear();
+    const QPixmap qts(frame);
+    QVERIFY(!qts.isNull());
+    QPixmap cached;
+    QVERIFY(QPixmapCache::find(WindowStyle::pixmapCacheKey(frame), &cached));
+
+    for (const QString& title : {QStringLiteral("Sensor"), QString()}) {
+        const auto grab = [&](QStyle* style) {
+            QPixmapCache::clear();
+            QGroupBox box(title);
+            box.setStyle(style);
+            box.resize(160, 90);
+            return argb(box.grab());
+        };
+        const QImage theirs = grab(fusion);
+        const QImage mine = grab(window);
+        QVERIFY(mine == theirs);
+        // Drawn from the picture read as PNG only, which the cache then holds.
+        QVERIFY(QPixmapCache::find(WindowStyle::pixmapCacheKey(frame), &cached));
+        QVERIFY(argb(cached) == argb(qts));
+    }
 }
 
 void TestWidgets::gaugeText_data()
