@@ -1,12 +1,13 @@
 #include "AfterFirstFrame.h"
 #include "CommandLine.h"
+#include "DesktopIdentity.h"
 #include "FileSizeSignal.h"
 #include "SignalPipe.h"
 #include "Translations.h"
+#include "WindowStyle.h"
 #include "mainfrm.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QPushButton>
 #include <QStringList>
 #include <csignal>
@@ -35,10 +36,13 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    Translations::install();
+    QApplication::setStyle(new WindowStyle);
+    // The window's own texts now; Qt's (dialog buttons, serial port errors) after its first
+    // frame, which shows none of them.
+    Translations::installProgram();
     const CommandLine command(programArguments);
     // Lets the desktop match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.nuvini.NuvIni"));
+    DesktopIdentity::apply();
 
     TMain Main;
     // Logout, shutdown, a closed terminal or Ctrl+C must not cut a transfer short: the window
@@ -48,7 +52,8 @@ int main(int argc, char* argv[])
                      &WindowTransfer::stopOnSignal);
     // Neither the window icon nor the About box is in the first frame; they follow it.
     AfterFirstFrame::schedule(Main, [&Main] {
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.nuvini.NuvIni")));
+        Translations::installQt();
+        QApplication::setWindowIcon(DesktopIdentity::icon());
         Main.systemDialogs().aboutBox();
     });
 

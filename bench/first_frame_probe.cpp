@@ -1,8 +1,8 @@
 // Preloaded into a Qt Widgets program (LD_PRELOAD) to time its start-up without changing it.
 // NUV_FIRST_FRAME_SINCE holds the wall-clock instant the program was started, in seconds since
 // the epoch as bash's EPOCHREALTIME gives it. Once the first top-level window has been painted
-// and its event handled, the probe prints the milliseconds since that instant and ends the
-// program.
+// and its event handled, the probe prints the milliseconds since that instant and the
+// milliseconds of CPU time the process used so far (all its threads), and ends the program.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,7 +39,13 @@ private:
         const double now =
             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
-        std::printf("%.2f\n", (now - m_since) * 1000.0);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval& tv) {
+            return double(tv.tv_sec) * 1000.0 + double(tv.tv_usec) / 1000.0;
+        };
+        std::printf("%.2f %.2f\n", (now - m_since) * 1000.0,
+                    ms(usage.ru_utime) + ms(usage.ru_stime));
         std::fflush(stdout);
         // Nothing after the first frame is measured; skip the tear-down.
         std::_Exit(0);

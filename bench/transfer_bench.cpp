@@ -10,9 +10,11 @@
 #include "SimulatedNuv.h"
 #include "mainfrm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,21 +32,49 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Counts what the window's thread does besides waiting: its event loop waking up, and the
+// gauge being painted.
+class Wakeups : public QObject
+{
+public:
+    explicit Wakeups(QWidget& gauge)
+    {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+                [this] { ++awake; });
+        gauge.installEventFilter(this);
+    }
+
+    int awake = 0;
+    int gaugePaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++gaugePaints;
+        return false;
+    }
+};
+
 // The program's CPU time: the whole process less the simulated device's thread.
 template <typename Operation>
-bool measure(SimulatedNuv& device, const char* name, double minimumSeconds, Operation operation)
+bool measure(SimulatedNuv& device, Wakeups& wakeups, const char* name, double minimumSeconds,
+             Operation operation)
 {
     const auto programCpu = [&device] { return processCpuSeconds() - device.cpuSeconds(); };
     const double cpuBefore = programCpu();
+    const int awakeBefore = wakeups.awake;
+    const int paintsBefore = wakeups.gaugePaints;
     const auto wallBefore = std::chrono::steady_clock::now();
     const bool ok = operation();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = programCpu() - cpuBefore;
     std::printf("%-7s wall %7.3f s  minimum %7.3f s  ratio %.4f (%+.2f %%)  cpu %.3f s (%.2f %% "
-                "of wall)  %s\n",
+                "of wall)  wake-ups %d, gauge paints %d  %s\n",
                 name, wall, minimumSeconds, wall / minimumSeconds,
                 (wall / minimumSeconds - 1.0) * 100.0, cpu, cpu / wall * 100.0,
+                wakeups.awake - awakeBefore, wakeups.gaugePaints - paintsBefore,
                 ok ? "ok" : "FAILED");
     return ok;
 }
@@ -73,9 +103,15 @@ int main(int argc, char* argv[])
     while (!settled.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(settled.remainingTime()));
 
+    // As an operator does it: the window active, the button clicked with the mouse, so the
+    // focus is where it then is (and moves on when the button is switched off).
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window, 2000))
+        std::printf("(the window did not become active)\n");
     const auto click = [&window](const char* name) {
-        window.findChild<QPushButton*>(QLatin1String(name))->click();
+        QTest::mouseClick(window.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
     };
+    Wakeups wakeups(*window.findChild<QWidget*>(QStringLiteral("COM_ProgressBar")));
     const double readMinimum = 102 * 0.020;
     const double writeMinimum = 0.200 + 51 * 0.200 + 51 * 0.020;
     // The first transfer after start also loads what the link and the cursor need once.
@@ -83,9 +119,9 @@ int main(int argc, char* argv[])
         click("Empfangen_Button");
         return dialogs.lastText() == Resource::ReadSuccessful && window.parameterSet() == deviceSet;
     };
-    bool ok = measure(device, "read 1", readMinimum, read);
-    ok &= measure(device, "read 2", readMinimum, read);
-    ok &= measure(device, "write", writeMinimum, [&] {
+    bool ok = measure(device, wakeups, "read 1", readMinimum, read);
+    ok &= measure(device, wakeups, "read 2", readMinimum, read);
+    ok &= measure(device, wakeups, "write", writeMinimum, [&] {
         click("Senden_Button");
         return dialogs.lastText() == Resource::WriteSuccessful &&
                device.lastWritten() == window.parameterSet();

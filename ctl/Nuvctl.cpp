@@ -19,6 +19,7 @@
 #include "SaidOnce.h"
 #include "SerialPortList.h"
 #include "SetReference.h"
+#include "StandardStreams.h"
 #include "StationBook.h"
 #include "StationJob.h"
 #include "TransferRecord.h"
@@ -30,6 +31,7 @@
 #include <QJsonDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,9 @@ const QString UtcOption = QStringLiteral("utc");
 const QString LocalOption = QStringLiteral("local");
 const QString AtOption = QStringLiteral("at");
 const QString AllOption = QStringLiteral("all");
+const QString LenientOption = QStringLiteral("lenient");
+// As a file name: standard input, or standard output for read -o.
+const QString StandardStream = QStringLiteral("-");
 const QString UnsynchronisedOkOption = QStringLiteral("unsynchronised-ok");
 const QString QuietOption = QStringLiteral("quiet");
 const QString SameSetOption = QStringLiteral("same-set");
@@ -91,6 +96,10 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "clock: the PC's clock in local time.")},
         {AtOption, QCoreApplication::translate("Nuvctl", "clock: this date and time."),
          QStringLiteral("YYYY-MM-DD HH:MM:SS")},
+        {LenientOption,
+         QCoreApplication::translate("Nuvctl", "set: convert values as the window's fields do, "
+                                               "keeping the low bits, instead of refusing "
+                                               "what a field does not take.")},
         {UnsynchronisedOkOption,
          QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
                                                "does not know it to be right.")},
@@ -106,6 +115,11 @@ QString shortened(const QString& text)
     return text.size() <= Max ? text : text.left(Max) + QStringLiteral("...");
 }
 
+QString standardInputName()
+{
+    return QCoreApplication::translate("Nuvctl", "standard input");
+}
+
 QString loadProblem(const QString& path, qint64 count)
 {
     return QStringLiteral("%1 (%2: %3)")
@@ -116,10 +130,40 @@ QString loadProblem(const QString& path, qint64 count)
                              .arg(ParameterSetSize));
 }
 
+// A parameter set from standard input, read to its end (a longer stream only so far that its
+// length shows). Never from a terminal: nobody types 51 bytes.
+bool loadInput(ParameterSet& set, bool exactSize, QString& problem)
+{
+    if (StandardStreams::isTerminal(STDIN_FILENO)) {
+        problem = QStringLiteral("%1 (%2)").arg(
+            Resource::LoadFailed.toString(),
+            QCoreApplication::translate("Nuvctl", "standard input is a terminal: give a file, "
+                                                  "or send a parameter file into a pipe"));
+        return false;
+    }
+    constexpr qint64 Limit = 1 << 20;
+    QByteArray bytes;
+    QString reason;
+    if (!StandardStreams::readInput(Limit, bytes, reason)) {
+        problem = QStringLiteral("%1 (%2: %3)")
+                      .arg(Resource::LoadFailed.toString(), standardInputName(), reason);
+        return false;
+    }
+    const auto size = qsizetype(ParameterSetSize);
+    if (bytes.size() < size || (exactSize && bytes.size() != size)) {
+        problem = loadProblem(standardInputName(), bytes.size());
+        return false;
+    }
+    std::copy_n(bytes.constData(), size, reinterpret_cast<char*>(set.data()));
+    return true;
+}
+
 // A parameter file as show and diff take it: the first 51 bytes, like the window's load.
-// exactSize: write and set want nothing but a parameter file.
+// exactSize: write and set want nothing but a parameter file. "-" is standard input.
 bool loadFile(const QString& path, ParameterSet& set, bool exactSize, QString& problem)
 {
+    if (path == StandardStream)
+        return loadInput(set, exactSize, problem);
     const QFileInfo info(path);
     if (!info.isFile()) {
         problem = loadProblem(path, -1);
@@ -190,11 +234,12 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::stations},
         {"read",
-         "read -p PORT [-o FILE.NUI] [--json]  |  read (-p PORT ... | --all) [-o DIR] [--json]",
+         "read -p PORT [-o FILE.NUI | -o -] [--json]  |  read (-p PORT ... | --all) [-o DIR] "
+         "[--json]",
          QT_TRANSLATE_NOOP("Nuvctl",
-                           "read the device's parameter set; print its fields, save its 51 bytes, "
-                           "or both; from several stations at once into the logbook, and into "
-                           "DIR/NAME.NUI"),
+                           "read the device's parameter set; print its fields, save its 51 bytes "
+                           "(-o -: to standard output), or both; from several stations at once "
+                           "into the logbook, and into DIR/NAME.NUI"),
          0,
          0,
          {PortOption, OutputOption, JsonOption, AllOption},
@@ -235,13 +280,13 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::diff},
         {"set",
-         "set FILE.NUI NAME=VALUE ...",
-         QT_TRANSLATE_NOOP(
-             "Nuvctl",
-             "change fields in a parameter file (made from the defaults when it does not exist)"),
+         "set [--lenient] FILE.NUI NAME=VALUE ...",
+         QT_TRANSLATE_NOOP("Nuvctl", "change fields in a parameter file (made from the defaults "
+                                     "when it does not exist; -: standard input to standard "
+                                     "output); a value a field does not take is refused"),
          2,
          -1,
-         {},
+         {LenientOption},
          &Nuvctl::set},
         {"log",
          "log [NAME ...] [--since DATE] [--json]",
@@ -292,11 +337,12 @@ QString Nuvctl::helpText()
                       "scripts.\n\nCommands:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.synopsis), tr(c.does));
-    text += tr("\nExit status: 0 done; 1 the device or the link failed, or diff found "
+    text += tr("\nA file named - is standard input (standard output for read -o).\n"
+               "Exit status: 0 done; 1 the device or the link failed, or diff found "
                "differences;\n2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by "
                "SIGTERM or SIGHUP\n(after the command had finished). check: 0 all same, 1 a "
                "station differs,\n2 a station unreachable, 3 the check could not run.\n"
-               "Field names: nuvctl show FILE.NUI; details: man nuvctl.\n\n");
+               "Field names and values: man nuvctl.\n\n");
     QCommandLineParser parser;
     addOptions(parser);
     const QString options = parser.helpText();
@@ -384,6 +430,7 @@ int Nuvctl::runQuietly(int (Nuvctl::*command)(const Call&), const Call& call)
     QTextStream out(&kept);
     Nuvctl quiet(out, m_err, m_pacer, m_ports);
     // No progress either: a quiet command runs where nobody watches.
+    quiet.m_bytesOut = m_bytesOut; // the bytes are the result, not a message
     quiet.m_stop = m_stop;
     quiet.m_transferRunning = m_transferRunning;
     quiet.m_clockSeam = m_clockSeam;
@@ -498,8 +545,23 @@ int Nuvctl::read(const Call& call)
     const QString output = call.parser.value(OutputOption);
     if (toFile && output.isEmpty())
         return usage(tr("-o wants a file or a folder"));
-    if (!to.fleet.isEmpty()) // without a folder, into the logbook alone
+    if (!to.fleet.isEmpty()) { // without a folder, into the logbook alone
+        if (output == StandardStream)
+            return usage(tr("-o - takes the 51 bytes of one station: several stations go into "
+                            "the logbook, or into a folder with -o DIR"));
         return fleet(call).read(to.fleet, output);
+    }
+    const bool json = call.parser.isSet(JsonOption);
+    const bool toOutput = toFile && output == StandardStream;
+    if (toOutput) {
+        // Checked before the device is asked: the bytes have one place to go.
+        if (json)
+            return usage(tr("-o - puts the 51 bytes on standard output: it cannot carry JSON "
+                            "as well"));
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(*m_bytesOut)))
+            return usage(tr("-o - will not write the 51 bytes to a terminal: send standard "
+                            "output into a file or a pipe"));
+    }
 
     ParameterSet set{};
     const TransferResult result =
@@ -509,7 +571,11 @@ int Nuvctl::read(const Call& call)
         return ExitStatus::of(result);
     }
 
-    const bool json = call.parser.isSet(JsonOption);
+    if (toOutput) {
+        recordTransfer(to, result, set, {});
+        (m_quiet ? m_out : m_err) << result.text() << '\n' << Qt::flush;
+        return saveToOutput(set);
+    }
     const bool saved = !toFile || ParameterFile::save(output, set) == qint64(set.size());
     recordTransfer(to, result, set, toFile && saved ? output : QString());
     if (!saved)
@@ -535,7 +601,8 @@ int Nuvctl::write(const Call& call)
         to.fleet.isEmpty() ? QList<Fleet::Target>{{to.name, to.port, to.station}} : to.fleet;
     const QString& source = call.arguments[0];
     QHash<QString, FleetCommands::Outgoing> sets;
-    if (!SetReference::isReference(source) && QFileInfo(source).isDir()) {
+    if (source != StandardStream && !SetReference::isReference(source) &&
+        QFileInfo(source).isDir()) {
         // A backup made by read -o DIR: each station its own file, all of them there before
         // anything is sent.
         QStringList problems;
@@ -559,7 +626,7 @@ int Nuvctl::write(const Call& call)
                             "or a folder with a NAME.NUI for each station")
                              .arg(shortened(source))
                              .arg(stations.size()));
-        FleetCommands::Outgoing outgoing{{}, source};
+        FleetCommands::Outgoing outgoing{{}, source == StandardStream ? QString() : source};
         QString problem;
         if (!loadSet(source, outgoing.set, true, problem))
             return fileProblem(problem);
@@ -651,6 +718,8 @@ int Nuvctl::show(const Call& call)
 
 int Nuvctl::diff(const Call& call)
 {
+    if (call.arguments[0] == StandardStream && call.arguments[1] == StandardStream)
+        return usage(tr("standard input (-) can be read only once"));
     ParameterSet a{};
     ParameterSet b{};
     QString problem;
@@ -664,17 +733,37 @@ int Nuvctl::diff(const Call& call)
     return lines.isEmpty() ? ExitStatus::Ok : ExitStatus::Failure;
 }
 
+int Nuvctl::saveToOutput(const ParameterSet& set)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
+    if (!StandardStreams::writeBytes(*m_bytesOut, bytes))
+        return fileProblem(
+            QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), tr("standard output")));
+    return ExitStatus::Ok;
+}
+
 int Nuvctl::set(const Call& call)
 {
     const QString& path = call.arguments[0];
+    const bool filter = path == StandardStream;
+    const auto conversion = call.parser.isSet(LenientOption)
+                                ? ParameterFieldTable::Conversion::Lenient
+                                : ParameterFieldTable::Conversion::Exact;
     ParameterSet set = defaultSet();
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    if (filter) {
+        // Standard input to standard output, as a filter in a pipe.
+        if (StandardStreams::isTerminal(StandardStreams::descriptor(*m_bytesOut)))
+            return usage(tr("set - will not write the 51 bytes to a terminal: send standard "
+                            "output into a file or a pipe"));
+        QString problem;
+        if (!loadFile(path, set, true, problem))
+            return fileProblem(problem);
+    } else if (info.exists() && !info.isFile()) {
         // A device, a pipe or a folder is never replaced by a parameter file.
         return fileProblem(QStringLiteral("%1 (%2: not a regular file)")
                                .arg(Resource::SaveFailed.toString(), path));
-    }
-    if (info.exists() || info.isSymLink()) {
+    } else if (info.exists() || info.isSymLink()) {
         QString problem;
         if (!loadFile(path, set, true, problem))
             return fileProblem(problem);
@@ -696,15 +785,26 @@ int Nuvctl::set(const Call& call)
         if (named.contains(field))
             return usage(tr("%1 is given twice").arg(shortened(name)));
         named.append(field);
-        switch (ParameterFieldTable::setFromText(*field, set, value)) {
+        switch (ParameterFieldTable::setFromText(*field, set, value, conversion)) {
         case ParameterFieldTable::SetResult::Ok:
             break;
         case ParameterFieldTable::SetResult::NotAFlag:
             return usage(tr("%1 is on or off, not '%2'").arg(name, shortened(value)));
         case ParameterFieldTable::SetResult::NotAChoice:
             return usage(tr("%1 is an output format 0 to 3, not '%2'").arg(name, shortened(value)));
+        case ParameterFieldTable::SetResult::NotInRange: {
+            const ParameterFieldTable::Range range = ParameterFieldTable::range(*field);
+            return usage(tr("%1 takes a whole number from %2 to %3, not '%4' (--lenient "
+                            "converts it as the window does)")
+                             .arg(name)
+                             .arg(range.minimum)
+                             .arg(range.maximum)
+                             .arg(shortened(value)));
         }
-        if (field->kind == ParameterFieldEntry::Kind::Number) {
+        }
+        // An exact value is stored as given; a lenient one may not be.
+        if (field->kind == ParameterFieldEntry::Kind::Number &&
+            conversion == ParameterFieldTable::Conversion::Lenient) {
             const QString stored = ParameterFieldTable::valueText(*field, set);
             if (stored != value)
                 notes << QStringLiteral("nuvctl: ") +
@@ -712,8 +812,12 @@ int Nuvctl::set(const Call& call)
         }
     }
 
-    if (ParameterFile::save(path, set) != qint64(set.size()))
+    if (filter) {
+        if (const int status = saveToOutput(set); status != ExitStatus::Ok)
+            return status;
+    } else if (ParameterFile::save(path, set) != qint64(set.size())) {
         return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path));
+    }
     for (const QString& note : notes)
         m_err << note << '\n';
     m_err << Qt::flush;

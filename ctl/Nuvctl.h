@@ -102,6 +102,8 @@ private:
     // it succeeded.
     TransferResult transfer(const QString& port, ParameterSet& set, const QString& label,
                             TransferResult::Operation operation);
+    // The 51 bytes on standard output (read -o -, set -).
+    int saveToOutput(const ParameterSet& set);
     // A parameter file, or a set of the logbook (SetReference); exactSize as for loadFile.
     bool loadSet(const QString& argument, ParameterSet& set, bool exactSize, QString& problem);
     // Records what one station's transfer did.
@@ -113,6 +115,9 @@ private:
 
     QTextStream& m_out;
     QTextStream& m_err;
+    // Where the 51 bytes of read -o - and set - go: standard output even when --quiet keeps
+    // back what m_out prints.
+    QTextStream* m_bytesOut = &m_out;
     Pacer& m_pacer;
     const SerialPortList& m_ports;
     bool m_showProgress = false;

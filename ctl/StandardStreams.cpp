@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QTextStream>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,6 +62,44 @@ QString writeProblem(QTextStream& out, std::FILE* file)
     const QString text =
         QCoreApplication::translate("StandardStreams", "the output could not be written");
     return reason.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, reason);
+}
+
+bool isTerminal(int fd)
+{
+    return fd >= 0 && ::isatty(fd) == 1;
+}
+
+bool readInput(qint64 limit, QByteArray& bytes, QString& problem)
+{
+    bytes.clear();
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const auto wanted = std::min<qint64>(qint64(sizeof buffer), limit - bytes.size());
+        const ssize_t got = ::read(STDIN_FILENO, buffer, std::size_t(wanted));
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            problem = qt_error_string(errno);
+            return false;
+        }
+        bytes.append(buffer, qsizetype(got));
+    }
+    return true;
+}
+
+int descriptor(const QTextStream& out)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(out.device());
+    return file ? file->handle() : -1;
+}
+
+bool writeBytes(QTextStream& out, const QByteArray& bytes)
+{
+    out.flush();
+    auto* file = qobject_cast<QFileDevice*>(out.device());
+    return file && file->write(bytes) == bytes.size() && file->flush();
 }
 
 QString argumentProblem(const QByteArrayList& arguments)

@@ -11,7 +11,7 @@ build=$1
 prefix=$2
 mime_type_of=$3
 mime_type=application/x-nuv-parameters
-desktop_id=org.nuvini.NuvIni.desktop
+desktop_id=org.nuvini.nuvini.desktop
 
 fail() {
     echo "$*"
@@ -25,9 +25,9 @@ for f in bin/nuv_ini \
          bin/nuvctl \
          share/man/man1/nuvctl.1 \
          share/applications/$desktop_id \
-         share/icons/hicolor/scalable/apps/org.nuvini.NuvIni.svg \
+         share/icons/hicolor/scalable/apps/org.nuvini.nuvini.svg \
          share/icons/hicolor/scalable/mimetypes/${mime_type/\//-}.svg \
-         share/metainfo/org.nuvini.NuvIni.metainfo.xml \
+         share/metainfo/org.nuvini.nuvini.metainfo.xml \
          share/mime/packages/nuv-ini.xml \
          share/man/man1/nuv_ini.1 \
          share/doc/nuv-ini/copyright \

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -91,6 +92,27 @@ bool parseFlag(const QString& text, bool& on)
         return true;
     }
     return false;
+}
+
+// A whole decimal number, a sign allowed, ASCII digits only, nothing around it. Numbers too
+// long for 64 bits are refused like any other text no field takes.
+bool exactNumber(const QString& text, qint64& value)
+{
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        i = 1;
+    if (i == text.size() || text.size() - i > 18)
+        return false;
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 } // namespace
@@ -199,11 +221,46 @@ QString valueText(const ParameterFieldEntry& field, const ParameterSet& set)
     return IntegerText::fromInt(numberValue(field, set));
 }
 
-SetResult setFromText(const ParameterFieldEntry& field, ParameterSet& set, const QString& text)
+Range range(const ParameterFieldEntry& field)
+{
+    switch (field.kind) {
+    case Kind::Flag:
+        return {0, 1};
+    case Kind::Choice:
+        return {0, qint64(field.items.size()) - 1};
+    case Kind::Number:
+        break;
+    }
+    if (field.minimum != 0 || field.maximum != 0)
+        return {field.minimum, field.maximum};
+    // What the bytes hold: unsigned up to two bytes, signed with four.
+    const Range bytes = field.width == 4 ? Range{std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()}
+                                         : Range{0, (qint64(1) << (8 * field.width)) - 1};
+    if (field.typingLimit <= 0)
+        return bytes;
+    // Digits only: a sign takes a character of the limit and a negative number does not
+    // survive unsigned bytes.
+    qint64 typed = 1;
+    for (int i = 0; i < field.typingLimit; ++i)
+        typed *= 10;
+    return {0, std::min(typed - 1, bytes.maximum)};
+}
+
+SetResult setFromText(const ParameterFieldEntry& field, ParameterSet& set, const QString& text,
+                      Conversion conversion)
 {
     switch (field.kind) {
     case Kind::Number:
-        storeNumber(field, set, IntegerText::toInt(text));
+        if (conversion == Conversion::Lenient) {
+            storeNumber(field, set, IntegerText::toInt(text));
+        } else {
+            qint64 value = 0;
+            const Range limits = range(field);
+            if (!exactNumber(text, value) || value < limits.minimum || value > limits.maximum)
+                return SetResult::NotInRange;
+            storeNumber(field, set, static_cast<std::int32_t>(value));
+        }
         break;
     case Kind::Flag: {
         bool on = false;

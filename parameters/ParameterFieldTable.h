@@ -77,16 +77,36 @@ bool flagValue(const ParameterFieldEntry& field, const ParameterSet& set);
 // Numbers and choices: the value as a number.
 qint64 numberValue(const ParameterFieldEntry& field, const ParameterSet& set);
 
+// The numbers a field takes when they are given exactly: what the window lets an operator
+// enter (a spin field's limits; as many digits as a text field's typing limit allows), else
+// all the field's bytes hold. A flag takes 0 to 1, a choice its item indexes.
+struct Range
+{
+    qint64 minimum;
+    qint64 maximum;
+};
+Range range(const ParameterFieldEntry& field);
+
+enum class Conversion
+{
+    // A number must be whole decimal digits (a sign allowed) within the field's range: a
+    // value the window's conversion would change is refused.
+    Exact,
+    // The window's integer conversion: never fails, keeps the low bits (IntegerText::toInt).
+    Lenient,
+};
+
 enum class SetResult
 {
     Ok,
     NotAFlag,   // a flag takes on/off, 1/0, true/false, yes/no
     NotAChoice, // a choice takes an item index
+    NotInRange, // an exact number is not a whole number within range()
 };
-// Sets one field from text. Numbers go through the window's lenient integer conversion and
-// never fail (see IntegerText::toInt); flags and choices accept only their values. Only the
-// field's own positions change: other bytes stay exactly as they were, even values the window
-// would rewrite when it collects all its fields (a flag byte of 2, a format of 9).
-SetResult setFromText(const ParameterFieldEntry& field, ParameterSet& set, const QString& text);
+// Sets one field from text; flags and choices accept only their values. Only the field's own
+// positions change: other bytes stay exactly as they were, even values the window would
+// rewrite when it collects all its fields (a flag byte of 2, a format of 9).
+SetResult setFromText(const ParameterFieldEntry& field, ParameterSet& set, const QString& text,
+                      Conversion conversion = Conversion::Lenient);
 
 } // namespace ParameterFieldTable

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 base=${1:-/work/chroot-bookworm}
 base=${base%/}
 suite=bookworm
-desktop_entry=/usr/share/applications/org.nuvini.NuvIni.desktop
+desktop_entry=/usr/share/applications/org.nuvini.nuvini.desktop
 help_file=nuv_ini_help.html
 help_dir=/usr/share/nuv-ini/help
 # The offscreen platform cannot honour size hints and says so; nothing else may be printed.
@@ -59,6 +59,26 @@ if ! (cd "$lintian_dir" && runuser -u nobody -- env HOME="$lintian_dir" \
 fi
 rm -rf "$lintian_dir"
 echo "lintian: no errors, no warnings"
+
+# The software centres' view of it: the metainfo as installed, down to AppStream's pedantic
+# remarks (which appstreamcli reports but passes), and the desktop entry.
+if ! command -v appstreamcli >/dev/null || ! command -v desktop-file-validate >/dev/null; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends appstream \
+        desktop-file-utils
+fi
+contents=$(mktemp -d)
+dpkg-deb -x "$deb" "$contents"
+metainfo=("$contents"/usr/share/metainfo/*.metainfo.xml)
+appstream_log=$(appstreamcli validate --no-net --strict --pedantic "${metainfo[@]}" 2>&1) ||
+    { echo "$appstream_log" >&2; fail "appstreamcli found errors"; }
+if grep -E '^[EWIP]: ' <<<"$appstream_log" >&2; then
+    fail "appstreamcli has remarks on the metainfo (above)"
+fi
+desktop-file-validate "$contents"/usr/share/applications/*.desktop ||
+    fail "the desktop entry is not valid (above)"
+rm -rf "$contents"
+echo "appstream: no remarks, pedantic included; desktop entry valid"
 
 # The base system, made once.
 if [ ! -x "$base/usr/bin/apt-get" ] || [ -d "$base/debootstrap" ]; then

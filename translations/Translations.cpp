@@ -28,9 +28,19 @@ QString Translations::programFolder()
 
 bool Translations::install(const QLocale& locale)
 {
+    installQt(locale);
+    return installProgram(locale);
+}
+
+bool Translations::installProgram(const QLocale& locale)
+{
+    return installCatalogue(locale, QStringLiteral("nuv_ini"), programFolder());
+}
+
+void Translations::installQt(const QLocale& locale)
+{
     // Qt's texts: dialog buttons, file dialogs, the command line's help, serial port errors.
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     installCatalogue(locale, QStringLiteral("qtbase"), qtFolder);
     installCatalogue(locale, QStringLiteral("qtserialport"), qtFolder);
-    return installCatalogue(locale, QStringLiteral("nuv_ini"), programFolder());
 }

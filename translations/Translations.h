@@ -15,4 +15,8 @@ public:
     // Installs the program's catalogue and Qt's for the locale (the user's by default) into
     // the application object, which must exist. Returns whether the program's own was found.
     static bool install(const QLocale& locale = QLocale());
+    // The two halves of install(): the window shows none of Qt's own texts in its first
+    // frame, so it installs Qt's catalogues after it.
+    static bool installProgram(const QLocale& locale = QLocale());
+    static void installQt(const QLocale& locale = QLocale());
 };

@@ -584,10 +584,6 @@ Ihn an %2 senden?</translation>
         <translation>die abweichenden Felder auflisten; Rückgabewert 1, wenn es welche gibt</translation>
     </message>
     <message>
-        <source>change fields in a parameter file (made from the defaults when it does not exist)</source>
-        <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt)</translation>
-    </message>
-    <message>
         <source>clock: the PC&apos;s clock in UTC (the default).</source>
         <translation>clock: die Uhr des PCs in UTC (Vorgabe).</translation>
     </message>
@@ -722,6 +718,46 @@ Befehle:
         <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
     </message>
     <message>
+        <source>set: convert values as the window&apos;s fields do, keeping the low bits, instead of refusing what a field does not take.</source>
+        <translation>set: Werte wie die Felder des Fensters umwandeln und die niederwertigen Bits behalten, statt abzulehnen, was ein Feld nicht nimmt.</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <source>standard input is a terminal: give a file, or send a parameter file into a pipe</source>
+        <translation>die Standardeingabe ist ein Terminal: eine Datei angeben oder eine Parameterdatei über eine Pipe schicken</translation>
+    </message>
+    <message>
+        <source>change fields in a parameter file (made from the defaults when it does not exist; -: standard input to standard output); a value a field does not take is refused</source>
+        <translation>Felder einer Parameterdatei ändern (aus den Standardwerten angelegt, wenn es sie nicht gibt; -: von der Standardeingabe in die Standardausgabe); ein Wert, den ein Feld nicht nimmt, wird abgelehnt</translation>
+    </message>
+    <message>
+        <source>-o - puts the 51 bytes on standard output: it cannot carry JSON as well</source>
+        <translation>-o - gibt die 51 Bytes in die Standardausgabe: JSON kann sie nicht zugleich aufnehmen</translation>
+    </message>
+    <message>
+        <source>-o - will not write the 51 bytes to a terminal: send standard output into a file or a pipe</source>
+        <translation>-o - schreibt die 51 Bytes nicht auf ein Terminal: die Standardausgabe in eine Datei oder eine Pipe leiten</translation>
+    </message>
+    <message>
+        <source>standard input (-) can be read only once</source>
+        <translation>die Standardeingabe (-) kann nur einmal gelesen werden</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>Standardausgabe</translation>
+    </message>
+    <message>
+        <source>set - will not write the 51 bytes to a terminal: send standard output into a file or a pipe</source>
+        <translation>set - schreibt die 51 Bytes nicht auf ein Terminal: die Standardausgabe in eine Datei oder eine Pipe leiten</translation>
+    </message>
+    <message>
+        <source>%1 takes a whole number from %2 to %3, not &apos;%4&apos; (--lenient converts it as the window does)</source>
+        <translation>%1 nimmt eine ganze Zahl von %2 bis %3, nicht &apos;%4&apos; (--lenient wandelt sie um wie das Fenster)</translation>
+    </message>
+    <message>
         <source>clock: take the PC&apos;s clock even when the system does not know it to be right.</source>
         <translation>clock: die Uhr des PCs auch nehmen, wenn das System sie nicht als richtig kennt.</translation>
     </message>
@@ -766,10 +802,6 @@ Befehle:
         <translation>check: mit DIR/NAME.NUI vergleichen statt mit dem zuletzt gesendeten Satz.</translation>
     </message>
     <message>
-        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes, or both; from several stations at once into the logbook, and into DIR/NAME.NUI</source>
-        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern oder beides; von mehreren Stationen zugleich ins Logbuch und nach DIR/NAME.NUI</translation>
-    </message>
-    <message>
         <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI</source>
         <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs zum Gerät (zu den Geräten) senden und das Echo prüfen; aus DIR jeder Station ihre eigene DIR/NAME.NUI</translation>
     </message>
@@ -788,24 +820,6 @@ Befehle:
     <message>
         <source>read the stations and compare with what was last written to them (or DIR/NAME.NUI); exit status as a monitoring plugin: 0 same, 1 differs, 2 unreachable, 3 unknown</source>
         <translation>die Stationen lesen und mit dem vergleichen, was zuletzt an sie gesendet wurde (oder mit DIR/NAME.NUI); Rückgabewert wie bei einem Überwachungs-Plugin: 0 gleich, 1 verschieden, 2 nicht erreichbar, 3 unbekannt</translation>
-    </message>
-    <message>
-        <source>
-Exit status: 0 done; 1 the device or the link failed, or diff found differences;
-2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
-(after the command had finished). check: 0 all same, 1 a station differs,
-2 a station unreachable, 3 the check could not run.
-Field names: nuvctl show FILE.NUI; details: man nuvctl.
-
-</source>
-        <translation>
-Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
-2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
-(nachdem der Befehl fertig war). check: 0 alle gleich, 1 eine Station weicht ab,
-2 eine Station nicht erreichbar, 3 die Prüfung konnte nicht laufen.
-Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
-
-</translation>
     </message>
     <message>
         <source>-o wants a file or a folder</source>
@@ -842,6 +856,34 @@ Feldnamen: nuvctl show FILE.NUI; Einzelheiten: man nuvctl.
     <message>
         <source>%1 is one set for %2 stations: give --same-set to send it to each, or a folder with a NAME.NUI for each station</source>
         <translation>%1 ist ein Satz für %2 Stationen: --same-set angeben, um ihn jeder zu senden, oder einen Ordner mit einer NAME.NUI für jede Station</translation>
+    </message>
+    <message>
+        <source>read the device&apos;s parameter set; print its fields, save its 51 bytes (-o -: to standard output), or both; from several stations at once into the logbook, and into DIR/NAME.NUI</source>
+        <translation>den Parametersatz des Geräts lesen; seine Felder ausgeben, seine 51 Bytes speichern (-o -: in die Standardausgabe) oder beides; von mehreren Stationen zugleich ins Logbuch und nach DIR/NAME.NUI</translation>
+    </message>
+    <message>
+        <source>
+A file named - is standard input (standard output for read -o).
+Exit status: 0 done; 1 the device or the link failed, or diff found differences;
+2 usage or file error; 130 stopped by Ctrl+C; 143 or 129 ended by SIGTERM or SIGHUP
+(after the command had finished). check: 0 all same, 1 a station differs,
+2 a station unreachable, 3 the check could not run.
+Field names and values: man nuvctl.
+
+</source>
+        <translation>
+Eine Datei namens - ist die Standardeingabe (bei read -o die Standardausgabe).
+Rückgabewert: 0 erledigt; 1 Gerät oder Verbindung fehlgeschlagen, oder diff fand Unterschiede;
+2 Aufruf- oder Dateifehler; 130 mit Strg+C abgebrochen; 143 oder 129 durch SIGTERM oder SIGHUP beendet
+(nachdem der Befehl fertig war). check: 0 alle gleich, 1 eine Station weicht ab,
+2 eine Station nicht erreichbar, 3 die Prüfung konnte nicht laufen.
+Feldnamen und Werte: man nuvctl.
+
+</translation>
+    </message>
+    <message>
+        <source>-o - takes the 51 bytes of one station: several stations go into the logbook, or into a folder with -o DIR</source>
+        <translation>-o - nimmt die 51 Bytes einer Station: mehrere Stationen gehen ins Logbuch oder mit -o DIR in einen Ordner</translation>
     </message>
 </context>
 <context>

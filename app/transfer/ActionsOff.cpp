@@ -7,6 +7,11 @@
 ActionsOff::ActionsOff(const QList<QWidget*>& widgets, const QList<QAction*>& actions)
     : m_focus(QApplication::focusWidget())
 {
+    // A focused button switched off would pass the focus on to the next field, whose caret
+    // would then blink, waking the window twice a second for as long as the transfer runs.
+    // Nothing has the focus meanwhile; the button gets it back afterwards.
+    if (m_focus && widgets.contains(m_focus.data()))
+        m_focus->clearFocus();
     // Only what is on now is switched off, so what was off before stays off afterwards.
     for (QWidget* widget : widgets) {
         if (widget->isEnabled()) {

@@ -9,8 +9,9 @@ class QWidget;
 // Switches a set of buttons and menu entries off for as long as it lives, and back to what
 // they were afterwards. Disabled through Qt's own state, so every way an action can be
 // reached refuses it: clicks and keys, trigger() and click() from code, the desktop's global
-// menu and a screen reader's press. The widget that had the focus gets it back, since
-// disabling a focused button moves the focus on.
+// menu and a screen reader's press. A focused button switched off leaves nothing focused
+// (Qt would pass the focus on to a field with a blinking caret); the widget that had the
+// focus gets it back afterwards.
 class ActionsOff
 {
 public:

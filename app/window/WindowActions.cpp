@@ -1,5 +1,6 @@
 #include "WindowActions.h"
 
+#include "ButtonPictures.h"
 #include "PictureButton.h"
 #include "ui_mainfrm.h"
 
@@ -10,7 +11,7 @@ void WindowActions::setPictures(Ui::TMainForm& form, const QWidget& window)
 {
     // PictureButton puts them to the right; QIcon derives the disabled state.
     const auto picture = [&window](QAbstractButton* button, QStyle::StandardPixmap pixmap) {
-        button->setIcon(window.style()->standardIcon(pixmap));
+        button->setIcon(ButtonPictures::standard(pixmap, window));
     };
     picture(form.Date_Button, QStyle::SP_ArrowRight);
     picture(form.Time_Button, QStyle::SP_ArrowRight);

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -55,6 +56,66 @@ Result runInShell(const QString& script, const QStringList& arguments,
     r.err = QString::fromUtf8(process.readAllStandardError());
     return r;
 }
+
+// nuvctl with its standard streams as a script has them: input from bytes (a pipe) or from a
+// file, output to a pipe (kept as bytes) or to a file.
+struct RawResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+RawResult runWithStreams(const QStringList& arguments, const QByteArray& input,
+                         const QString& inputFile = {}, const QString& outputFile = {})
+{
+    QProcess process;
+    if (!inputFile.isEmpty())
+        process.setStandardInputFile(inputFile);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(QStringLiteral(NUVCTL_PATH), arguments);
+    if (!process.waitForStarted())
+        qFatal("nuvctl did not start");
+    if (inputFile.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(60000))
+        qFatal("nuvctl did not finish");
+    RawResult r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput();
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+// A terminal for a test: the far side of a pseudo-terminal, by its path.
+class Terminal
+{
+public:
+    Terminal()
+    {
+        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0)
+            m_path = QString::fromLocal8Bit(::ttyname(m_slave));
+    }
+    ~Terminal()
+    {
+        if (m_master >= 0) {
+            ::close(m_slave);
+            ::close(m_master);
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    QString path() const { return m_path; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
 
 // A file on a full file system: a small tmpfs filled up when we are root and may mount,
 // else the system's full device.
@@ -114,6 +175,13 @@ QByteArray withByte(QByteArray bytes, int pos, int value)
     return bytes;
 }
 
+QByteArray withBytes(QByteArray bytes, int pos, const char* hex)
+{
+    const QByteArray value = QByteArray::fromHex(hex);
+    bytes.replace(pos, value.size(), value);
+    return bytes;
+}
+
 } // namespace
 
 class TestNuvctl : public QObject
@@ -154,7 +222,15 @@ private slots:
     void diff();
     void set_data();
     void set();
+    void setRefusesWhatAFieldDoesNotTake_data();
+    void setRefusesWhatAFieldDoesNotTake();
+    void readToStandardOutput();
+    void standardInput_data();
+    void standardInput();
+    void noBytesToOrFromATerminal_data();
+    void noBytesToOrFromATerminal();
     void everyJsonKeyIsDocumented();
+    void manualPageFollowsTheTables();
     void aDamagedLogbookIsSetAsideAndSaid();
 
     void savesRefuseWhatIsNotAFile_data();
@@ -675,31 +751,43 @@ void TestNuvctl::set_data()
                49, 0xB0)
         << "";
     QTest::newRow("hex like the window")
-        << DefaultFile << QStringList{"offset_x=$10"} << 0
+        << DefaultFile << QStringList{"--lenient", "offset_x=$10"} << 0
         << DefaultFile.left(11) + QByteArray::fromHex("00000010") + DefaultFile.mid(15)
         << "nuvctl: offset_x: '$10' is stored as 16";
     QTest::newRow("junk after digits")
-        << DefaultFile << QStringList{"output_interval=12abc"} << 0 << withByte(DefaultFile, 18, 12)
-        << "'12abc' is stored as 12";
-    QTest::newRow("not a number at all") << DefaultFile << QStringList{"alarm_k=abc"} << 0
-                                         << withByte(DefaultFile, 4, 0) << "'abc' is stored as 0";
+        << DefaultFile << QStringList{"--lenient", "output_interval=12abc"} << 0
+        << withByte(DefaultFile, 18, 12) << "'12abc' is stored as 12";
+    QTest::newRow("not a number at all")
+        << DefaultFile << QStringList{"--lenient", "alarm_k=abc"} << 0
+        << withByte(DefaultFile, 4, 0) << "'abc' is stored as 0";
     QTest::newRow("K limit wraps")
-        << DefaultFile << QStringList{"k0=70000"} << 0
+        << DefaultFile << QStringList{"--lenient", "k0=70000"} << 0
         << withByte(withByte(DefaultFile, 20, 0x11), 21, 0x70) << "'70000' is stored as 4464";
-    QTest::newRow("correction modulo 256") << DefaultFile << QStringList{"correction_y=300"} << 0
-                                           << withByte(DefaultFile, 38, 44) << "stored as 44";
-    QTest::newRow("empty value") << DefaultFile << QStringList{"correction_x="} << 0
+    QTest::newRow("correction modulo 256")
+        << DefaultFile << QStringList{"--lenient", "correction_y=300"} << 0
+        << withByte(DefaultFile, 38, 44) << "stored as 44";
+    QTest::newRow("empty value") << DefaultFile << QStringList{"--lenient", "correction_x="} << 0
                                  << withByte(DefaultFile, 10, 0) << "'' is stored as 0";
     QTest::newRow("second '=' is part of the value")
-        << DefaultFile << QStringList{"alarm_k=5=6"} << 0 << withByte(DefaultFile, 4, 5)
-        << "'5=6' is stored as 5";
+        << DefaultFile << QStringList{"--lenient", "alarm_k=5=6"} << 0
+        << withByte(DefaultFile, 4, 5) << "'5=6' is stored as 5";
     QTest::newRow("100000 digits")
-        << DefaultFile << QStringList{"offset_y=" + QString(100000, '9')} << 0
+        << DefaultFile << QStringList{"--lenient", "offset_y=" + QString(100000, '9')} << 0
         << DefaultFile.left(39) + QByteArray::fromHex("3B9AC9FF") + DefaultFile.mid(43)
         << "is stored as 999999999";
     QTest::newRow("non-ASCII digits")
-        << DefaultFile << QStringList{"k1=\u0663"} << 0
+        << DefaultFile << QStringList{"--lenient", "k1=\u0663"} << 0
         << withByte(withByte(DefaultFile, 22, 0), 23, 0) << "is stored as 0";
+    QTest::newRow("exact limits")
+        << DefaultFile
+        << QStringList{"alarm_k=9", "correction_x=+255", "k2=999", "k3=9999",
+                       "offset_z=-2147483648"}
+        << 0
+        << withBytes(
+               withBytes(withBytes(withBytes(withByte(DefaultFile, 4, 9), 10, "ff"), 24, "03e7"),
+                         26, "270f"),
+               46, "80000000")
+        << "";
     QTest::newRow("flag words") << DefaultFile
                                 << QStringList{"digital_input=YES", "display_light=0"} << 0
                                 << withByte(withByte(DefaultFile, 5, 1), 7, 0) << "";
@@ -749,6 +837,206 @@ void TestNuvctl::set()
     QCOMPARE(readFile(file).toHex(), expected.toHex());
     if (exitCode == 0)
         QCOMPARE(r.err.count('\n'), err.isEmpty() ? 0 : 1);
+}
+
+void TestNuvctl::setRefusesWhatAFieldDoesNotTake_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QString>("err"); // the line on standard error, after "nuvctl: "
+    const auto takes = [](const char* field, qint64 minimum, qint64 maximum, const QString& value) {
+        return QStringLiteral("%1 takes a whole number from %2 to %3, not '%4' (--lenient "
+                              "converts it as the window does)")
+            .arg(QLatin1String(field))
+            .arg(minimum)
+            .arg(maximum)
+            .arg(value);
+    };
+    const struct
+    {
+        const char* row;
+        const char* field;
+        QString value;
+        qint64 minimum;
+        qint64 maximum;
+    } cases[] = {
+        {"letters", "k0", "abc", 0, 999},
+        {"an exponent", "k0", "1e3", 0, 999},
+        {"digits, then letters", "output_interval", "12abc", 1, 120},
+        {"a fraction", "output_interval", "1.5", 1, 120},
+        {"a decimal comma", "correction_y", "1,5", 1, 255},
+        {"above a spin field", "correction_x", "300", 1, 255},
+        {"below a spin field", "alarm_k", "0", 1, 9},
+        {"more digits than K0 takes", "k2", "1000", 0, 999},
+        {"more digits than K3 takes", "k3", "10000", 0, 9999},
+        {"a negative K limit", "k5", "-1", 0, 9999},
+        {"beyond 32 bits", "offset_x", "99999999999", -2147483648LL, 2147483647},
+        {"one above 32 bits", "offset_y", "2147483648", -2147483648LL, 2147483647},
+        {"one below 32 bits", "offset_z", "-2147483649", -2147483648LL, 2147483647},
+        {"hexadecimal", "offset_x", "$10", -2147483648LL, 2147483647},
+        {"0x", "offset_x", "0x10", -2147483648LL, 2147483647},
+        {"empty", "correction_x", "", 1, 255},
+        {"a blank before", "alarm_k", " 5", 1, 9},
+        {"a blank after", "alarm_k", "5 ", 1, 9},
+        {"a sign alone", "k1", "-", 0, 999},
+        {"a second '='", "alarm_k", "5=6", 1, 9},
+        {"Arabic-Indic digit", "k1", QStringLiteral("\u0663"), 0, 999},
+        {"very long", "offset_y", QString(30, '1'), -2147483648LL, 2147483647},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.row) << QStringLiteral("%1=%2").arg(QLatin1String(c.field), c.value)
+                             << takes(c.field, c.minimum, c.maximum, c.value);
+}
+
+void TestNuvctl::setRefusesWhatAFieldDoesNotTake()
+{
+    QFETCH(QString, assignment);
+    QFETCH(QString, err);
+    // An existing file stays as it was, a new one is not made; a good assignment beside the
+    // bad one changes nothing either.
+    const QString file = path("set.NUI");
+    const QString missing = path("missing.NUI");
+    QVERIFY(writeFile(file, DefaultFile));
+    for (const QString& target : {file, missing}) {
+        const Result r = runNuvctl({"set", target, "k8=601", assignment});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, "nuvctl: " + err + "\nTry 'nuvctl --help'.\n");
+        QVERIFY(r.out.isEmpty());
+    }
+    QCOMPARE(readFile(file).toHex(), DefaultFile.toHex());
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestNuvctl::readToStandardOutput()
+{
+    const ParameterSet deviceSet = unusualSet();
+    m_device->setParameterSet(deviceSet);
+    const RawResult r = runWithStreams({"read", "-p", m_device->portName(), "-o", "-"}, {});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.toHex(), toBytes(deviceSet).toHex());
+    QCOMPARE(r.err, QStringLiteral("Parameter read successful...\n"));
+    QVERIFY(!QFile::exists(path("-")));
+
+    // The bytes and JSON cannot share standard output; refused before the device is asked.
+    m_device->clearReceived();
+    const RawResult json =
+        runWithStreams({"read", "-p", m_device->portName(), "-o", "-", "--json"}, {});
+    QCOMPARE(json.exitCode, 2);
+    QVERIFY(json.out.isEmpty());
+    QVERIFY2(json.err.startsWith("nuvctl: -o - "), qPrintable(json.err));
+    QVERIFY(m_device->receivedBytes().empty());
+
+    // Quiet, the bytes are still the result: only the message is kept back.
+    const RawResult quiet =
+        runWithStreams({"read", "-q", "-p", m_device->portName(), "-o", "-"}, {});
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(quiet.out.toHex(), toBytes(deviceSet).toHex());
+    QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+
+    // Several stations have no one set to put there.
+    m_device->clearReceived();
+    const RawResult fleet = runWithStreams(
+        {"read", "-p", m_device->portName(), "-p", m_device->portName(), "-o", "-"}, {});
+    QCOMPARE(fleet.exitCode, 2);
+    QVERIFY(fleet.out.isEmpty());
+    QVERIFY2(fleet.err.startsWith("nuvctl: -o - takes the 51 bytes of one station"),
+             qPrintable(fleet.err));
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestNuvctl::standardInput_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // OTHER stands for a file of the test
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out"); // null: only checked to be empty on failure
+    QTest::addColumn<QString>("err");    // expected within standard error
+
+    const QByteArray any;
+    QTest::newRow("show -") << QStringList{"show", "-"} << DefaultFile << 0 << any << "";
+    QTest::newRow("show -, a longer stream")
+        << QStringList{"show", "-"} << DefaultFile + "more" << 0 << any << "";
+    QTest::newRow("show -, 20 bytes")
+        << QStringList{"show", "-"} << DefaultFile.left(20) << 2 << any
+        << "Error while loading parameter set! (standard input: 20 bytes, a parameter set has 51)";
+    QTest::newRow("show -, nothing")
+        << QStringList{"show", "-"} << QByteArray() << 2 << any << "(standard input: 0 bytes";
+    QTest::newRow("diff - OTHER") << QStringList{"diff", "-", "OTHER"}
+                                  << withByte(DefaultFile, 4, 3) << 1
+                                  << QByteArray("alarm_k: 3 -> 9\n") << "";
+    QTest::newRow("diff OTHER -") << QStringList{"diff", "OTHER", "-"}
+                                  << withByte(DefaultFile, 4, 9) << 0 << QByteArray("") << "";
+    QTest::newRow("diff - -") << QStringList{"diff", "-", "-"} << DefaultFile << 2 << any
+                              << "nuvctl: standard input (-) can be read only once";
+    QTest::newRow("set - as a filter") << QStringList{"set", "-", "k0=11"} << toBytes(unusualSet())
+                                       << 0 << withBytes(toBytes(unusualSet()), 20, "000b") << "";
+    QTest::newRow("set -, lenient")
+        << QStringList{"set", "--lenient", "-", "k0=70000"} << DefaultFile << 0
+        << withBytes(DefaultFile, 20, "1170") << "'70000' is stored as 4464";
+    QTest::newRow("set -, a bad value") << QStringList{"set", "-", "k0=abc"} << DefaultFile << 2
+                                        << any << "k0 takes a whole number";
+    QTest::newRow("set -, 52 bytes") << QStringList{"set", "-", "k0=1"} << DefaultFile + 'x' << 2
+                                     << any << "(standard input: 52 bytes";
+    // A write refuses what is not a parameter set before it opens the port.
+    QTest::newRow("write -, 50 bytes")
+        << QStringList{"write", "-p", "PORT", "-"} << DefaultFile.left(50) << 2 << any
+        << "(standard input: 50 bytes";
+}
+
+void TestNuvctl::standardInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, err);
+    QVERIFY(writeFile(path("other.NUI"), withByte(DefaultFile, 4, 9)));
+    arguments.replaceInStrings(QStringLiteral("OTHER"), path("other.NUI"));
+    arguments.replaceInStrings(QStringLiteral("PORT"), m_device->portName());
+    const RawResult r = runWithStreams(arguments, input);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    if (!out.isNull())
+        QCOMPARE(r.out.toHex(), out.toHex());
+    else if (exitCode == 2)
+        QVERIFY(r.out.isEmpty());
+    if (arguments.first() == u"show" && exitCode == 0)
+        QVERIFY(r.out.contains("k8               600 nT\n"));
+    QVERIFY(!QFile::exists(path("-")));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+}
+
+void TestNuvctl::noBytesToOrFromATerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminalIn"); // else standard output is the terminal
+    QTest::addColumn<QString>("err");
+    QTest::newRow("read -o -") << QStringList{"read", "-p", "PORT", "-o", "-"} << false
+                               << "nuvctl: -o - will not write the 51 bytes to a terminal";
+    QTest::newRow("set -, output") << QStringList{"set", "-", "k0=1"} << false
+                                   << "nuvctl: set - will not write the 51 bytes to a terminal";
+    QTest::newRow("show -") << QStringList{"show", "-"} << true << "standard input is a terminal";
+    QTest::newRow("write -") << QStringList{"write", "-p", "PORT", "-"} << true
+                             << "standard input is a terminal";
+}
+
+void TestNuvctl::noBytesToOrFromATerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminalIn);
+    QFETCH(QString, err);
+    const Terminal terminal;
+    QVERIFY(!terminal.path().isEmpty());
+    arguments.replaceInStrings(QStringLiteral("PORT"), m_device->portName());
+    const QString piped = path("piped.NUI");
+    QVERIFY(writeFile(piped, DefaultFile));
+    const RawResult r = terminalIn ? runWithStreams(arguments, {}, terminal.path())
+                                   : runWithStreams(arguments, {}, piped, terminal.path());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    // Refused before the device is asked.
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
 }
 
 void TestNuvctl::savesRefuseWhatIsNotAFile_data()
@@ -973,6 +1261,66 @@ void TestNuvctl::aDamagedLogbookIsSetAsideAndSaid()
     QCOMPARE(log.out.count(u'\n'), 1);
     QVERIFY2(log.out.contains("\tread\tok\tnuvctl\t"), qPrintable(log.out));
     QVERIFY(log.err.isEmpty());
+}
+
+void TestNuvctl::manualPageFollowsTheTables()
+{
+    QFile page(QStringLiteral(NUVCTL_MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
+    // The rows of a table: its lines with tabs, by their first cell.
+    const auto rows = [&](const QString& section) {
+        QMultiMap<QString, QStringList> found;
+        bool inSection = false;
+        for (const QString& line : lines) {
+            if (line.startsWith(QStringLiteral(".SH ")))
+                inSection = line == ".SH " + section;
+            else if (inSection && line.contains(u'\t'))
+                found.insert(line.section(u'\t', 0, 0), line.split(u'\t'));
+        }
+        return found;
+    };
+    const auto unescaped = [](QString text) { return text.replace(QStringLiteral("\\-"), "-"); };
+
+    // Each field's row: its bytes, and the values set takes as the field table has them.
+    const QMultiMap<QString, QStringList> fields = rows(QStringLiteral("FIELDS"));
+    const QString manual = unescaped(lines.join(u'\n'));
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        const QString name = QLatin1String(field.name);
+        QVERIFY2(fields.count(name) == 1, field.name);
+        const QStringList row = fields.value(name);
+        QCOMPARE(row.size(), 5);
+        const QString bytes =
+            field.width == 1
+                ? QString::number(field.position)
+                : QStringLiteral("%1-%2").arg(field.position).arg(field.position + field.width - 1);
+        QCOMPARE(unescaped(row[1]), bytes);
+        QCOMPARE(row[2], QLatin1String(field.unit));
+        const ParameterFieldTable::Range range = ParameterFieldTable::range(field);
+        const QString values = QStringLiteral("%1 to %2").arg(range.minimum).arg(range.maximum);
+        if (field.kind == ParameterFieldEntry::Kind::Flag)
+            QCOMPARE(row[3], QStringLiteral("on, off"));
+        else if (row[3] == u"see below")
+            QVERIFY2(manual.contains(name) && manual.contains(" take " + values + " "),
+                     qPrintable(values));
+        else
+            QCOMPARE(row[3], values);
+    }
+
+    // Every command the program lists has its rows in the one table of exit statuses, and
+    // each says what its 0 means.
+    const Result help = runNuvctl({"--help"});
+    const QRegularExpression command(QStringLiteral("^  ([a-z]+)( |$)"),
+                                     QRegularExpression::MultilineOption);
+    const QMultiMap<QString, QStringList> statuses = rows(QStringLiteral("EXIT STATUS"));
+    int commands = 0;
+    for (auto match = command.globalMatch(help.out); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        ++commands;
+        QVERIFY2(statuses.contains(name), qPrintable(name));
+        QCOMPARE(statuses.value(name).value(1), QStringLiteral("0"));
+    }
+    QVERIFY(commands >= 8);
 }
 
 QTEST_GUILESS_MAIN(TestNuvctl)

@@ -172,6 +172,9 @@ void TestTransferRunner::inputDuringWriteChangesAndStartsNothing()
     QLineEdit* offset = child<QLineEdit>("OffsetX_Edit");
     const QString interval = child<QAbstractSpinBox>("data_interval_Edit")->text();
     duringTransfer("Senden_Button", [&] {
+        // The clicked button, switched off, passed the focus to no field: no caret blinks,
+        // waking the window, while the bytes go out.
+        QCOMPARE(QApplication::focusWidget(), nullptr);
         // A second write, a read, the defaults, the menus, typing, Enter (the date button),
         // Tab and F1: none may act now or after the transfer.
         for (const char* button :

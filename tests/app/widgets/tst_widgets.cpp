@@ -1,21 +1,29 @@
+#include "ButtonPictures.h"
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
 #include "SpinEdit.h"
 #include "WaitCursor.h"
+#include "WindowStyle.h"
 #include "mainfrm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +98,9 @@ class TestWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void buttonPicturesAreTheStylesOwn_data();
+    void buttonPicturesAreTheStylesOwn();
+    void windowStyleDrawsAsItsBase();
     void gaugeText_data();
     void gaugeText();
     void gaugePaintsOnlyWhenTheValueChanges();
@@ -116,6 +127,98 @@ private slots:
     void helpDocumentHasEveryKeyword();
     void helpLookedForBesideAndBelowTheProgram();
 };
+
+void TestWidgets::buttonPicturesAreTheStylesOwn_data()
+{
+    QTest::addColumn<int>("pixmap");
+    QTest::newRow("arrow right") << int(QStyle::SP_ArrowRight);
+    QTest::newRow("arrow down") << int(QStyle::SP_ArrowDown);
+    QTest::newRow("arrow up") << int(QStyle::SP_ArrowUp);
+    QTest::newRow("reload") << int(QStyle::SP_BrowserReload);
+    QTest::newRow("close") << int(QStyle::SP_DialogCloseButton);
+    QTest::newRow("not read directly") << int(QStyle::SP_MessageBoxCritical);
+}
+
+void TestWidgets::buttonPicturesAreTheStylesOwn()
+{
+    // Read past the style, the pictures are still the style's, pixel for pixel, in the size a
+    // button draws them (also with every size doubled, tst_widgets_scale2), in every mode.
+    QFETCH(int, pixmap);
+    const auto standard = QStyle::StandardPixmap(pixmap);
+    QWidget widget;
+    const QIcon picture = ButtonPictures::standard(standard, widget);
+    const QIcon styles = widget.style()->standardIcon(standard, nullptr, &widget);
+    QVERIFY(!picture.isNull());
+    const int size = widget.style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, &widget);
+    const auto image = [&](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(QSize(size, size), widget.devicePixelRatioF(), mode)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        const QImage mine = image(picture, mode);
+        const QImage theirs = image(styles, mode);
+        QCOMPARE(mine.size(), theirs.size());
+        QVERIFY(mine == theirs);
+    }
+    // Read directly on this platform (it has no icon theme), in the one size a button draws
+    // from at one device pixel a pixel.
+    if (standard != QStyle::SP_MessageBoxCritical && widget.devicePixelRatioF() <= 1.0)
+        QCOMPARE(picture.availableSizes().size(), 1);
+}
+
+void TestWidgets::windowStyleDrawsAsItsBase()
+{
+    // The pictures it reads its own way are the base style's, pixel for pixel: the menu bar's
+    // arrows (both directions, both orientations) and the group box frame, with and without
+    // a title.
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("fusion"));
+    QVERIFY(fusion);
+    auto* window = new WindowStyle;
+    window->setBaseStyle(fusion);
+    const std::unique_ptr<QStyle> owner(window);
+    QCOMPARE(WindowStyle::base(*window).name(), QStringLiteral("fusion"));
+    const auto argb = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const QStyle::StandardPixmap arrow :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon mine = window->standardIcon(arrow, &option, nullptr);
+            const QIcon theirs = fusion->standardIcon(arrow, &option, nullptr);
+            QVERIFY(!mine.isNull());
+            for (const int size : {8, 16, 32})
+                QVERIFY2(argb(mine.pixmap(size)) == argb(theirs.pixmap(size)),
+                         qPrintable(QString::number(size)));
+        }
+
+    // Where QPixmap caches a picture it read from a file.
+    const QString frame =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QPixmapCache::clear();
+    const QPixmap qts(frame);
+    QVERIFY(!qts.isNull());
+    QPixmap cached;
+    QVERIFY(QPixmapCache::find(WindowStyle::pixmapCacheKey(frame), &cached));
+
+    for (const QString& title : {QStringLiteral("Sensor"), QString()}) {
+        const auto grab = [&](QStyle* style) {
+            QPixmapCache::clear();
+            QGroupBox box(title);
+            box.setStyle(style);
+            box.resize(160, 90);
+            return argb(box.grab());
+        };
+        const QImage theirs = grab(fusion);
+        const QImage mine = grab(window);
+        QVERIFY(mine == theirs);
+        // Drawn from the picture read as PNG only, which the cache then holds.
+        QVERIFY(QPixmapCache::find(WindowStyle::pixmapCacheKey(frame), &cached));
+        QVERIFY(argb(cached) == argb(qts));
+    }
+}
 
 void TestWidgets::gaugeText_data()
 {

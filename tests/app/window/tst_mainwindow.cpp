@@ -1,5 +1,6 @@
 #include "About.h"
 #include "ComComboBox.h"
+#include "DesktopIdentity.h"
 #include "FormBinding.h"
 #include "Gauge.h"
 #include "HelpFile.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,6 +33,7 @@
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -104,6 +108,7 @@ private slots:
     void controlsDoNotOverlap();
     void tabFollowsReadingOrder();
     void exitButtonClosesTheWindow();
+    void iconWithoutAnInstalledTheme();
     void keysTriggerTheirActions_data();
     void keysTriggerTheirActions();
     void refusedKeysAreTold_data();
@@ -626,6 +631,28 @@ void TestMainWindow::exitButtonClosesTheWindow()
     QVERIFY(QApplication::quitOnLastWindowClosed());
     child<QPushButton>(w(), "Quit_Button")->click();
     QVERIFY(!m_window->isVisible());
+}
+
+void TestMainWindow::iconWithoutAnInstalledTheme()
+{
+    // Run from the build tree no icon theme has the program's icon: the copy compiled in
+    // stands in, and it is drawn, not an empty picture.
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QTemporaryDir noThemes;
+    QIcon::setThemeSearchPaths({noThemes.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon icon = DesktopIdentity::icon();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+    QVERIFY(!icon.isNull());
+    const QImage picture = icon.pixmap(48).toImage();
+    QCOMPARE(picture.size(), QSize(48, 48));
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            opaque += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+    QVERIFY2(opaque > 48 * 48 / 4, qPrintable(QString::number(opaque)));
 }
 
 void TestMainWindow::keysTriggerTheirActions_data()
