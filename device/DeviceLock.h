@@ -15,7 +15,7 @@ class QSerialPort;
 // lock file older than 30 seconds for a stale one, a minicom's among them). A device this
 // program holds already, by another name, fails with EComPort::heldHere.
 //
-//     DeviceLock lock(portName);          // throws EComPort: no name, a name too long
+//     DeviceLock lock(portName);          // throws EComPort: no name, a name too long, held
 //     serial.setPortName(lock.device());
 //     if (!serial.open(...)) lock.openFailed(serial);   // throws with the remedy
 //     lock.hold(serial);                  // throws when another program holds the device
@@ -30,13 +30,16 @@ public:
 
     // The path to open: the device the port name stands for, links followed.
     QString device() const { return m_device; }
+    // The same for any port name, without a lock: two names with one device are one port.
+    static QString deviceOf(const QString& portName);
 
     // Throws the EComPort for a failed open, with its reason and what to do.
     [[noreturn]] void openFailed(const QSerialPort& serial) const;
 
     // Takes the advisory lock on the open port; closes it and throws when another holds it.
-    // The program counts as holding the device until the entry returned is destroyed.
-    HeldPorts::Entry hold(QSerialPort& serial) const;
+    // The program counts as holding the device (from this lock's making) until the entry
+    // returned is destroyed.
+    HeldPorts::Entry hold(QSerialPort& serial);
 
     // The path of the device's lock file (where Qt makes it); empty when no folder may be
     // written.
@@ -53,10 +56,11 @@ public:
     // A lock file whose holder has gone (that process ended, or the file is empty or holds no
     // process id) is removed.
     static bool heldByLiveProgram(const QString& path);
-    // The "in use" failure for a lock file: by this program under another name, or by
-    // another program (named by the remedy).
-    [[noreturn]] static void throwInUse(const QString& lockFile, const QString& shownName,
-                                        const QString& remedy);
+    // Claims the lock file's port for this program (HeldPorts::claim); throws
+    // EComPort::heldHere when this program holds it already under another name.
+    static HeldPorts::Entry claim(const QString& lockFile, const QString& shownName);
+    // The "in use" failure for a lock file held by another program (named by the remedy).
+    [[noreturn]] static void throwInUse(const QString& remedy);
 
 private:
     void refuseHeld() const;
@@ -65,4 +69,5 @@ private:
     QString m_name;
     QString m_device;
     QStringList m_folders;
+    HeldPorts::Entry m_claim;
 };
