@@ -24,6 +24,7 @@
 #include "PictureButton.h"
 #include "PortName.h"
 #include "Resource.h"
+#include "ShownName.h"
 #include "SpinEdit.h"
 #include "TransferRecord.h"
 #include "TransferStopped.h"
@@ -557,7 +558,9 @@ void TMain::Senden_ButtonClick()
     if (m_formSource->sendNeedsConfirmation(to, device)) {
         const FormSource::Origin from = m_formSource->readFrom();
         const auto named = [](const QString& name, const QString& path) {
-            return name == path ? name : QStringLiteral("%1 (%2)").arg(name, path);
+            return name == path
+                       ? ShownName::of(name)
+                       : QStringLiteral("%1 (%2)").arg(ShownName::of(name), ShownName::of(path));
         };
         if (!m_dialogs->ask(Resource::CaptionNuv,
                             tr("The parameter set in the form was read from %1.\n\nSend it to "
@@ -672,7 +675,7 @@ void TMain::loadParameterFile(const QString& path)
         return;
     if (!settleEdits(tr("The form holds edits that were neither sent nor saved.\n\nSave them "
                         "before %1 replaces them?")
-                         .arg(QFileInfo(path).fileName())))
+                         .arg(ShownName::of(QFileInfo(path).fileName()))))
         return;
     loadFile(path);
 }
