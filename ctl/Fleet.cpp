@@ -1,10 +1,17 @@
 #include "Fleet.h"
 
+#include "DeviceLock.h"
 #include "ExitStatus.h"
+#include "HostLookup.h"
+#include "NetworkLock.h"
+#include "OpenFailureAdvice.h"
+#include "PortName.h"
+#include "ShownName.h"
 #include "StationBook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
@@ -12,6 +19,78 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace {
+
+// How long a host name may take to resolve when two network ports may be one.
+constexpr int LookupTimeoutMs = 3000;
+
+// The locks one program takes for a port (DeviceLock, NetworkLock): two ports that share one
+// are one device. A host name is resolved only when asked (another network port has its TCP
+// port); every address it has counts. Empty when that is not known here.
+QStringList locksOf(const QString& port, bool lookUp)
+{
+    const PortName name(port);
+    if (!name.isNetwork())
+        return {OpenFailureAdvice::lockFileName(DeviceLock::deviceOf(port))};
+    QHostAddress address;
+    if (address.setAddress(name.host()))
+        return {NetworkLock::lockFileName(address, name.tcpPort())};
+    if (!lookUp)
+        return {};
+    QStringList locks;
+    const HostLookup::Outcome found = HostLookup::lookUp(name.host(), LookupTimeoutMs, {});
+    for (const QHostAddress& each : found.addresses)
+        locks << NetworkLock::lockFileName(each, name.tcpPort());
+    return locks;
+}
+
+QString shownName(const Fleet::Target& target)
+{
+    return target.station.isEmpty() ? ShownName::of(target.port)
+                                    : QStringLiteral("%1 (%2)").arg(ShownName::of(target.station),
+                                                                    ShownName::of(target.port));
+}
+
+// The first two targets that are one device, as the problem to report; empty when none are.
+QString namedTwice(const QList<Fleet::Target>& targets)
+{
+    QList<QStringList> locks;
+    for (const Fleet::Target& target : targets) {
+        const PortName name(target.port);
+        bool sharedTcpPort = false;
+        for (const Fleet::Target& other : targets) {
+            const PortName second(other.port);
+            sharedTcpPort =
+                sharedTcpPort || (&other != &target && name.isNetwork() && second.isNetwork() &&
+                                  second.tcpPort() == name.tcpPort());
+        }
+        locks << locksOf(target.port, sharedTcpPort);
+    }
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        for (qsizetype j = i + 1; j < targets.size(); ++j)
+            for (const QString& lock : std::as_const(locks[j]))
+                if (locks[i].contains(lock))
+                    return Fleet::namedTwiceText(shownName(targets[i]), shownName(targets[j]));
+    return {};
+}
+
+} // namespace
+
+QString Fleet::namedTwiceText(const QString& first, const QString& second)
+{
+    return QCoreApplication::translate("Fleet", "one device is named twice in this command: %1 "
+                                                "and %2")
+        .arg(first, second);
+}
+
+QString Fleet::text(const TransferResult& end, const Target& target)
+{
+    // Held by another thread of this command: the names were found one only at the open.
+    if (!end.heldHereAs.isEmpty())
+        return namedTwiceText(ShownName::of(end.heldHereAs), ShownName::of(target.port));
+    return end.text();
+}
 
 QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const StationBook& book,
                                     QString& problem)
@@ -48,6 +127,11 @@ QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const St
         seen.insert(target.name);
         unique << target;
     }
+    // Two names of one device, a station and its port, or two stations on one port: the
+    // second would find the port held by the first. Refused before anything is sent.
+    problem = namedTwice(unique);
+    if (!problem.isEmpty())
+        return {};
     return unique;
 }
 
@@ -92,7 +176,9 @@ QString Fleet::lines(const QList<Result>& results)
     for (const Result& r : results) {
         QString result = r.text;
         result.replace(u'\n', QStringLiteral(" "));
-        text += QStringLiteral("%1\t%2\t%3 s\n").arg(r.name, result).arg(r.seconds, 0, 'f', 1);
+        text += QStringLiteral("%1\t%2\t%3 s\n")
+                    .arg(ShownName::of(r.name), result)
+                    .arg(r.seconds, 0, 'f', 1);
     }
     return text;
 }

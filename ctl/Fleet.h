@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogEntry.h"
+#include "TransferResult.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -37,9 +38,17 @@ public:
 
     // The stations that -p (a station's name, or else a port-like name) and --all name, in
     // that order. Empty with problem set when a name is neither (StationBook::resolve) or
-    // when they cannot be used together (the same name twice).
+    // when they cannot be used together (the same name twice, or one device twice: two
+    // names of it, a station and its port, two stations on one port).
     static QList<Target> targets(const QStringList& ports, bool all, const StationBook& book,
                                  QString& problem);
+
+    // What is said of two names of one device in one command.
+    static QString namedTwiceText(const QString& first, const QString& second);
+
+    // What a station's transfer is reported as: its text, or that its port was held by
+    // another name of this command.
+    static QString text(const TransferResult& end, const Target& target);
 
     // Runs job for every target in parallel and waits for all of them.
     static QList<Result> run(const QList<Target>& targets, const Job& job);

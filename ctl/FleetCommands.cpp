@@ -7,13 +7,24 @@
 #include "Recorder.h"
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
+#include "ShownName.h"
 #include "SleepPacer.h"
 #include "TransferRecord.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QTextStream>
+#include <cerrno>
+
+QString FleetCommands::saveFailedText(const QString& path, const QString& reason)
+{
+    const QString shown = ShownName::of(path);
+    if (reason.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), shown);
+    return QStringLiteral("%1 (%2: %3)").arg(Resource::SaveFailed.toString(), shown, reason);
+}
 
 FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
                              const Recorder& recorder)
@@ -39,7 +50,7 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
         const TransferResult end =
             StationJob::transfer(target.port, set, ui, pacer, TransferResult::Operation::Read);
         result.status = ExitStatus::of(end);
-        result.text = end.text();
+        result.text = Fleet::text(end, target);
         result.entry =
             TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, set);
         if (!end.succeeded())
@@ -51,9 +62,10 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
         if (dir.isEmpty())
             return;
         const QString path = QDir(dir).filePath(target.name + QStringLiteral(".NUI"));
-        if (ParameterFile::save(path, set) != qint64(set.size())) {
+        QString problem;
+        if (ParameterFile::save(path, set, &problem) != qint64(set.size())) {
             result.status = ExitStatus::UsageError;
-            result.text = QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path);
+            result.text = saveFailedText(path, problem);
         } else {
             result.entry.file = path;
         }
@@ -63,7 +75,12 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
 int FleetCommands::read(const QList<Fleet::Target>& targets, const QString& dir)
 {
     if (!dir.isEmpty() && !QDir().mkpath(dir)) {
-        m_err << Resource::SaveFailed << " (" << dir << ")\n" << Qt::flush;
+        const int error = errno; // what mkdir said
+        const QFileInfo there(dir);
+        m_err << saveFailedText(dir, there.exists() && !there.isDir() ? tr("not a folder")
+                                                                      : qt_error_string(error))
+              << '\n'
+              << Qt::flush;
         return ExitStatus::UsageError;
     }
     const QList<Fleet::Result> results = readAll(targets, dir, nullptr);
@@ -87,7 +104,7 @@ int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QStrin
             const TransferResult end = StationJob::transfer(target.port, copy, ui, pacer,
                                                             TransferResult::Operation::Write);
             result.status = ExitStatus::of(end);
-            result.text = end.text();
+            result.text = Fleet::text(end, target);
             result.entry =
                 TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, copy);
             result.entry.file = outgoing.source;
@@ -109,7 +126,8 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
             const StationJob::Outcome outcome =
                 StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
             result.status = outcome.status;
-            result.text = outcome.text;
+            result.text = outcome.result.heldHereAs.isEmpty() ? outcome.text
+                                                              : Fleet::text(outcome.result, target);
             result.entry =
                 TransferRecord::entry(LogFrontEnd::Nuvctl, outcome.result, target.station,
                                       target.port, std::nullopt, outcome.text);

@@ -4,6 +4,7 @@
 #include "ParameterSet.h"
 #include "StationJob.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <atomic>
@@ -20,6 +21,8 @@ class Recorder;
 // succeeded. What each station did goes into the logbook in one call once all have ended.
 class FleetCommands
 {
+    Q_DECLARE_TR_FUNCTIONS(FleetCommands)
+
 public:
     FleetCommands(QTextStream& out, QTextStream& err, bool json, const Recorder& recorder);
     // The same flags as one station's transfer: Ctrl+C stops every station between bytes.
@@ -47,6 +50,9 @@ public:
     // Reads every station that has a reference (by name) and compares; the others are never
     // written. The monitoring plugins' report and exit status (DriftCheck).
     int check(const QList<Fleet::Target>& targets, const QHash<QString, Reference>& references);
+
+    // "Error while saving parameter set! (PATH: REASON)", the system's reason where known.
+    static QString saveFailedText(const QString& path, const QString& reason);
 
 private:
     // Reads each target; the sets read by name.

@@ -19,6 +19,7 @@
 #include "SaidOnce.h"
 #include "SerialPortList.h"
 #include "SetReference.h"
+#include "ShownName.h"
 #include "StandardStreams.h"
 #include "StationBook.h"
 #include "StationJob.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 #include <algorithm>
 #include <unistd.h>
@@ -112,7 +114,8 @@ void addOptions(QCommandLineParser& parser)
 QString shortened(const QString& text)
 {
     constexpr qsizetype Max = 40;
-    return text.size() <= Max ? text : text.left(Max) + QStringLiteral("...");
+    const QString shown = ShownName::of(text);
+    return shown.size() <= Max ? shown : shown.left(Max) + QStringLiteral("...");
 }
 
 QString standardInputName()
@@ -123,7 +126,7 @@ QString standardInputName()
 QString loadProblem(const QString& path, qint64 count)
 {
     return QStringLiteral("%1 (%2: %3)")
-        .arg(Resource::LoadFailed.toString(), path,
+        .arg(Resource::LoadFailed.toString(), ShownName::of(path),
              count < 0 ? QCoreApplication::translate("Nuvctl", "not a readable file")
                        : QCoreApplication::translate("Nuvctl", "%1 bytes, a parameter set has %2")
                              .arg(count)
@@ -378,17 +381,77 @@ int Nuvctl::run(const QStringList& arguments)
     const bool parsed = parser.parse(arguments);
     if (parser.positionalArguments().value(0) == u"check")
         m_usageStatus = ExitStatus::Check::Unknown;
-    if (!parsed)
-        return usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parsed &&
+        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))) {
         m_out << helpText() << Qt::flush;
         return ExitStatus::Ok;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (parsed && parser.isSet(QStringLiteral("version"))) {
         m_out << "nuvctl " << QCoreApplication::applicationVersion() << '\n' << Qt::flush;
         return ExitStatus::Ok;
     }
+    if (!parser.isSet(JsonOption))
+        return dispatch(parser, parsed);
 
+    // --json: a script reads standard output, so whatever happens it finds JSON there. A
+    // command that printed none (a usage error, a file that could not be saved, a device
+    // that failed, a clock refused) prints its error as an object.
+    QString kept;
+    QString said;
+    int status = ExitStatus::Ok;
+    {
+        QTextStream out(&kept);
+        QTextStream err(&said);
+        Nuvctl inner(out, err, m_pacer, m_ports); // no progress: it would be in the error
+        copySettingsTo(inner, err);
+        status = inner.dispatch(parser, parsed);
+        out.flush();
+        err.flush();
+    }
+    m_err << said << Qt::flush;
+    if (!kept.isEmpty())
+        m_out << kept;
+    else if (status != ExitStatus::Ok)
+        m_out << errorJson(said, status);
+    m_out << Qt::flush;
+    return status;
+}
+
+void Nuvctl::copySettingsTo(Nuvctl& other, QTextStream& err) const
+{
+    other.m_stop = m_stop;
+    other.m_transferRunning = m_transferRunning;
+    other.m_clockSeam = m_clockSeam;
+    other.m_clockState = m_clockState;
+    other.m_logbook = m_logbook;
+    other.m_said = std::make_unique<SaidOnce>();
+    other.m_recorder = std::make_unique<Recorder>(other.m_logbook, *other.m_said, err);
+    other.m_usageStatus = m_usageStatus;
+    other.m_quiet = m_quiet;
+}
+
+QByteArray Nuvctl::errorJson(const QString& said, int status)
+{
+    // What went to standard error, without the pointer to --help and nuvctl's own prefix.
+    QStringList lines;
+    const QString prefix = QStringLiteral("nuvctl: ");
+    for (QString line : said.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line == tr("Try 'nuvctl --help'."))
+            continue;
+        if (line.startsWith(prefix))
+            line.remove(0, prefix.size());
+        lines << line;
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("ok"), false},
+                                     {QStringLiteral("error"), lines.join(u'\n')},
+                                     {QStringLiteral("exit"), status}})
+        .toJson(QJsonDocument::Indented);
+}
+
+int Nuvctl::dispatch(const QCommandLineParser& parser, bool parsed)
+{
+    if (!parsed)
+        return usage(parser.errorText());
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usage(tr("no command given"));
@@ -430,14 +493,8 @@ int Nuvctl::runQuietly(int (Nuvctl::*command)(const Call&), const Call& call)
     QTextStream out(&kept);
     Nuvctl quiet(out, m_err, m_pacer, m_ports);
     // No progress either: a quiet command runs where nobody watches.
+    copySettingsTo(quiet, m_err);
     quiet.m_bytesOut = m_bytesOut; // the bytes are the result, not a message
-    quiet.m_stop = m_stop;
-    quiet.m_transferRunning = m_transferRunning;
-    quiet.m_clockSeam = m_clockSeam;
-    quiet.m_logbook = m_logbook;
-    quiet.m_said = std::make_unique<SaidOnce>();
-    quiet.m_recorder = std::make_unique<Recorder>(quiet.m_logbook, *quiet.m_said, m_err);
-    quiet.m_usageStatus = m_usageStatus;
     quiet.m_quiet = true;
     const int status = (quiet.*command)(call);
     out.flush();
@@ -576,10 +633,12 @@ int Nuvctl::read(const Call& call)
         (m_quiet ? m_out : m_err) << result.text() << '\n' << Qt::flush;
         return saveToOutput(set);
     }
-    const bool saved = !toFile || ParameterFile::save(output, set) == qint64(set.size());
+    QString saveProblem;
+    const bool saved =
+        !toFile || ParameterFile::save(output, set, &saveProblem) == qint64(set.size());
     recordTransfer(to, result, set, toFile && saved ? output : QString());
     if (!saved)
-        return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), output));
+        return fileProblem(FleetCommands::saveFailedText(output, saveProblem));
     // Standard output carries the decoded set when there is one, so the message steps aside;
     // quiet, it is no failure to tell.
     QTextStream& messageStream = (toFile && !json) || m_quiet ? m_out : m_err;
@@ -812,11 +871,12 @@ int Nuvctl::set(const Call& call)
         }
     }
 
+    QString saveProblem;
     if (filter) {
         if (const int status = saveToOutput(set); status != ExitStatus::Ok)
             return status;
-    } else if (ParameterFile::save(path, set) != qint64(set.size())) {
-        return fileProblem(QStringLiteral("%1 (%2)").arg(Resource::SaveFailed.toString(), path));
+    } else if (ParameterFile::save(path, set, &saveProblem) != qint64(set.size())) {
+        return fileProblem(FleetCommands::saveFailedText(path, saveProblem));
     }
     for (const QString& note : notes)
         m_err << note << '\n';
@@ -929,6 +989,17 @@ int Nuvctl::restore(const Call& call)
     return ExitStatus::Ok;
 }
 
+int Nuvctl::couldNotCheck(const Call& call, const QString& problem)
+{
+    // The monitoring plugins read the line; --json keeps its promise of JSON.
+    if (call.parser.isSet(JsonOption))
+        m_out << errorJson(problem, ExitStatus::Check::Unknown);
+    else
+        m_out << DriftCheck::couldNotRun(problem) << '\n';
+    m_out << Qt::flush;
+    return ExitStatus::Check::Unknown;
+}
+
 int Nuvctl::check(const Call& call)
 {
     StationBook book;
@@ -958,16 +1029,14 @@ int Nuvctl::check(const Call& call)
             } else {
                 ParameterSet set{};
                 if (!loadFile(path, set, true, problem)) {
-                    m_out << DriftCheck::couldNotRun(problem) << '\n' << Qt::flush;
-                    return ExitStatus::Check::Unknown;
+                    return couldNotCheck(call, problem);
                 }
                 reference.set = set;
             }
         } else if (!target.station.isEmpty()) {
             const Logbook::Lookup lookup = m_logbook.lastWritten(target.station);
             if (lookup.status.failed()) {
-                m_out << DriftCheck::couldNotRun(lookup.status.message) << '\n' << Qt::flush;
-                return ExitStatus::Check::Unknown;
+                return couldNotCheck(call, lookup.status.message);
             }
             m_recorder->tell(lookup.status);
             if (lookup.entry)

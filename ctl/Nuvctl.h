@@ -89,10 +89,19 @@ private:
     int log(const Call& call);
     int restore(const Call& call);
     int check(const Call& call);
+    // check's report when it could not run.
+    int couldNotCheck(const Call& call, const QString& problem);
 
     // The command, with --quiet: what it prints on standard output is kept back, and goes to
     // standard error only when the command did not succeed.
     int runQuietly(int (Nuvctl::*command)(const Call&), const Call& call);
+    // Everything after the arguments were parsed (parsed: whether they could be).
+    int dispatch(const QCommandLineParser& parser, bool parsed);
+    // Gives a Nuvctl for one command this one's seams, logbook and flags; its messages to err.
+    void copySettingsTo(Nuvctl& other, QTextStream& err) const;
+    // The object --json prints for a command that printed nothing: what it said on
+    // standard error, and its exit status.
+    static QByteArray errorJson(const QString& said, int status);
 
     // The station book, its broken lines reported.
     void readBook(StationBook& book);

@@ -85,6 +85,9 @@ DeviceLock::DeviceLock(const QString& portName, const QStringList& folders)
     // Qt puts the whole name into one lock file name.
     if (QFile::encodeName(OpenFailureAdvice::lockFileName(m_device)).size() > NAME_MAX)
         throwTooLong();
+    // Whatever name another thread of this program opened the device by, it is found here.
+    const QString lockFile = lockFilePath();
+    m_claim = claim(lockFile.isEmpty() ? m_device : lockFile, m_name);
     refuseHeld();
 }
 
@@ -149,13 +152,18 @@ bool DeviceLock::heldByLiveProgram(const QString& path)
     return false;
 }
 
-void DeviceLock::throwInUse(const QString& lockFile, const QString& shownName,
-                            const QString& remedy)
+HeldPorts::Entry DeviceLock::claim(const QString& lockFile, const QString& shownName)
 {
-    const QString heldAs = HeldPorts::heldAs(lockFile);
+    QString heldAs;
+    HeldPorts::Entry entry = HeldPorts::claim(lockFile, shownName, heldAs);
     if (!heldAs.isEmpty())
         throw EComPort::heldHere(qt_error_string(EBUSY),
                                  OpenFailureAdvice::heldHere(shownName, heldAs), heldAs);
+    return entry;
+}
+
+void DeviceLock::throwInUse(const QString& remedy)
+{
     throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY), remedy);
 }
 
@@ -163,10 +171,9 @@ void DeviceLock::refuseHeld() const
 {
     // Decided here rather than by Qt, whose own rule would take a live holder's lock file
     // for a stale one once it is 30 seconds old.
-    const QString path = lockFilePath();
-    if (!HeldPorts::heldAs(path).isEmpty() || heldByLiveProgram(path))
-        throwInUse(path, m_name,
-                   OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));
+    // This program's own threads were told apart by the claim.
+    if (heldByLiveProgram(lockFilePath()))
+        throwInUse(OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));
 }
 
 QString DeviceLock::lockWriteFailure() const
@@ -200,23 +207,19 @@ void DeviceLock::openFailed(const QSerialPort& serial) const
 {
     // Qt reports any lock file it could not make as "in use"; only a lock file that is
     // there says so.
-    if (serial.errorString() == OpenFailureAdvice::lockedText()) {
-        if (!QFileInfo::exists(lockFilePath()))
-            throw EComPort(EComPort::OpenFailed, lockWriteFailure());
-        // Another thread of this program took it a moment ago.
-        if (!HeldPorts::heldAs(lockFilePath()).isEmpty())
-            throwInUse(lockFilePath(), m_name, {});
-    }
+    if (serial.errorString() == OpenFailureAdvice::lockedText() &&
+        !QFileInfo::exists(lockFilePath()))
+        throw EComPort(EComPort::OpenFailed, lockWriteFailure());
     const auto cause = OpenFailureAdvice::causeOf(serial.error(), serial.errorString());
     throw EComPort(EComPort::OpenFailed, serial.errorString(),
                    OpenFailureAdvice().remedy(cause, m_device));
 }
 
-HeldPorts::Entry DeviceLock::hold(QSerialPort& serial) const
+HeldPorts::Entry DeviceLock::hold(QSerialPort& serial)
 {
     // Released with the descriptor when the port closes.
     if (::flock(int(serial.handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return HeldPorts::Entry(lockFilePath(), m_name);
+        return std::move(m_claim);
     serial.close();
     throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY),
                    OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));

@@ -15,7 +15,7 @@ class QSerialPort;
 // lock file older than 30 seconds for a stale one, a minicom's among them). A device this
 // program holds already, by another name, fails with EComPort::heldHere.
 //
-//     DeviceLock lock(portName);          // throws EComPort: no name, a name too long
+//     DeviceLock lock(portName);          // throws EComPort: no name, a name too long, held
 //     serial.setPortName(lock.device());
 //     if (!serial.open(...)) lock.openFailed(serial);   // throws with the remedy
 //     lock.hold(serial);                  // throws when another program holds the device
@@ -35,8 +35,9 @@ public:
     [[noreturn]] void openFailed(const QSerialPort& serial) const;
 
     // Takes the advisory lock on the open port; closes it and throws when another holds it.
-    // The program counts as holding the device until the entry returned is destroyed.
-    HeldPorts::Entry hold(QSerialPort& serial) const;
+    // The program counts as holding the device (from this lock's making) until the entry
+    // returned is destroyed.
+    HeldPorts::Entry hold(QSerialPort& serial);
 
     // The path of the device's lock file (where Qt makes it); empty when no folder may be
     // written.
@@ -44,8 +45,9 @@ public:
 
     // The text when no port is chosen.
     static QString noPortChosen();
-    // The device a port name stands for now: every name of one device (a /dev/serial/by-id
-    // link, the kernel's name) becomes the same path. A network port is its name.
+    // The device a port name stands for now, without a lock: every name of one device (a
+    // /dev/serial/by-id link, the kernel's name) becomes the same path, so two names with one
+    // device are one port. A network port is its name.
     static QString deviceOf(const QString& portName);
 
     // The first of folders that may be read and written, with a lock file called name in it;
@@ -56,10 +58,11 @@ public:
     // A lock file whose holder has gone (that process ended, or the file is empty or holds no
     // process id) is removed.
     static bool heldByLiveProgram(const QString& path);
-    // The "in use" failure for a lock file: by this program under another name, or by
-    // another program (named by the remedy).
-    [[noreturn]] static void throwInUse(const QString& lockFile, const QString& shownName,
-                                        const QString& remedy);
+    // Claims the lock file's port for this program (HeldPorts::claim); throws
+    // EComPort::heldHere when this program holds it already under another name.
+    static HeldPorts::Entry claim(const QString& lockFile, const QString& shownName);
+    // The "in use" failure for a lock file held by another program (named by the remedy).
+    [[noreturn]] static void throwInUse(const QString& remedy);
 
 private:
     void refuseHeld() const;
@@ -68,4 +71,5 @@ private:
     QString m_name;
     QString m_device;
     QStringList m_folders;
+    HeldPorts::Entry m_claim;
 };

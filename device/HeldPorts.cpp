@@ -18,12 +18,6 @@ QHash<QString, QString>& registry()
 }
 } // namespace
 
-HeldPorts::Entry::Entry(const QString& lockFile, const QString& portName) : m_lockFile(lockFile)
-{
-    const std::lock_guard lock(registryMutex());
-    registry().insert(lockFile, portName);
-}
-
 HeldPorts::Entry::~Entry()
 {
     release();
@@ -47,6 +41,18 @@ void HeldPorts::Entry::release()
     const std::lock_guard lock(registryMutex());
     registry().remove(m_lockFile);
     m_lockFile.clear();
+}
+
+HeldPorts::Entry HeldPorts::claim(const QString& lockFile, const QString& portName, QString& heldAs)
+{
+    Entry entry;
+    const std::lock_guard lock(registryMutex());
+    heldAs = registry().value(lockFile);
+    if (!heldAs.isEmpty())
+        return entry;
+    registry().insert(lockFile, portName);
+    entry.m_lockFile = lockFile;
+    return entry;
 }
 
 QString HeldPorts::heldAs(const QString& lockFile)

@@ -13,7 +13,6 @@ public:
     {
     public:
         Entry() = default;
-        Entry(const QString& lockFile, const QString& portName);
         ~Entry();
         Entry(Entry&& other) noexcept;
         Entry& operator=(Entry&& other) noexcept;
@@ -21,9 +20,16 @@ public:
         Entry& operator=(const Entry&) = delete;
 
     private:
+        friend class HeldPorts;
         void release();
         QString m_lockFile;
     };
+
+    // Claims the port for this program under portName before its lock file is made, so a
+    // second thread that names the same device learns that it is held here at whatever
+    // moment it comes, never that "nuvctl (process N)" holds it. Returns an empty entry and
+    // sets heldAs to the first name when the port is held or claimed already.
+    static Entry claim(const QString& lockFile, const QString& portName, QString& heldAs);
 
     // The name this program holds the lock file's port by; empty when it does not hold it.
     static QString heldAs(const QString& lockFile);

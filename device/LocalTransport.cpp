@@ -47,7 +47,7 @@ void LocalTransport::open(const StopCheck& stop)
     if (stop && stop())
         throw TransferStopped(TransferStopped::When::BeforeSending);
     // One lock per device: by the device's own path, and on the opened device for root too.
-    const DeviceLock lock(m_port);
+    DeviceLock lock(m_port);
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(lock.device());
     // QSerialPort takes a lock file and TIOCEXCL, so a port in use fails here.

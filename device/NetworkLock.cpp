@@ -60,10 +60,11 @@ NetworkLock::NetworkLock(const QString& portName, const QHostAddress& address, q
                                                  .arg(folders.join(QStringLiteral(", "))));
     const OpenFailureAdvice advice(OpenFailureAdvice::Places{folders, QStringLiteral("/proc")});
     const QByteArray encoded = QFile::encodeName(m_path);
+    // Another thread of this program that holds the port, or is taking it, is told apart
+    // from another program before any file is looked at.
+    m_held = DeviceLock::claim(m_path, portName);
     // A few tries: one may find a lock file whose holder has gone, which is then removed.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!HeldPorts::heldAs(m_path).isEmpty())
-            DeviceLock::throwInUse(m_path, portName, {});
         m_fd =
             ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (m_fd < 0) {
@@ -74,7 +75,7 @@ NetworkLock::NetworkLock(const QString& portName, const QHostAddress& address, q
                                    "DeviceLock", "the lock file %1 could not be written: %2")
                                    .arg(m_path, qt_error_string(error)));
             if (DeviceLock::heldByLiveProgram(m_path))
-                DeviceLock::throwInUse(m_path, portName, advice.inUse(portName, name));
+                DeviceLock::throwInUse(advice.inUse(portName, name));
             continue;
         }
         // Qt's form, so any program that reads lock files finds the holder; the advisory lock
@@ -93,10 +94,8 @@ NetworkLock::NetworkLock(const QString& portName, const QHostAddress& address, q
         const bool stillOurs = ::fstat(m_fd, &opened) == 0 &&
                                ::lstat(encoded.constData(), &now) == 0 &&
                                opened.st_dev == now.st_dev && opened.st_ino == now.st_ino;
-        if (written && stillOurs) {
-            m_held = HeldPorts::Entry(m_path, portName);
+        if (written && stillOurs)
             return;
-        }
         if (stillOurs)
             ::unlink(encoded.constData());
         ::close(m_fd);
@@ -107,7 +106,7 @@ NetworkLock::NetworkLock(const QString& portName, const QHostAddress& address, q
                                                        "the lock file %1 could not be written: %2")
                                .arg(m_path, qt_error_string(error != 0 ? error : ENOSPC)));
     }
-    DeviceLock::throwInUse(m_path, portName, advice.inUse(portName, name));
+    DeviceLock::throwInUse(advice.inUse(portName, name));
 }
 
 NetworkLock::~NetworkLock()

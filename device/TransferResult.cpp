@@ -62,7 +62,9 @@ TransferResult TransferResult::of(Operation operation,
     try {
         return transfer();
     } catch (const EComPort& error) {
-        return {operation, End::LinkError, error.text()};
+        TransferResult result{operation, End::LinkError, error.text()};
+        result.heldHereAs = error.heldHereAs();
+        return result;
     } catch (const TransferStopped& e) {
         return {operation, e.nothingSent() ? End::StoppedBeforeSending : End::Stopped, {}};
     }

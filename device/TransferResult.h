@@ -36,6 +36,9 @@ struct TransferResult
     Operation operation;
     End end;
     QString errorText;
+    // A link error because this program held the port already under this other name (two
+    // names of one device in one command); empty otherwise.
+    QString heldHereAs;
 
     bool succeeded() const { return end == End::Succeeded; }
     bool stopped() const { return end == End::Stopped || end == End::StoppedBeforeSending; }

@@ -6,12 +6,15 @@
 
 namespace ParameterFile {
 
-qint64 save(const QString& path, const ParameterSet& set)
+qint64 save(const QString& path, const ParameterSet& set, QString* problem)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(set.data()), qsizetype(set.size()));
-    return RegularFile::replace(path, bytes).state == RegularFile::Outcome::State::Written
-               ? qint64(set.size())
-               : 0;
+    const RegularFile::Outcome outcome = RegularFile::replace(path, bytes);
+    if (outcome.state == RegularFile::Outcome::State::Written)
+        return qint64(set.size());
+    if (problem)
+        *problem = outcome.problem;
+    return 0;
 }
 
 qint64 load(const QString& path, ParameterSet& set)

@@ -5,7 +5,7 @@
 # window program stopped by SIGTERM during a write, the command line's commands and its
 # stations in parallel, the logbook's threads and programs, and the window's recording
 # thread. Qt itself is not built with ThreadSanitizer; what that hides is listed, cause by
-# cause, in scripts/tsan.supp.
+# cause and by Qt's function, in scripts/tsan.supp (never a whole library).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,6 +16,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_TSAN=ON 
 cmake --build build-tsan --parallel "$(nproc)" --target "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
+# Fusion paints its frames from pixmaps, which Qt Gui draws in segments on its own thread pool:
+# functions without names, so no suppression could name them short of the whole library. The
+# Windows style draws the same widgets with lines.
+export QT_STYLE_OVERRIDE=Windows
 # die_after_fork=0: tests start ser2net and socat through QProcess, whose child only execs.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp"
 pattern=$(IFS='|'; echo "^(${tests[*]})\$")

@@ -170,6 +170,17 @@ Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
         <source>two targets would both be called &apos;%1&apos;</source>
         <translation>zwei Ziele hießen beide &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>one device is named twice in this command: %1 and %2</source>
+        <translation>ein Gerät ist in diesem Befehl zweimal genannt: %1 und %2</translation>
+    </message>
+</context>
+<context>
+    <name>FleetCommands</name>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
 </context>
 <context>
     <name>FormQuestions</name>

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -85,6 +86,11 @@ bool TransferRunner::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// How often the window's thread looks whether the worker has ended.
+constexpr int EndPollMs = 5;
+} // namespace
+
 void TransferRunner::run(const std::function<void()>& body)
 {
     if (m_running)
@@ -112,8 +118,18 @@ void TransferRunner::run(const std::function<void()>& body)
         }
         finished.store(true);
     }));
+    // The window's thread looks for the end itself, a few times a frame, rather than being
+    // woken by the worker's finished signal: that would be queued from the ending thread into
+    // Qt's event queue after the last of our code there, a hand-over the thread checker cannot
+    // see.
     QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setInterval(EndPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished.load() && worker->isFinished())
+            loop.quit();
+    });
+    poll.start();
     worker->start();
     loop.exec();
     // A quit of the application ends nested loops too, and makes new ones return at once; the

@@ -3,6 +3,7 @@
 #include "FieldFeedback.h"
 #include "FormSource.h"
 #include "Resource.h"
+#include "ShownName.h"
 #include "WindowDialogs.h"
 
 #include <QFileInfo>
@@ -29,7 +30,7 @@ bool FormQuestions::settleEdits(Replacing what, const std::function<bool()>& sav
     case Replacing::Read:
         question = tr("The form holds edits that were neither sent nor saved.\n\nSave them "
                       "before the set read from %1 replaces them?")
-                       .arg(name);
+                       .arg(ShownName::of(name));
         break;
     case Replacing::ChosenFile:
         question = tr("The form holds edits that were neither sent nor saved.\n\nSave them "
@@ -38,7 +39,7 @@ bool FormQuestions::settleEdits(Replacing what, const std::function<bool()>& sav
     case Replacing::NamedFile:
         question = tr("The form holds edits that were neither sent nor saved.\n\nSave them "
                       "before %1 replaces them?")
-                       .arg(QFileInfo(name).fileName());
+                       .arg(ShownName::of(QFileInfo(name).fileName()));
         break;
     case Replacing::WindowClosing:
         question = tr("The form holds edits that were neither sent nor saved.\n\nSave them "
@@ -77,7 +78,9 @@ bool FormQuestions::sendAllowed(const QString& to, const QString& device) const
         return true;
     const FormSource::Origin from = m_source.readFrom();
     const auto named = [](const QString& name, const QString& path) {
-        return name == path ? name : QStringLiteral("%1 (%2)").arg(name, path);
+        return name == path
+                   ? ShownName::of(name)
+                   : QStringLiteral("%1 (%2)").arg(ShownName::of(name), ShownName::of(path));
     };
     return m_dialogs->ask(Resource::CaptionNuv,
                           tr("The parameter set in the form was read from %1.\n\nSend it to %2?")

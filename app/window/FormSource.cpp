@@ -1,5 +1,7 @@
 #include "FormSource.h"
 
+#include "ShownName.h"
+
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,7 +157,8 @@ void FormSource::mark(QWidget* field, bool changed)
         parts << problem;
     if (changed)
         parts << tr("Changed: differs from %1")
-                     .arg(m_kind == Kind::File ? QFileInfo(m_name).fileName() : m_name);
+                     .arg(ShownName::of(m_kind == Kind::File ? QFileInfo(m_name).fileName()
+                                                             : m_name));
     if (!field->statusTip().isEmpty())
         parts << field->statusTip();
     field->setAccessibleDescription(parts.join(QStringLiteral(". ")));
@@ -176,14 +179,15 @@ void FormSource::showTitle()
     case Kind::Device:
         label = m_entryTime.isValid()
                     ? tr("%1 (logbook %2 UTC)")
-                          .arg(m_name,
+                          .arg(ShownName::of(m_name),
                                m_entryTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                     : (m_read ? tr("%1 (read %2)") : tr("%1 (sent %2)"))
-                          .arg(m_name, m_at.toString(QStringLiteral("HH:mm")));
+                          .arg(ShownName::of(m_name), m_at.toString(QStringLiteral("HH:mm")));
         m_window.setWindowFilePath({});
         break;
     case Kind::File:
-        label = QFileInfo(m_name).fileName();
+        // A name with a newline or a turn of direction in it would break or turn the title.
+        label = ShownName::of(QFileInfo(m_name).fileName());
         m_window.setWindowFilePath(m_name);
         break;
     }

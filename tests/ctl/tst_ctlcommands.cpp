@@ -1,5 +1,6 @@
 #include "ClockSetter.h"
 #include "ExitStatus.h"
+#include "FileSizeLimit.h"
 #include "LogEntry.h"
 #include "Logbook.h"
 #include "Nuvctl.h"
@@ -26,6 +27,7 @@
 #include <QThread>
 #include <atomic>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -115,6 +117,11 @@ private slots:
     void deviceFailures();
     void progressOnlyWhenAsked();
     void saveFailureOfARead();
+    void saveFailuresSayWhy_data();
+    void saveFailuresSayWhy();
+    void namesInMessagesAreEscaped();
+    void jsonAlwaysPrintsAResult_data();
+    void jsonAlwaysPrintsAResult();
     void clockChoosesItsSecond_data();
     void clockChoosesItsSecond();
     void clockOnlyFromARightClock_data();
@@ -329,6 +336,140 @@ void TestCtlCommands::saveFailureOfARead()
     QVERIFY(m_err.startsWith("Error while saving parameter set! ("));
     QCOMPARE(run({"set", file, "k0=1"}), int(ExitStatus::UsageError));
     QVERIFY(m_err.contains("Error while saving parameter set! ("));
+}
+
+void TestCtlCommands::saveFailuresSayWhy_data()
+{
+    // DIR/ stands for the test folder; "north" is the simulated device, "spare" a port that
+    // is not there.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("diskFull"); // every write past 50 bytes fails, as on a full disk
+    QTest::addColumn<QString>("says");  // the line that says it, on either stream
+    QTest::newRow("one station, no such folder")
+        << QStringList{"read", "-p", "north", "-o", "DIR/no-such-folder/f.NUI"} << false
+        << "Error while saving parameter set! (DIR/no-such-folder/f.NUI: No such file or "
+           "directory)";
+    QTest::newRow("a fleet, disk full")
+        << QStringList{"read", "--all", "-o", "DIR/backup"} << true
+        << "north\tError while saving parameter set! (DIR/backup/north.NUI: File too large)";
+    QTest::newRow("a fleet into a file")
+        << QStringList{"read", "--all", "-o", "DIR/a-file"} << false
+        << "Error while saving parameter set! (DIR/a-file: not "
+           "a folder)";
+}
+
+void TestCtlCommands::saveFailuresSayWhy()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, says);
+    if (!diskFull)
+        writeBook();
+    // On a full disk north is reached through a server: a local port's lock file (Qt's) is
+    // longer than the limit that fails the save, a network port's is not.
+    std::unique_ptr<SerialServerProcess> server;
+    if (diskFull) {
+        const auto kind = SerialServerProcess::Kind::SocatRaw;
+        if (SerialServerProcess::program(kind).isEmpty())
+            QSKIP("socat is not installed");
+        server = std::make_unique<SerialServerProcess>(kind, m_device->portName());
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+        StationBook book;
+        book.setStations({{"north", server->portName(), {}}});
+        QVERIFY(book.save());
+    }
+    QVERIFY(writeFile(path("a-file"), "not a folder"));
+    QVERIFY(QDir().mkpath(path("backup")));
+    const QString dir = m_dir.path() + u'/';
+    for (QString& argument : arguments)
+        argument.replace("DIR/", dir);
+    says.replace("DIR/", dir);
+    int status = -1;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (diskFull)
+            limit.emplace(50);
+        status = run(arguments);
+    }
+    QVERIFY2(status == int(ExitStatus::UsageError), qPrintable(m_out + "|" + m_err));
+    QVERIFY2((m_out + m_err).contains(says), qPrintable(m_out + "|" + m_err));
+}
+
+void TestCtlCommands::namesInMessagesAreEscaped()
+{
+    // A file name with a newline and a right-to-left override: one line, in order.
+    const QString name = path(QString("a\nb\u202E.NUI"));
+    QCOMPARE(run({"show", name}), int(ExitStatus::UsageError));
+    QCOMPARE(m_err, "Error while loading parameter set! (" + path("a\\nb\\u202E.NUI") +
+                        ": not a readable file)\n");
+}
+
+void TestCtlCommands::jsonAlwaysPrintsAResult_data()
+{
+    // DIR/ stands for the test folder, PORT for the device's port.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("silent"); // the device does not answer
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // in the object's "error"; empty: a result, no error
+    QTest::newRow("read into a file")
+        << QStringList{"read", "-p", "PORT", "-o", "DIR/f.NUI"} << false << 0 << "";
+    QTest::newRow("read into a folder that is not there")
+        << QStringList{"read", "-p", "PORT", "-o", "DIR/none/f.NUI"} << false << 2
+        << "No such file or directory";
+    QTest::newRow("a fleet into a file")
+        << QStringList{"read", "-p", "PORT", "-p", "spare", "-o", "DIR/a-file"} << false << 2
+        << "not a folder";
+    QTest::newRow("a device that does not answer")
+        << QStringList{"read", "-p", "PORT"} << true << 1 << "NUV does not respond!";
+    QTest::newRow("the clock not synchronised")
+        << QStringList{"clock", "-p", "PORT"} << false << 1 << "not synchronised";
+    QTest::newRow("an unknown command")
+        << QStringList{"frob"} << false << 2 << "unknown command 'frob'";
+    QTest::newRow("an option the command does not take")
+        << QStringList{"diff", "DIR/a", "DIR/b"} << false << 2 << "diff takes no option 'json'";
+    QTest::newRow("an unknown option")
+        << QStringList{"read", "-p", "PORT", "--frob"} << false << 2 << "frob";
+    QTest::newRow("a file that is not there")
+        << QStringList{"show", "DIR/none.NUI"} << false << 2 << "none.NUI";
+    QTest::newRow("check against no folder")
+        << QStringList{"check", "-p", "PORT", "--against", "DIR/none"} << false << 3
+        << "--against wants a folder";
+}
+
+void TestCtlCommands::jsonAlwaysPrintsAResult()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, silent);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    writeBook();
+    QVERIFY(writeFile(path("a-file"), "not a folder"));
+    if (silent)
+        m_device->setFault(SimulatedNuv::Fault::Silent);
+    m_nuvctl.setClockState([] { return clockState(false, 16'000'000); });
+    for (QString& argument : arguments) {
+        argument.replace("DIR/", m_dir.path() + u'/');
+        argument.replace("PORT", m_device->portName());
+    }
+    QCOMPARE(run(arguments + QStringList{"--json"}), status);
+    // Standard output is one JSON document whatever happened; what went wrong is also said
+    // on standard error, as without --json.
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(m_out.toUtf8(), &parse);
+    QVERIFY2(parse.error == QJsonParseError::NoError, qPrintable(m_out));
+    if (error.isEmpty()) {
+        QVERIFY(document.isObject());
+        QVERIFY(!document.object().contains("error"));
+        return;
+    }
+    const QJsonObject object = document.object();
+    QCOMPARE(object.keys(), (QStringList{"error", "exit", "ok"}));
+    QCOMPARE(object.value("ok"), QJsonValue(false));
+    QCOMPARE(object.value("exit"), QJsonValue(status));
+    QVERIFY2(object.value("error").toString().contains(error), qPrintable(m_out));
+    QVERIFY(!object.value("error").toString().contains("Try 'nuvctl --help'"));
+    QVERIFY2(m_err.contains(error), qPrintable(m_err));
 }
 
 void TestCtlCommands::clockChoosesItsSecond_data()

@@ -59,7 +59,8 @@ private slots:
     void oneSilentStationFailsOnlyItself();
     void targetsByNameAndByPort();
     void remoteStationsByName();
-    void twoNamesOfOneServerPort();
+    void oneDeviceNamedTwice_data();
+    void oneDeviceNamedTwice();
     void jsonResults();
     void clockAllInStepWithTheSecond();
     void ctrlCStopsEveryStation();
@@ -239,37 +240,73 @@ void TestFleet::remoteStationsByName()
     QCOMPARE(readFile(path("mixed/" + stationName(2) + ".NUI")), toBytes(stationSet(2)));
 }
 
-void TestFleet::twoNamesOfOneServerPort()
+void TestFleet::oneDeviceNamedTwice_data()
 {
-    // Two names of one server port in one command: one station reads, the other is refused
-    // and says which name holds the port, instead of both talking to one device at once.
-    if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRfc2217).isEmpty())
-        QSKIP("ser2net is not installed");
-    SerialServerProcess server(SerialServerProcess::Kind::Ser2NetRfc2217, m_devices[0]->portName());
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    const QString byAddress = server.portName(); // rfc2217://127.0.0.1:P
-    const QString byName = QStringLiteral("rfc2217://localhost:%1").arg(server.tcpPort());
-    const Result r = run({"read", "-p", byAddress, "-p", byName, "-o", path("twice"), "--json"});
-    QCOMPARE(r.exitCode, 1);
-    const QJsonArray results = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    QCOMPARE(results.size(), 2);
-    int read = 0;
-    int refused = 0;
-    for (const QJsonValue& value : results) {
-        const QJsonObject result = value.toObject();
-        const QString other = result.value("port").toString() == byName ? byAddress : byName;
-        if (result.value("ok").toBool())
-            ++read;
-        else if (result.value("result").toString().endsWith(
-                     QStringLiteral("is already open in this program as %1: the two names stand "
-                                    "for one port.")
-                         .arg(other)))
-            ++refused;
+    // How a command can name station-1's device twice: the names as given, and as the
+    // message shows them. PORT stands for its port, DIR/ for the test folder.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("book");  // added to the book
+    QTest::addColumn<bool>("byServer"); // the device behind ser2net: SERVER is its port
+    QTest::addColumn<QString>("names");
+    QTest::newRow("a station and its port") << QStringList{"-p", "station-1", "-p", "PORT"} << ""
+                                            << false << "station-1 (PORT) and PORT";
+    QTest::newRow("a link and its device")
+        << QStringList{"-p", "DIR/link", "-p", "PORT"} << "" << false << "DIR/link and PORT";
+    QTest::newRow("two stations on one port") << QStringList{"--all"} << "[twin]\nport=PORT\n"
+                                              << false << "station-1 (PORT) and twin (PORT)";
+    QTest::newRow("two names of one server port")
+        << QStringList{"-p", "SERVER", "-p", "rfc2217://localhost:TCP"} << "" << true
+        << "SERVER and rfc2217://localhost:TCP";
+}
+
+void TestFleet::oneDeviceNamedTwice()
+{
+    // The second would find the port held by the first and blame "nuvctl (process N)", itself:
+    // the command is refused before anything is sent, naming both.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, book);
+    QFETCH(bool, byServer);
+    QFETCH(QString, names);
+    std::unique_ptr<SerialServerProcess> server;
+    if (byServer) {
+        if (SerialServerProcess::program(SerialServerProcess::Kind::Ser2NetRfc2217).isEmpty())
+            QSKIP("ser2net is not installed");
+        server = std::make_unique<SerialServerProcess>(SerialServerProcess::Kind::Ser2NetRfc2217,
+                                                       m_devices[0]->portName());
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
     }
-    QCOMPARE(read, 1);
-    QCOMPARE(refused, 1);
-    QCOMPARE(m_devices[0]->receivedBytes().size(), std::size_t(3));
+    QVERIFY(QFile::link(m_devices[0]->portName(), path("link")));
+    const auto place = [&](QString text) {
+        text.replace("DIR/", m_dir->path() + u'/');
+        if (server) {
+            text.replace("SERVER", server->portName());
+            text.replace("TCP", QString::number(server->tcpPort()));
+        }
+        return text.replace("PORT", m_devices[0]->portName());
+    };
+    writeBook(place(book));
+    for (QString& argument : arguments)
+        argument = place(argument);
+    for (const bool json : {false, true}) {
+        QStringList command = QStringList{"read", "-o", path("twice")} + arguments;
+        if (json)
+            command << "--json";
+        const Result r = run(command);
+        QCOMPARE(r.exitCode, 2);
+        const QString says =
+            "nuvctl: one device is named twice in this command: " + place(names) + "\n";
+        QVERIFY2(r.err.startsWith(says), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("in use by"), qPrintable(r.err));
+        if (json)
+            QVERIFY2(QJsonDocument::fromJson(r.out.toUtf8()).object().value("error").toString() ==
+                         says.mid(8).chopped(1),
+                     qPrintable(r.out));
+        else
+            QVERIFY(r.out.isEmpty());
+    }
+    QVERIFY(m_devices[0]->receivedBytes().empty());
+    QVERIFY(!QFileInfo::exists(path("twice/station-1.NUI")));
 }
 
 void TestFleet::jsonResults()

@@ -921,7 +921,10 @@ void TestNuvctl::readToStandardOutput()
     const RawResult json =
         runWithStreams({"read", "-p", m_device->portName(), "-o", "-", "--json"}, {});
     QCOMPARE(json.exitCode, 2);
-    QVERIFY(json.out.isEmpty());
+    // --json answers in JSON, also for a usage error: no byte of a set.
+    const QJsonObject answer = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(answer.value("ok"), QJsonValue(false));
+    QCOMPARE(answer.value("exit"), QJsonValue(2));
     QVERIFY2(json.err.startsWith("nuvctl: -o - "), qPrintable(json.err));
     QVERIFY(m_device->receivedBytes().empty());
 

@@ -63,6 +63,7 @@ class TestDeviceLock : public QObject
 private slots:
     void twoNamesOfOneDeviceExcludeEachOther_data();
     void twoNamesOfOneDeviceExcludeEachOther();
+    void aDeviceBeingOpenedIsHeldHere();
     void advisoryLockOfAnotherProgramExcludes();
     void staleLockFiles_data();
     void staleLockFiles();
@@ -118,6 +119,31 @@ void TestDeviceLock::twoNamesOfOneDeviceExcludeEachOther()
     // Once the holder lets go, the other name opens.
     holder.setConnected(false);
     QCOMPARE(openFailure(nameOf(second)), QString());
+}
+
+void TestDeviceLock::aDeviceBeingOpenedIsHeldHere()
+{
+    // One thread has its lock and is opening the device (Qt's lock file may be there, naming
+    // this very process, or not yet): another thread naming the device otherwise learns that
+    // this program holds it under the first name, never that "nuvctl (process N)" does.
+    SimulatedNuv sim;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("link");
+    QVERIFY(QFile::link(sim.portName(), link));
+    {
+        const DeviceLock opening(sim.portName());
+        try {
+            const DeviceLock second(link);
+            QFAIL("a device being opened was not held");
+        } catch (const EComPort& e) {
+            QVERIFY(e.heldByThisProgram());
+            QCOMPARE(e.heldHereAs(), sim.portName());
+            QCOMPARE(e.remedy(), OpenFailureAdvice::heldHere(link, sim.portName()));
+        }
+    }
+    // A lock that was never taken further holds nothing.
+    const DeviceLock again(link);
+    QCOMPARE(again.device(), DeviceLock::deviceOf(sim.portName()));
 }
 
 void TestDeviceLock::advisoryLockOfAnotherProgramExcludes()

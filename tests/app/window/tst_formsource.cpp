@@ -134,6 +134,8 @@ private slots:
     void sendToTheSameStationAsksNothing();
     void loadedOrTypedSetsAskNothing();
     void marksFollowEditsSaveAndLoad();
+    void namesAreShownEscaped_data();
+    void namesAreShownEscaped();
     void closeGuard();
     void editsAskBeforeTheyAreLost_data();
     void editsAskBeforeTheyAreLost();
@@ -232,6 +234,46 @@ void TestFormSource::loadedOrTypedSetsAskNothing()
     click("Senden_Button");
     QCOMPARE(m_south->writesCompleted(), 3);
     QVERIFY(m_dialogs.questions.isEmpty());
+}
+
+void TestFormSource::namesAreShownEscaped_data()
+{
+    // A file name as the system allows it, and as the title shows it: nothing in it breaks
+    // the title's line or turns the text around it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a newline") << "a\nb.NUI"
+                               << "a\\nb.NUI";
+    QTest::newRow("a tab and a carriage return") << "a\tb\r.NUI"
+                                                 << "a\\tb\\r.NUI";
+    QTest::newRow("an escape") << "a\x1b[31m.NUI"
+                               << "a\\u001B[31m.NUI";
+    QTest::newRow("a right-to-left override")
+        << QString("evil\u202EIUN.exe") << "evil\\u202EIUN.exe";
+    QTest::newRow("an isolate and a mark")
+        << QString("a\u2067b\u2069\u200F\u200E.NUI") << "a\\u2067b\\u2069\\u200F\\u200E.NUI";
+    QTest::newRow("other scripts stay")
+        << QString("Größe-北-شمال.NUI") << QString("Größe-北-شمال.NUI");
+}
+
+void TestFormSource::namesAreShownEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QVERIFY(writeFile(path(name), toBytes(setOf(0x20))));
+    m_window->loadParameterFile(path(name));
+    QCOMPARE(m_window->windowTitle(), shown + "[*] - " + Title);
+    QTest::keyClick(offsetX(), Qt::Key_End);
+    QTest::keyClick(offsetX(), Qt::Key_Backspace);
+    QVERIFY2(offsetX()->accessibleDescription().contains("differs from " + shown),
+             qPrintable(offsetX()->accessibleDescription()));
+    // The question before another file replaces the edits names it the same way.
+    m_dialogs.editsAnswers = {WindowDialogs::EditsChoice::Cancel};
+    m_window->loadParameterFile(path(name));
+    QCOMPARE(m_dialogs.editQuestions.size(), 1);
+    QVERIFY2(m_dialogs.editQuestions.first().text.contains("before " + shown + " replaces them"),
+             qPrintable(m_dialogs.editQuestions.first().text));
+    QVERIFY(QFile::remove(path(name)));
 }
 
 void TestFormSource::marksFollowEditsSaveAndLoad()
