@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -87,8 +86,15 @@ bool TransferRunner::eventFilter(QObject* watched, QEvent* event)
 }
 
 namespace {
-// How often the window's thread looks whether the worker has ended.
-constexpr int EndPollMs = 5;
+
+// The worker's last act: one queued call wakes the window's thread. The event it makes is
+// handed over under Qt's own lock, which the thread checker cannot see; named, so its
+// suppression covers this call and nothing else.
+Q_NEVER_INLINE void wakeWindowThread(QEventLoop& loop)
+{
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TransferRunner::run(const std::function<void()>& body)
@@ -103,6 +109,7 @@ void TransferRunner::run(const std::function<void()>& body)
     // own wait is not). The body's exception comes back the same way.
     std::exception_ptr failure;
     std::atomic_bool finished{false};
+    QEventLoop loop;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         // Stop signals go to the window's thread, which decides when to act on them; the
         // transfer's waits and writes are never interrupted by one.
@@ -117,25 +124,18 @@ void TransferRunner::run(const std::function<void()>& body)
             failure = std::current_exception();
         }
         finished.store(true);
+        wakeWindowThread(loop);
     }));
-    // The window's thread looks for the end itself, a few times a frame, rather than being
-    // woken by the worker's finished signal: that would be queued from the ending thread into
-    // Qt's event queue after the last of our code there, a hand-over the thread checker cannot
-    // see.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(EndPollMs);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished.load() && worker->isFinished())
-            loop.quit();
-    });
-    poll.start();
+    // Woken once at the end, never in between: the window's thread sleeps until an event of
+    // its own or the worker's last word (not QThread::finished, which Qt queues from the ending
+    // thread after the last of our code there).
     worker->start();
     loop.exec();
     // A quit of the application ends nested loops too, and makes new ones return at once; the
     // window is still served until the transfer has ended.
-    while (!finished.load() || !worker->isFinished())
+    while (!finished.load())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Past its last line of ours: the thread only unwinds.
     worker->wait();
 
     qApp->removeEventFilter(this);
