@@ -1,5 +1,7 @@
 #include "LoggingSerialServer.h"
 
+#include "LoopbackServer.h"
+
 #include <QString>
 #include <arpa/inet.h>
 #include <chrono>
@@ -27,39 +29,22 @@ void sendAll(int fd, const QByteArray& bytes)
 } // namespace
 
 LoggingSerialServer::LoggingSerialServer(bool telnet, Mode mode, int closeAfter)
-    : m_telnet(telnet), m_mode(mode), m_closeAfter(closeAfter)
+    : m_telnet(telnet), m_mode(mode), m_closeAfter(closeAfter),
+      m_server(std::make_unique<LoopbackServer>([this](int client) {
+          {
+              const std::lock_guard lock(m_mutex);
+              ++m_connections;
+          }
+          serve(client);
+      }))
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    if (::pipe2(m_wake, O_CLOEXEC) != 0)
-        m_wake[0] = m_wake[1] = -1;
-    m_thread = std::thread([this] { run(); });
-}
-
-LoggingSerialServer::~LoggingSerialServer()
-{
-    const char stop = 1;
-    (void)!::write(m_wake[1], &stop, 1);
-    m_thread.join();
-    ::close(m_listen);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
 }
 
 QString LoggingSerialServer::portName() const
 {
     return QStringLiteral("%1://127.0.0.1:%2")
         .arg(m_telnet ? QStringLiteral("rfc2217") : QStringLiteral("socket"))
-        .arg(m_port);
+        .arg(m_server->port());
 }
 
 QList<LoggingSerialServer::Request> LoggingSerialServer::requests() const
@@ -87,31 +72,13 @@ bool LoggingSerialServer::waitForRequests(int n, int timeoutMs) const
                               [&] { return m_requests.size() >= n; });
 }
 
-void LoggingSerialServer::run()
-{
-    for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
-            return;
-        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_connections;
-        }
-        serve(client);
-        ::close(client);
-    }
-}
-
 void LoggingSerialServer::serve(int client)
 {
     m_state = State::Data;
     m_close = false;
     int dataInConnection = 0;
     for (;;) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{client, POLLIN, 0}, {m_server->wakeFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
             return;
         char buffer[512];
@@ -222,3 +189,9 @@ void LoggingSerialServer::subnegotiation(int client)
     answer.append(char(Iac)).append(char(Se));
     sendAll(client, answer);
 }
+quint16 LoggingSerialServer::tcpPort() const
+{
+    return m_server->port();
+}
+
+LoggingSerialServer::~LoggingSerialServer() = default;

@@ -4,13 +4,15 @@
 #include <QList>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 // A serial device server of the tests' own on 127.0.0.1, written apart from the program's
 // Telnet code: it logs the RFC 2217 requests and the data bytes a client sends, answers the
 // requests (or not, or with other values), and can close a connection after some data. The
 // real servers cannot show the requests: ser2net on a pseudo-terminal does not answer them.
+class LoopbackServer;
+
 class LoggingSerialServer
 {
 public:
@@ -34,7 +36,7 @@ public:
     LoggingSerialServer(const LoggingSerialServer&) = delete;
     LoggingSerialServer& operator=(const LoggingSerialServer&) = delete;
 
-    quint16 tcpPort() const { return m_port; }
+    quint16 tcpPort() const;
     QString portName() const;
 
     QList<Request> requests() const;
@@ -44,7 +46,6 @@ public:
     bool waitForRequests(int n, int timeoutMs) const;
 
 private:
-    void run();
     void serve(int client);
     void take(int client, std::uint8_t byte);
     void subnegotiation(int client);
@@ -52,10 +53,6 @@ private:
     bool m_telnet;
     Mode m_mode;
     int m_closeAfter;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
-    std::thread m_thread;
 
     enum class State
     {
@@ -75,4 +72,6 @@ private:
     QList<Request> m_requests;
     QByteArray m_data;
     int m_connections = 0;
+    // Last: its thread ends before anything it serves with goes.
+    std::unique_ptr<LoopbackServer> m_server;
 };

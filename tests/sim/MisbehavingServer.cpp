@@ -1,5 +1,7 @@
 #include "MisbehavingServer.h"
 
+#include "LoopbackServer.h"
+
 #include <QFile>
 #include <arpa/inet.h>
 #include <chrono>
@@ -30,32 +32,12 @@ QByteArray agreement()
 } // namespace
 
 MisbehavingServer::MisbehavingServer(Kind kind, QString devicePath, int delayMs)
-    : m_kind(kind), m_devicePath(std::move(devicePath)), m_delayMs(delayMs)
+    : m_kind(kind), m_devicePath(std::move(devicePath)), m_delayMs(delayMs),
+      m_server(std::make_unique<LoopbackServer>([this](int client) {
+          ++m_connections;
+          serve(client);
+      }))
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    if (::pipe2(m_wake, O_CLOEXEC) != 0)
-        m_wake[0] = m_wake[1] = -1;
-    m_thread = std::thread([this] { run(); });
-}
-
-MisbehavingServer::~MisbehavingServer()
-{
-    const char stop = 1;
-    (void)!::write(m_wake[1], &stop, 1);
-    m_thread.join();
-    ::close(m_listen);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
 }
 
 QString MisbehavingServer::label(Kind kind)
@@ -77,7 +59,7 @@ QString MisbehavingServer::label(Kind kind)
 
 QString MisbehavingServer::portName() const
 {
-    return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_server->port());
 }
 
 void MisbehavingServer::sendAll(int fd, const QByteArray& data)
@@ -90,21 +72,6 @@ void MisbehavingServer::sendAll(int fd, const QByteArray& data)
             return;
         done += n;
         m_sent += n;
-    }
-}
-
-void MisbehavingServer::run()
-{
-    for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
-            return;
-        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        ++m_connections;
-        serve(client);
-        ::close(client);
     }
 }
 
@@ -135,7 +102,7 @@ void MisbehavingServer::flood(int client, const QByteArray& start, const QByteAr
     ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
     QByteArray pending = start;
     for (;;) {
-        pollfd fds[2] = {{client, POLLIN | POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{client, POLLIN | POLLOUT, 0}, {m_server->wakeFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
             return;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -191,7 +158,7 @@ void MisbehavingServer::relay(int client)
                 timeout = -1;
             }
         }
-        pollfd fds[3] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}, {device, POLLIN, 0}};
+        pollfd fds[3] = {{client, POLLIN, 0}, {m_server->wakeFd(), POLLIN, 0}, {device, POLLIN, 0}};
         const int ready = ::poll(fds, device >= 0 ? 3 : 2, timeout);
         if (ready < 0 || (fds[1].revents & POLLIN))
             break;
@@ -291,3 +258,9 @@ QByteArray MisbehavingServer::fromClient(int client, const QByteArray& input, bo
     }
     return data;
 }
+quint16 MisbehavingServer::tcpPort() const
+{
+    return m_server->port();
+}
+
+MisbehavingServer::~MisbehavingServer() = default;

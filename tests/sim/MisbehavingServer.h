@@ -4,13 +4,15 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 // Serial device servers on 127.0.0.1 that are wrong, slow or hostile, written apart from the
 // program's Telnet code, one connection at a time. Those that stand in front of a device open
 // its port (the simulated device's pseudo-terminal) for each connection, as ser2net does, and
 // pass the data both ways.
+class LoopbackServer;
+
 class MisbehavingServer
 {
 public:
@@ -33,14 +35,13 @@ public:
     MisbehavingServer& operator=(const MisbehavingServer&) = delete;
 
     static QString label(Kind kind);
-    quint16 tcpPort() const { return m_port; }
+    quint16 tcpPort() const;
     QString portName() const; // rfc2217://127.0.0.1:P
     int connections() const { return m_connections.load(); }
     // How many bytes the server has sent to its clients (a flood's size).
     qint64 bytesSent() const { return m_sent.load(); }
 
 private:
-    void run();
     void serve(int client);
     void flood(int client, const QByteArray& start, const QByteArray& chunk);
     void relay(int client);
@@ -51,10 +52,6 @@ private:
     Kind m_kind;
     QString m_devicePath;
     int m_delayMs;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
-    std::thread m_thread;
     std::atomic_int m_connections{0};
     std::atomic<qint64> m_sent{0};
 
@@ -71,4 +68,6 @@ private:
     std::uint8_t m_verb = 0;
     QByteArray m_sub;
     bool m_afterCr = false;
+    // Last: its thread ends before anything it serves with goes.
+    std::unique_ptr<LoopbackServer> m_server;
 };
