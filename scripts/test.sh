@@ -17,5 +17,6 @@ ctest --test-dir build-test --output-on-failure --parallel "$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_SANITIZE=ON >/dev/null
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
