@@ -38,6 +38,7 @@ LoggingSerialServer::LoggingSerialServer(bool telnet, Mode mode, int closeAfter)
           serve(client);
       }))
 {
+    m_server->start();
 }
 
 QString LoggingSerialServer::portName() const

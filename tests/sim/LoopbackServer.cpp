@@ -22,6 +22,10 @@ LoopbackServer::LoopbackServer(std::function<void(int client)> serve) : m_serve(
     m_port = ntohs(address.sin_port);
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         m_wake[0] = m_wake[1] = -1;
+}
+
+void LoopbackServer::start()
+{
     m_thread = std::thread([this] { run(); });
 }
 
@@ -29,7 +33,8 @@ LoopbackServer::~LoopbackServer()
 {
     const char stop = 1;
     (void)!::write(m_wake[1], &stop, 1);
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     ::close(m_listen);
     ::close(m_wake[0]);
     ::close(m_wake[1]);

@@ -11,8 +11,10 @@ class LoopbackServer
 {
 public:
     // serve: runs on the server's thread for each client, which is closed afterwards; it
-    // should return once wakeFd() becomes readable (poll it beside the client).
+    // should return once wakeFd() becomes readable (poll it beside the client). Listens at
+    // once; serves from start() on, which the owner calls once it holds the server.
     explicit LoopbackServer(std::function<void(int client)> serve);
+    void start();
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

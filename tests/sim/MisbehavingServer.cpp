@@ -38,6 +38,7 @@ MisbehavingServer::MisbehavingServer(Kind kind, QString devicePath, int delayMs)
           serve(client);
       }))
 {
+    m_server->start();
 }
 
 QString MisbehavingServer::label(Kind kind)
