@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <thread>
+#ifdef NUV_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 int main(int argc, char* argv[])
 {
@@ -35,6 +39,12 @@ int main(int argc, char* argv[])
         return command.exitCode();
     }
 
+#ifdef NUV_FONTCONFIG
+    // The font configuration is most of what the first text costs (about a sixth of the time
+    // to the first frame): read on a second core while the application connects to the
+    // display, and joined before the window, whose first text would read it again.
+    std::thread fonts([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
     QApplication::setStyle(new WindowStyle);
     // The window's own texts now; Qt's (dialog buttons, serial port errors) after its first
@@ -44,6 +54,9 @@ int main(int argc, char* argv[])
     // Lets the desktop match the window to the installed desktop entry and its icon.
     DesktopIdentity::apply();
 
+#ifdef NUV_FONTCONFIG
+    fonts.join();
+#endif
     TMain Main;
     // Logout, shutdown, a closed terminal or Ctrl+C must not cut a transfer short: the window
     // decides when to end.

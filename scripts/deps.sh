@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config dpkg-dev file
-    qt6-base-dev qt6-serialport-dev libgl-dev libxcb1-dev libqt6sql6-sqlite
+    qt6-base-dev qt6-serialport-dev libgl-dev libxcb1-dev libqt6sql6-sqlite libfontconfig-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     qt6-qpa-plugins fonts-dejavu-core
     desktop-file-utils shared-mime-info man-db appstream xvfb xauth
