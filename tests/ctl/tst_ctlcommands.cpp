@@ -82,7 +82,7 @@ LogEntry stationSet(const char* utc, QLatin1String operation, const ParameterSet
     e.frontEnd = LogFrontEnd::Nuvctl;
     e.operation = operation;
     e.station = station;
-    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.port = QStringLiteral("/dev/pts/7");
     e.host = QStringLiteral("pc");
     e.user = QStringLiteral("op");
     e.outcome = LogOutcome::Ok;
@@ -877,7 +877,7 @@ void TestCtlCommands::logListsEntriesWithWhatChanged()
     silent.outcome = LogOutcome::NoAnswer;
     silent.message = QStringLiteral("NUV does not respond!");
     LogEntry port = stationSet("2026-03-03T10:00:00Z", LogOperation::Read, setOf(3), {});
-    port.port = QStringLiteral("/dev/ttyS1");
+    port.port = QStringLiteral("/dev/pts/8");
     LogEntry save = stationSet("2026-03-03T11:00:00Z", LogOperation::FileSave, setOf(3), {});
     save.port.clear();
     save.frontEnd = LogFrontEnd::Window;
@@ -895,7 +895,7 @@ void TestCtlCommands::logListsEntriesWithWhatChanged()
                  "2026-03-02T10:00:00.000Z\tnorth\tread\tno-answer" + who + "NUV does not respond!",
                  "2026-03-03T08:00:00.000Z\tnorth\tread\tok" + who + "changed: alarm_k",
                  "2026-03-03T09:00:00.000Z\tsouth\tread\tok" + who + "first set",
-                 "2026-03-03T10:00:00.000Z\t/dev/ttyS1\tread\tok" + who + "first set",
+                 "2026-03-03T10:00:00.000Z\t/dev/pts/8\tread\tok" + who + "first set",
                  "2026-03-03T11:00:00.000Z\t/home/op/a.NUI\tfile-save\tok\twindow\top@pc\t",
                  "",
              }));
@@ -903,12 +903,12 @@ void TestCtlCommands::logListsEntriesWithWhatChanged()
 
     // Some stations from a moment on: the first listed still says what it changed.
     m_out.clear();
-    QCOMPARE(run({"log", "north", "/dev/ttyS1", "--since", "2026-03-02T08:00:00Z"}),
+    QCOMPARE(run({"log", "north", "/dev/pts/8", "--since", "2026-03-02T08:00:00Z"}),
              int(ExitStatus::Ok));
     const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].endsWith("\tchanged: k0"));
-    QVERIFY(lines[4].startsWith("2026-03-03T10:00:00.000Z\t/dev/ttyS1\t"));
+    QVERIFY(lines[4].startsWith("2026-03-03T10:00:00.000Z\t/dev/pts/8\t"));
     m_out.clear();
     QCOMPARE(run({"log", "--since", "2026-03-03"}), int(ExitStatus::Ok));
     QCOMPARE(m_out.count(u'\n'), 4);

@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
         entry.frontEnd = LogFrontEnd::Nuvctl;
         entry.operation = LogOperation::Read;
         entry.station = arguments[1];
-        entry.port = QStringLiteral("/dev/ttyUSB0");
+        entry.port = QStringLiteral("/dev/pts/7");
         entry.outcome = LogOutcome::Ok;
         entry.message = QString::number(i);
         entry.set = ParameterSet{};

@@ -582,7 +582,7 @@ void TestLogbook::recordHistory(const Logbook& logbook)
         entry(QStringLiteral("west"), Write, Outcome::Ok, "2026-03-02T10:00:00", setOf(7)),
         entry(QStringLiteral("west"), Write, Outcome::StoppedNothingSent, "2026-03-02T11:00:00"),
     };
-    history[8].port = QStringLiteral("/dev/ttyUSB0");
+    history[8].port = QStringLiteral("/dev/pts/7");
     QVERIFY(!logbook.record(history).failed());
 }
 
@@ -715,7 +715,7 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     };
     for (int i = 0; i < history.size(); ++i)
         history[i].message = QString::number(i);
-    history[8].port = history[10].port = QStringLiteral("/dev/ttyUSB0");
+    history[8].port = history[10].port = QStringLiteral("/dev/pts/7");
     // Recorded out of order: the list goes by time.
     std::reverse(history.begin(), history.end());
     QVERIFY(!logbook.record(history).failed());
@@ -745,7 +745,7 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     // From a day on: each station's first listed set is compared with the one before that day.
     Logbook::Filter since;
     since.sinceMs = at("2026-03-02T00:00:00");
-    since.stations = {north, south, QStringLiteral("/dev/ttyUSB0")};
+    since.stations = {north, south, QStringLiteral("/dev/pts/7")};
     const Logbook::Entries recent = logbook.entries(since);
     QCOMPARE(messagesOf(recent.records), (QStringList{"6", "7", "8", "9", "10"}));
     QCOMPARE(changes(recent.records), (QStringList{"", cFromA, "-", cFromB, "offset_x,k0"}));

@@ -34,7 +34,7 @@ LogEntry entry(const char* utc, const QString& station, QLatin1String operation,
     e.frontEnd = LogFrontEnd::Nuvctl;
     e.operation = operation;
     e.station = station;
-    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.port = QStringLiteral("/dev/pts/7");
     e.outcome = outcome;
     e.message = message;
     e.set = set;
