@@ -47,10 +47,7 @@ QVariant FormSource::valueOf(const QWidget* field)
 
 void FormSource::setRead(const QString& name, const QString& device)
 {
-    m_read = true;
-    m_entryTime = {};
-    m_origin = {name, device};
-    take(Kind::Device, name);
+    setLogbookEntry(name, device, {});
 }
 
 void FormSource::setLogbookEntry(const QString& name, const QString& device, const QDateTime& time)

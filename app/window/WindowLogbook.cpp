@@ -10,12 +10,6 @@ WindowLogbook::WindowLogbook(QStatusBar& status, const QString& path)
     setPath(path);
 }
 
-// The queue goes first, so its last word still finds the status bar.
-WindowLogbook::~WindowLogbook()
-{
-    m_queue.reset();
-}
-
 void WindowLogbook::setPath(const QString& path)
 {
     m_queue.reset();

@@ -22,7 +22,6 @@ class WindowLogbook : public QObject
 
 public:
     WindowLogbook(QStatusBar& status, const QString& path);
-    ~WindowLogbook() override;
 
     // Records into the logbook at path from now on; what the former one still had to record
     // is recorded first.
@@ -41,5 +40,6 @@ public:
 private:
     QStatusBar& m_status;
     SaidOnce m_said;
+    // Last, so it goes first: entries still waiting are recorded while the rest is there.
     std::unique_ptr<LogbookQueue> m_queue;
 };

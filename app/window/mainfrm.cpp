@@ -42,7 +42,6 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     AccessibleFactory::install();
     m_ui->setupUi(this);
     m_portChoice = new PortChoice(m_comPort, *m_ui, m_dialogs);
-    m_comComboBox = &m_portChoice->selector();
     m_fields = std::make_unique<FormFields>(*this);
 
     m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
@@ -211,14 +210,14 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
                                   const WindowTransfer::DeviceOperation& operation,
                                   const std::function<QString()>& done)
 {
-    if (!m_comComboBox->portChosen()) {
+    if (!m_portChoice->selector().portChosen()) {
         showError(DeviceLock::noPortChosen());
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     }
     // Refused, and nothing to record, while another one runs.
     if (transferRunning())
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
-    const QString station = m_comComboBox->currentStation();
+    const QString station = m_portChoice->selector().currentStation();
     const QString port = m_comPort.port();
     const TransferResult result = m_transfer->run(port, kind, operation);
     m_logbook->recordTransfer(result, station, port, m_parameterSet, done ? done() : QString(),
@@ -242,7 +241,7 @@ void TMain::Date_ButtonClick()
 
 void TMain::Utc_ButtonClick()
 {
-    if (!m_comComboBox->portChosen()) {
+    if (!m_portChoice->selector().portChosen()) {
         showError(DeviceLock::noPortChosen());
         return;
     }
@@ -294,7 +293,7 @@ void TMain::Menu_StationsClick()
 
 void TMain::Menu_HistoryClick()
 {
-    if (!m_comComboBox->portChosen()) {
+    if (!m_portChoice->selector().portChosen()) {
         showError(DeviceLock::noPortChosen());
         return;
     }

@@ -44,7 +44,7 @@ public:
     ParameterSet& parameterSet() { return m_parameterSet; }
     // The port the selector has chosen (its name only).
     ComPort& comPort() { return m_comPort; }
-    ComComboBox* comComboBox() const { return m_comComboBox; }
+    ComComboBox* comComboBox() const { return &m_portChoice->selector(); }
     WindowTransfer& transfer() { return *m_transfer; }
     // The desktop's own dialogs, the window's unless replaced (setDialogs).
     SystemDialogs& systemDialogs() { return m_systemDialogs; }
@@ -163,7 +163,6 @@ private:
     WindowDialogs* m_dialogs = &m_systemDialogs;
     std::unique_ptr<FormFields> m_fields;
     std::unique_ptr<WindowTransfer> m_transfer;
-    ComComboBox* m_comComboBox = nullptr;
     PortChoice* m_portChoice = nullptr; // the selector and the book
     FormSource* m_formSource = nullptr;
     FieldFeedback* m_fieldFeedback = nullptr;
