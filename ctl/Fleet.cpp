@@ -1,9 +1,9 @@
 #include "Fleet.h"
 
 #include "DeviceLock.h"
+#include "EComPort.h"
 #include "ExitStatus.h"
-#include "HostLookup.h"
-#include "NetworkLock.h"
+#include "NetworkServices.h"
 #include "OpenFailureAdvice.h"
 #include "PortName.h"
 #include "ShownName.h"
@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
@@ -33,16 +32,12 @@ QStringList locksOf(const QString& port, bool lookUp)
     const PortName name(port);
     if (!name.isNetwork())
         return {OpenFailureAdvice::lockFileName(DeviceLock::deviceOf(port))};
-    QHostAddress address;
-    if (address.setAddress(name.host()))
-        return {NetworkLock::lockFileName(address, name.tcpPort())};
-    if (!lookUp)
+    try {
+        return NetworkServices::get().lockFileNames(name, lookUp, LookupTimeoutMs);
+    } catch (const EComPort&) {
+        // Not known here; the open says why.
         return {};
-    QStringList locks;
-    const HostLookup::Outcome found = HostLookup::lookUp(name.host(), LookupTimeoutMs, {});
-    for (const QHostAddress& each : found.addresses)
-        locks << NetworkLock::lockFileName(each, name.tcpPort());
-    return locks;
+    }
 }
 
 QString shownName(const Fleet::Target& target)

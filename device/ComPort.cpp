@@ -1,7 +1,7 @@
 #include "ComPort.h"
 
 #include "LocalTransport.h"
-#include "NetworkTransport.h"
+#include "NetworkServices.h"
 #include "PortName.h"
 
 #include <cerrno>
@@ -16,7 +16,7 @@ std::unique_ptr<PortTransport> transportFor(const QString& name)
     if (!parsed.isValid())
         throw EComPort(EComPort::OpenFailed, parsed.problem());
     if (parsed.isNetwork())
-        return std::make_unique<NetworkTransport>(parsed);
+        return NetworkServices::get().transport(parsed);
     return std::make_unique<LocalTransport>(name);
 }
 } // namespace

@@ -1,7 +1,6 @@
 #include "PortName.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -48,11 +47,15 @@ bool looksLikeIpv4(const QString& host)
     return ::inet_aton(host.toLatin1().constData(), &address) != 0;
 }
 
+// An IPv6 address, with a zone after '%' allowed ("fe80::1%eth0"), as the resolver takes it.
 bool isIpv6(const QString& host)
 {
-    QHostAddress address;
-    return host.contains(u':') && address.setAddress(host) &&
-           address.protocol() == QAbstractSocket::IPv6Protocol;
+    const qsizetype percent = host.indexOf(u'%');
+    if (percent >= 0 && host.indexOf(u'%', percent + 1) >= 0)
+        return false;
+    in6_addr address{};
+    return host.contains(u':') &&
+           ::inet_pton(AF_INET6, host.left(percent).toLatin1().constData(), &address) == 1;
 }
 } // namespace
 

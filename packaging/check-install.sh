@@ -98,6 +98,14 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/nuvctl" --version) ||
     fail "installed nuvctl --version failed"
 [[ "$version" == *2.* ]] || fail "unexpected nuvctl version: $version"
 
+# The installed network part is the one an installed program loads for a network port (no
+# server listens on port 9 here: the connection is refused, after the part was loaded).
+network_part=$(find "$prefix/lib" -path '*/nuv-ini/libnuv_network.so' | head -n 1)
+[ -n "$network_part" ] || fail "missing after install: the network part (lib/.../nuv-ini/libnuv_network.so)"
+out=$(LD_DEBUG=files "$prefix/bin/nuvctl" read -p socket://127.0.0.1:9 -o "$scratch/x.NUI" 2>&1) &&
+    fail "a read from a port nobody serves succeeded"
+grep -q "file=$network_part " <<<"$out" || fail "the installed nuvctl did not load $network_part: $out"
+
 # Started from the install, the program must stay up (no crash at start).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/nuv_ini" &
 pid=$!

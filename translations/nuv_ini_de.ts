@@ -502,6 +502,17 @@ Ihn an %2 senden?</translation>
     </message>
 </context>
 <context>
+    <name>NetworkServices</name>
+    <message>
+        <source>network ports need %1, which cannot be loaded: %2</source>
+        <translation>Netzwerk-Ports brauchen %1, das sich nicht laden lässt: %2</translation>
+    </message>
+    <message>
+        <source>Reinstall the program, or use a port of this machine.</source>
+        <translation>Installieren Sie das Programm neu, oder nutzen Sie einen Port dieses Rechners.</translation>
+    </message>
+</context>
+<context>
     <name>NetworkTransport</name>
     <message>
         <source>no answer from %1 within %2 s</source>

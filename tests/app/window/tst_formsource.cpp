@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -279,7 +280,11 @@ void TestFormSource::namesAreShownEscaped()
 void TestFormSource::marksFollowEditsSaveAndLoad()
 {
     QVERIFY(writeFile(path("a.NUI"), toBytes(setOf(0x20))));
+    // A whole set replacing the defaults is compared with its source once, not once per
+    // field it changes (each comparison goes over every field).
+    const QSignalSpy comparisons(&m_window->formSource(), &FormSource::fieldsChanged);
     m_window->loadParameterFile(path("a.NUI"));
+    QVERIFY2(comparisons.count() <= 2, qPrintable(QString::number(comparisons.count())));
     QCOMPARE(m_window->windowTitle(), "a.NUI[*] - " + Title);
     QCOMPARE(m_window->windowFilePath(), path("a.NUI"));
     QVERIFY(!m_window->isWindowModified());

@@ -1,0 +1,33 @@
+#include "NetworkPlugin.h"
+
+#include "HostLookup.h"
+#include "NetworkLock.h"
+#include "NetworkTransport.h"
+
+#include <QHostAddress>
+
+std::unique_ptr<PortTransport> NetworkPlugin::transport(const PortName& name) const
+{
+    return std::make_unique<NetworkTransport>(name);
+}
+
+QStringList NetworkPlugin::lockFileNames(const PortName& name, bool lookUp, int timeoutMs) const
+{
+    QHostAddress address;
+    if (address.setAddress(name.host()))
+        return {NetworkLock::lockFileName(address, name.tcpPort())};
+    if (!lookUp)
+        return {};
+    QStringList locks;
+    const HostLookup::Outcome found = HostLookup::lookUp(name.host(), timeoutMs, {});
+    for (const QHostAddress& each : found.addresses)
+        locks << NetworkLock::lockFileName(each, name.tcpPort());
+    return locks;
+}
+
+// The one symbol the program looks up in this library.
+extern "C" __attribute__((visibility("default"))) const NetworkServices* nuvNetworkServices()
+{
+    static const NetworkPlugin plugin;
+    return &plugin;
+}

@@ -1,0 +1,69 @@
+#include "NetworkServices.h"
+
+#include "EComPort.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+// Where the shared library is: beside an installed program at the same place relative to
+// it as at install time, else where this build made it.
+QString libraryPath()
+{
+    const QString program = QCoreApplication::instance()
+                                ? QCoreApplication::applicationFilePath()
+                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString installed =
+        QDir::cleanPath(QFileInfo(program).absolutePath() + u'/' +
+                        QStringLiteral(NUV_NETWORK_RELATIVE_PATH));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    return QStringLiteral(NUV_NETWORK_BUILD_PATH);
+}
+
+struct Loaded
+{
+    const NetworkServices* services = nullptr;
+    QString path;
+    QString problem;
+};
+
+Loaded load()
+{
+    Loaded loaded;
+    loaded.path = libraryPath();
+    // Kept loaded for the rest of the run; every symbol is bound now, so a library that does
+    // not fit this program fails here and not in the middle of a transfer.
+    auto* library = new QLibrary(loaded.path);
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    using Entry = const NetworkServices* (*)();
+    const auto entry = reinterpret_cast<Entry>(library->resolve(NetworkServices::EntryName));
+    if (!entry) {
+        loaded.problem = library->errorString();
+        delete library;
+        return loaded;
+    }
+    loaded.services = entry();
+    return loaded;
+}
+
+} // namespace
+
+const NetworkServices& NetworkServices::get()
+{
+    // Loaded once, by whichever thread needs it first; the others wait for it.
+    static const Loaded loaded = load();
+    if (!loaded.services)
+        throw EComPort(EComPort::OpenFailed,
+                       QCoreApplication::translate("NetworkServices",
+                                                   "network ports need %1, which cannot be "
+                                                   "loaded: %2")
+                           .arg(QDir::toNativeSeparators(loaded.path), loaded.problem),
+                       QCoreApplication::translate("NetworkServices",
+                                                   "Reinstall the program, or use a port of "
+                                                   "this machine."));
+    return *loaded.services;
+}
