@@ -1,5 +1,6 @@
 #include "PictureButton.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
@@ -11,9 +12,22 @@ int PictureButton::pictureGap() const
     return fontMetrics().horizontalAdvance(u' ');
 }
 
+QSize PictureButton::captionSize() const
+{
+    const QString caption = text().trimmed();
+    if (m_captionSize.isEmpty() || caption != m_measuredText || font() != m_measuredFont ||
+        logicalDpiY() != m_measuredDpi) {
+        m_measuredText = caption;
+        m_measuredFont = font();
+        m_measuredDpi = logicalDpiY();
+        m_captionSize = fontMetrics().size(Qt::TextShowMnemonic, caption);
+    }
+    return m_captionSize;
+}
+
 QSize PictureButton::contentSize() const
 {
-    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text().trimmed());
+    const QSize caption = captionSize();
     if (icon().isNull())
         return caption;
     const QSize picture = iconSize();
@@ -51,8 +65,7 @@ QRect PictureButton::contentRect() const
 QRect PictureButton::textRect() const
 {
     const QRect content = contentRect();
-    const int textWidth = fontMetrics().size(Qt::TextShowMnemonic, text().trimmed()).width();
-    return {content.left(), content.top(), textWidth, content.height()};
+    return {content.left(), content.top(), captionSize().width(), content.height()};
 }
 
 QRect PictureButton::pictureRect() const
@@ -64,6 +77,13 @@ QRect PictureButton::pictureRect() const
     picture.moveCenter(content.center());
     picture.moveRight(content.right());
     return picture;
+}
+
+void PictureButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_captionSize = {};
+    QPushButton::changeEvent(event);
 }
 
 void PictureButton::paintEvent(QPaintEvent*)

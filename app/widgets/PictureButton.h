@@ -24,8 +24,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QSize contentSize() const;
     QRect contentRect() const;
+    // The visible text's size in the button's font. Measuring lays the text out, and a
+    // button's size hint and painting ask for it several times each: kept until the text or
+    // the font changes.
+    QSize captionSize() const;
+
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable int m_measuredDpi = 0;
+    mutable QSize m_captionSize;
 };

@@ -107,8 +107,25 @@ void FormSource::setProblems(const QHash<QWidget*, QString>& problems)
         mark(field, m_changed.contains(field));
 }
 
+FormSource::Hold::Hold(FormSource& source) : m_source(source)
+{
+    ++m_source.m_holds;
+}
+
+FormSource::Hold::~Hold()
+{
+    if (--m_source.m_holds == 0 && m_source.m_held) {
+        m_source.m_held = false;
+        m_source.update();
+    }
+}
+
 void FormSource::update()
 {
+    if (m_holds > 0) {
+        m_held = true;
+        return;
+    }
     m_changed.clear();
     m_unsaved = false;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -158,7 +175,10 @@ void FormSource::mark(QWidget* field, bool changed)
                                                              : m_name));
     if (!field->statusTip().isEmpty())
         parts << field->statusTip();
-    field->setAccessibleDescription(parts.join(QStringLiteral(". ")));
+    // Told to assistive technology only when it changes.
+    const QString description = parts.join(QStringLiteral(". "));
+    if (field->accessibleDescription() != description)
+        field->setAccessibleDescription(description);
 }
 
 void FormSource::showTitle()

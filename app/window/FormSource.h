@@ -80,6 +80,20 @@ public:
     // The widget's value as compared: text, check state or chosen item.
     static QVariant valueOf(const QWidget* field);
 
+    // While one is alive, field changes are compared once, when the last one ends, instead of
+    // once per field: for the program filling the whole form.
+    class Hold
+    {
+    public:
+        explicit Hold(FormSource& source);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        FormSource& m_source;
+    };
+
 signals:
     // A field's value changed (typed, or set by the program); marks and title are updated.
     void fieldsChanged();
@@ -106,4 +120,6 @@ private:
     bool m_unsaved = false;
     QTime m_at;
     QDateTime m_entryTime; // a set of the logbook: when it was kept; else invalid
+    int m_holds = 0;
+    bool m_held = false; // a change came during a hold
 };

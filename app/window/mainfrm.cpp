@@ -352,6 +352,7 @@ ParameterFields TMain::fields() const
 
 void TMain::setFields(const ParameterFields& fields)
 {
+    const FormSource::Hold oneComparison(*m_formSource);
     m_fields->setValues(fields);
 }
 
