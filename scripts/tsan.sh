@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-tests=(tst_transfers tst_networkport tst_handlers tst_transferrunner tst_stopsignal tst_ctlcommands
-       tst_fleet tst_logbook tst_windowlogbook)
+tests=(tst_transfers tst_networkport tst_handlers tst_transferrunner tst_stopsignal tst_networkpart
+       tst_ctlcommands tst_fleet tst_logbook tst_windowlogbook)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DNUV_WERROR=ON -DNUV_TSAN=ON >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target "${tests[@]}"
 
