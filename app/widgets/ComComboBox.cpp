@@ -28,7 +28,6 @@ ComComboBox::ComComboBox(ComPort& port, QWidget* parent)
     : QComboBox(parent), m_port(port), m_portList(&systemPortList())
 {
     setEditable(false);
-    setItemDelegate(new PortItemDelegate(DetailsRole, this));
     // Only a user's choice applies; filling and selecting by the program must not rename.
     connect(this, &QComboBox::activated, this, &ComComboBox::apply);
 }
@@ -127,6 +126,12 @@ void ComComboBox::showPopup()
         refresh();
     } catch (const EComPort&) {
         // The list as last read is better than none; the start-up fill reports the failure.
+    }
+    // The list draws each entry with its details. It is made when it first opens: setting its
+    // delegate makes the list, which the closed selector of the first frame does not need.
+    if (!m_detailsShown) {
+        setItemDelegate(new PortItemDelegate(DetailsRole, this));
+        m_detailsShown = true;
     }
     // The details make entries wider than the closed selector; let the list show them whole.
     QAbstractItemView* list = view();
