@@ -13,9 +13,10 @@ void WindowActions::setPictures(Ui::TMainForm& form, const QWidget& window)
     const auto picture = [&window](QAbstractButton* button, QStyle::StandardPixmap pixmap) {
         button->setIcon(ButtonPictures::standard(pixmap, window));
     };
-    picture(form.Date_Button, QStyle::SP_ArrowRight);
-    picture(form.Time_Button, QStyle::SP_ArrowRight);
-    picture(form.Utc_Button, QStyle::SP_ArrowRight);
+    // The three clock buttons share one picture, read once.
+    const QIcon right = ButtonPictures::standard(QStyle::SP_ArrowRight, window);
+    for (QAbstractButton* button : {form.Date_Button, form.Time_Button, form.Utc_Button})
+        button->setIcon(right);
     picture(form.Default_Button, QStyle::SP_BrowserReload);
     picture(form.Empfangen_Button, QStyle::SP_ArrowDown);
     picture(form.Senden_Button, QStyle::SP_ArrowUp);
