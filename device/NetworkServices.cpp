@@ -9,19 +9,21 @@
 
 namespace {
 
-// Where the shared library is: beside an installed program at the same place relative to
-// it as at install time, else where this build made it.
+// Where the shared library is: beside an installed program at the same place relative to it
+// as at install time; for a program of this build, where the build made it. An installed
+// program never looks into the build folder, which may be anybody's by then.
 QString libraryPath()
 {
     const QString program = QCoreApplication::instance()
                                 ? QCoreApplication::applicationFilePath()
                                 : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString installed =
-        QDir::cleanPath(QFileInfo(program).absolutePath() + u'/' +
-                        QStringLiteral(NUV_NETWORK_RELATIVE_PATH));
-    if (QFileInfo(installed).isFile())
-        return installed;
-    return QStringLiteral(NUV_NETWORK_BUILD_PATH);
+    const QString installed = QDir::cleanPath(QFileInfo(program).absolutePath() + u'/' +
+                                              QStringLiteral(NUV_NETWORK_RELATIVE_PATH));
+    const QString buildFolder = QFileInfo(QStringLiteral(NUV_BUILD_DIR)).canonicalFilePath();
+    if (!QFileInfo(installed).isFile() && !buildFolder.isEmpty() &&
+        program.startsWith(buildFolder + u'/'))
+        return QStringLiteral(NUV_NETWORK_BUILD_PATH);
+    return installed;
 }
 
 struct Loaded
