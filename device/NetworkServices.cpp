@@ -28,6 +28,7 @@ QString libraryPath()
 
 struct Loaded
 {
+    QLibrary* library = nullptr; // kept for the rest of the run, never unloaded
     const NetworkServices* services = nullptr;
     QString path;
     QString problem;
@@ -39,13 +40,12 @@ Loaded load()
     loaded.path = libraryPath();
     // Kept loaded for the rest of the run; every symbol is bound now, so a library that does
     // not fit this program fails here and not in the middle of a transfer.
-    auto* library = new QLibrary(loaded.path);
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    loaded.library = new QLibrary(loaded.path);
+    loaded.library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     using Entry = const NetworkServices* (*)();
-    const auto entry = reinterpret_cast<Entry>(library->resolve(NetworkServices::EntryName));
+    const auto entry = reinterpret_cast<Entry>(loaded.library->resolve(NetworkServices::EntryName));
     if (!entry) {
-        loaded.problem = library->errorString();
-        delete library;
+        loaded.problem = loaded.library->errorString();
         return loaded;
     }
     loaded.services = entry();
