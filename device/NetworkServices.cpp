@@ -38,8 +38,8 @@ Loaded load()
 {
     Loaded loaded;
     loaded.path = libraryPath();
-    // Kept loaded for the rest of the run; every symbol is bound now, so a library that does
-    // not fit this program fails here and not in the middle of a transfer.
+    // Every symbol is bound now, so a library that does not fit this program fails here and
+    // not in the middle of a transfer.
     loaded.library = new QLibrary(loaded.path);
     loaded.library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     using Entry = const NetworkServices* (*)();

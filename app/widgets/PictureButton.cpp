@@ -1,6 +1,5 @@
 #include "PictureButton.h"
 
-#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
@@ -77,13 +76,6 @@ QRect PictureButton::pictureRect() const
     picture.moveCenter(content.center());
     picture.moveRight(content.right());
     return picture;
-}
-
-void PictureButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_captionSize = {};
-    QPushButton::changeEvent(event);
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
