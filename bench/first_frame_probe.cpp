@@ -1,8 +1,9 @@
 // Preloaded into a Qt Widgets program (LD_PRELOAD) to time its start-up without changing it.
 // NUV_FIRST_FRAME_SINCE holds the wall-clock instant the program was started, in seconds since
 // the epoch as bash's EPOCHREALTIME gives it. Once the first top-level window has been painted
-// and its event handled, the probe prints the milliseconds since that instant and the
-// milliseconds of CPU time the process used so far (all its threads), and ends the program.
+// and its event handled, the probe prints the milliseconds since that instant, the
+// milliseconds of CPU time the process used so far (all its threads) and those of the
+// window's own thread, and ends the program.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -41,11 +42,14 @@ private:
                 .count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
+        rusage thread{};
+        getrusage(RUSAGE_THREAD, &thread);
         const auto ms = [](const timeval& tv) {
             return double(tv.tv_sec) * 1000.0 + double(tv.tv_usec) / 1000.0;
         };
-        std::printf("%.2f %.2f\n", (now - m_since) * 1000.0,
-                    ms(usage.ru_utime) + ms(usage.ru_stime));
+        std::printf("%.2f %.2f %.2f\n", (now - m_since) * 1000.0,
+                    ms(usage.ru_utime) + ms(usage.ru_stime),
+                    ms(thread.ru_utime) + ms(thread.ru_stime));
         std::fflush(stdout);
         // Nothing after the first frame is measured; skip the tear-down.
         std::_Exit(0);

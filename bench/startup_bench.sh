@@ -3,7 +3,7 @@
 # label, started alternately, each run from exec to the first frame painted. Prints the
 # median wall time and CPU time of each and their ratios, with the machine's load before and
 # after (the ratio of wall times is the figure; the CPU times tell how much of a difference a
-# busy machine makes).
+# busy machine makes, the window's thread what the first frame costs on its own thread).
 #
 #   bench/startup_bench.sh [BUILD-DIR [RUNS]]     (defaults: build, 21)
 #
@@ -28,7 +28,7 @@ nuv=$build/app/nuv_ini
 unset LC_ALL
 export LC_NUMERIC=C.UTF-8
 
-# "wall cpu" in milliseconds, from exec to the first frame of one program.
+# "wall cpu thread-cpu" in milliseconds, from exec to the first frame of one program.
 time_once() {
     NUV_FIRST_FRAME_SINCE=$EPOCHREALTIME LD_PRELOAD=$probe timeout 30 "$1" 2>/dev/null ||
         { echo "$1 showed no window" >&2; exit 1; }
@@ -38,7 +38,7 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Column 1 (wall) or 2 (CPU) of a list of measurements.
+# Column 1 (wall), 2 (CPU) or 3 (CPU of the window's thread) of a list of measurements.
 column() {
     awk -v c="$1" '{ print $c }'
 }
@@ -58,12 +58,13 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 report() {
     local name=$1
     shift
-    local walls cpus
+    local walls cpus threads
     walls=$(printf '%s\n' "$@" | column 1)
     cpus=$(printf '%s\n' "$@" | column 2)
-    printf '%-12s median %7.1f ms  (min %s, max %s)  CPU %6.1f ms\n' "$name" \
-        "$(median <<<"$walls")" "$(sort -n <<<"$walls" | head -n 1)" \
-        "$(sort -n <<<"$walls" | tail -n 1)" "$(median <<<"$cpus")"
+    threads=$(printf '%s\n' "$@" | column 3)
+    printf '%-12s median %7.1f ms  (min %s, max %s)  CPU %6.1f ms, window thread %6.1f ms\n' \
+        "$name" "$(median <<<"$walls")" "$(sort -n <<<"$walls" | head -n 1)" \
+        "$(sort -n <<<"$walls" | tail -n 1)" "$(median <<<"$cpus")" "$(median <<<"$threads")"
 }
 
 echo "platform $QT_QPA_PLATFORM, $runs runs each, interleaved; milliseconds from exec to the first frame"
