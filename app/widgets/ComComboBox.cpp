@@ -129,10 +129,8 @@ void ComComboBox::showPopup()
     }
     // The list draws each entry with its details. It is made when it first opens: setting its
     // delegate makes the list, which the closed selector of the first frame does not need.
-    if (!m_detailsShown) {
+    if (!qobject_cast<PortItemDelegate*>(itemDelegate()))
         setItemDelegate(new PortItemDelegate(DetailsRole, this));
-        m_detailsShown = true;
-    }
     // The details make entries wider than the closed selector; let the list show them whole.
     QAbstractItemView* list = view();
     const int scrollBar = list->verticalScrollBar()->sizeHint().width();

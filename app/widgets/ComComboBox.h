@@ -100,7 +100,6 @@ private:
 
     ComPort& m_port;
     const SerialPortList* m_portList = nullptr;
-    bool m_detailsShown = false; // the list has its details delegate
     QList<SerialPortEntry> m_localPorts;
     QStringList m_networkPorts;
     WindowDialogs* m_dialogs = nullptr;

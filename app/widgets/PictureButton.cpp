@@ -14,8 +14,8 @@ int PictureButton::pictureGap() const
 QSize PictureButton::captionSize() const
 {
     const QString caption = text().trimmed();
-    if (m_captionSize.isEmpty() || caption != m_measuredText || font() != m_measuredFont ||
-        logicalDpiY() != m_measuredDpi) {
+    // The resolution is never 0, so the first call measures.
+    if (caption != m_measuredText || font() != m_measuredFont || logicalDpiY() != m_measuredDpi) {
         m_measuredText = caption;
         m_measuredFont = font();
         m_measuredDpi = logicalDpiY();
