@@ -155,7 +155,7 @@ int main(int argc, char* argv[])
     };
 
     bool ok = true;
-    // ser2net as it comes, then as the README sets it up (kickolduser and chardelay off), and
+    // ser2net as it comes, then as the user guide sets it up (kickolduser and chardelay off), and
     // socat.
     using Server = SerialServerProcess;
     const std::pair<Server::Kind, Server::Options> servers[] = {

@@ -3,7 +3,7 @@
 #include "TransferResult.h"
 
 // nuvctl's exit statuses, for every part of the command line. Documented in --help, the
-// manual page and the README; scripts test them, so they never change.
+// manual page and the user guide; scripts test them, so they never change.
 namespace ExitStatus {
 
 inline constexpr int Ok = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the main window from a virtual X screen (Xvfb).
+# Takes the pictures of the README and the user guide of the main window from a virtual X screen (Xvfb).
 # Usage: scripts/screenshot.sh [picture.png] [about|clock|edits] [--point-size N]
 #        (default docs/screenshot.png; clock: the UTC clock action's question, edits: the
 #        question before edits are lost; --point-size sets the desktop font size, e.g. 14)
