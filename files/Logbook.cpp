@@ -674,6 +674,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
     page.next = from;
     if (from.end || limit <= 0)
         return page;
+    page.next.end = true; // no logbook: nothing to list
     page.status = withConnection(false, [&](LogbookConnection& connection) {
         page.entries.clear();
         page.next = from;

@@ -132,7 +132,8 @@ QString HistoryModel::text(const HistoryLine& line, int column)
     case ChangedColumn:
         if (line.folded)
             return line.count == 1 ? tr("no change")
-                                   : tr("no change in %n reads since %1", nullptr, int(line.count))
+                                   : tr("no change in %1 reads since %2")
+                                         .arg(line.count)
                                          .arg(timeText(line.oldestMs));
         if (e.isStationSet())
             return changes(line.newest);

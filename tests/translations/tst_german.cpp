@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,13 +94,19 @@ QMap<QString, QString> stationTexts(QDialog& dialog)
 // The History dialog's texts, its tables' column headers, and the words of its first entry.
 QMap<QString, QString> historyTexts(QDialog& dialog)
 {
+    const auto* entries = dialog.findChild<QTableView*>(QStringLiteral("entryTable"));
+    const QAbstractItemModel* model = entries->model();
+    // The lines are read off the window's thread.
+    if (!QTest::qWaitFor([&] { return model->rowCount() > 0; }, 20000))
+        return {};
     QMap<QString, QString> texts = textsOf(dialog);
-    const auto* entries = dialog.findChild<QTableWidget*>(QStringLiteral("entryTable"));
-    for (int column = 0; column < entries->columnCount(); ++column)
+    texts.remove(QStringLiteral("stationBox item 0")); // the station's name
+    for (int column = 0; column < model->columnCount(); ++column)
         texts.insert(QStringLiteral("column %1").arg(column),
-                     entries->horizontalHeaderItem(column)->text());
-    texts.insert(QStringLiteral("operation"), entries->item(0, 1)->text());
-    texts.insert(QStringLiteral("changed"), entries->item(0, 3)->text());
+                     model->headerData(column, Qt::Horizontal).toString());
+    texts.insert(QStringLiteral("operation"), model->index(0, 2).data().toString());
+    texts.insert(QStringLiteral("outcome"), model->index(0, 3).data().toString());
+    texts.insert(QStringLiteral("changed"), model->index(0, 4).data().toString());
     texts.insert(QStringLiteral("field heading"),
                  dialog.findChild<QTableWidget*>(QStringLiteral("fieldTable"))
                      ->horizontalHeaderItem(0)
@@ -119,6 +126,9 @@ bool staysTheSame(const QString& text)
         QStringLiteral("NUV_&Ini..."),
         QStringLiteral("&NUV..."),
         QStringLiteral("&NUV"),
+        QStringLiteral("&Station:"),
+        QStringLiteral("Station"),
+        QStringLiteral("@"), // the index column: NAME@-N
     };
     static const QRegularExpression kLimit(QStringLiteral("^K\\d <= ?$"));
     return names.contains(text) || kLimit.match(text).hasMatch();
@@ -360,7 +370,7 @@ void TestGerman::historyDialogIsGerman()
     QVERIFY(german.size() >= 10);
     QStringList untranslated;
     for (auto it = m_englishHistory.cbegin(); it != m_englishHistory.cend(); ++it)
-        if (german.value(it.key()) == it.value())
+        if (german.value(it.key()) == it.value() && !staysTheSame(it.value()))
             untranslated << it.key() + QStringLiteral(": ") + it.value();
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     QCOMPARE(german.value(QStringLiteral("title")), QStringLiteral("Verlauf von north"));
