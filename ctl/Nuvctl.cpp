@@ -753,7 +753,7 @@ int Nuvctl::clock(const Call& call)
         const RunningFlag running(m_transferRunning);
         return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
     }();
-    recordTransfer(to, outcome.result, std::nullopt, {}, outcome.text);
+    recordTransfer(to, outcome.result, std::nullopt, {}, outcome.text, outcome.said);
     (outcome.status == ExitStatus::Ok ? m_out : m_err) << outcome.text << '\n' << Qt::flush;
     if (m_stop && m_stop->load()) {
         m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
@@ -901,10 +901,10 @@ bool Nuvctl::loadSet(const QString& argument, ParameterSet& set, bool exactSize,
 
 void Nuvctl::recordTransfer(const Targets& to, const TransferResult& result,
                             const std::optional<ParameterSet>& set, const QString& file,
-                            const QString& message)
+                            const QString& message, const std::optional<QStringList>& said)
 {
     LogEntry entry =
-        TransferRecord::entry(LogFrontEnd::Nuvctl, result, to.station, to.port, set, message);
+        TransferRecord::entry(LogFrontEnd::Nuvctl, result, to.station, to.port, set, message, said);
     entry.file = file;
     m_recorder->record({entry});
 }
