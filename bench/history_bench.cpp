@@ -18,8 +18,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -39,21 +44,29 @@ std::pair<double, double> nuvctl(const QString& data, const QStringList& argumen
 {
     QElapsedTimer timer;
     timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("XDG_DATA_HOME", qPrintable(data), 1);
-        if (!freopen("/dev/null", "w", stdout))
-            _exit(127);
-        std::vector<QByteArray> args{QByteArray(NUVCTL_PATH)};
-        for (const QString& a : arguments)
-            args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // Spawned, not forked: the child's peak is its own, not a copy of this process's.
+    std::vector<QByteArray> args{QByteArray(NUVCTL_PATH)};
+    for (const QString& a : arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray home = "XDG_DATA_HOME=" + data.toLocal8Bit();
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (qstrncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            envp.push_back(*e);
+    envp.push_back(const_cast<char*>(home.constData()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    std::fflush(stdout);
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        qFatal("could not start nuvctl");
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
