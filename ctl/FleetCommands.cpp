@@ -130,7 +130,7 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
                                                               : Fleet::text(outcome.result, target);
             result.entry =
                 TransferRecord::entry(LogFrontEnd::Nuvctl, outcome.result, target.station,
-                                      target.port, std::nullopt, outcome.text);
+                                      target.port, std::nullopt, outcome.text, outcome.said);
         });
     }();
     record(results);

@@ -1,9 +1,52 @@
 #include "LogListing.h"
 
+#include "ChangedFields.h"
+#include "LogWords.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
 #include <algorithm>
+
+namespace {
+
+// Entries a page: enough that pages cost little, few enough to keep memory flat.
+constexpr int PageSize = 1000;
+
+QString hex(const ParameterSet& set)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size())).toHex());
+}
+
+QString timeOf(qint64 ms)
+{
+    LogEntry entry;
+    entry.timeMs = ms;
+    return entry.timeText();
+}
+
+QString indexText(const HistoryLine& line)
+{
+    if (!line.newest.back)
+        return {};
+    const QString newest = QStringLiteral("@-%1").arg(*line.newest.back);
+    if (line.count > 1 && line.oldestBack && line.oldestBack != line.newest.back)
+        return newest + QStringLiteral("..-%1").arg(*line.oldestBack);
+    return newest;
+}
+
+QString changes(const Logbook::Listed& listed)
+{
+    QStringList parts;
+    for (const QString& name : *listed.record.changed)
+        parts << QStringLiteral("%1 %2 -> %3")
+                     .arg(name, fieldValueText(name, *listed.before),
+                          fieldValueText(name, *listed.record.entry.set));
+    return parts.join(u", ");
+}
+
+} // namespace
 
 LogListing::LogListing(QTextStream& out)
     : m_out(out), m_firstSet(tr("first set")), m_noChange(tr("no change")),
@@ -11,45 +54,78 @@ LogListing::LogListing(QTextStream& out)
 {
 }
 
-Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Filter& filter,
-                                  bool asJson)
+Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selection& selection,
+                                  const Options& options)
 {
-    if (!asJson) {
-        const Logbook::Status status =
-            logbook.visit(filter, [this](Logbook::Record&& record) { line(record); });
-        m_out << Qt::flush;
-        return status;
-    }
-    // One object a line, so the array grows as it is read, like the lines.
+    m_rowsRead = 0;
+    HistoryFolding folding(options.reads);
+    Logbook::Cursor cursor;
+    Logbook::Status status;
+    qint64 printed = 0;
     bool first = true;
-    m_out << '[';
-    const Logbook::Status status = logbook.visit(filter, [&](Logbook::Record&& record) {
-        m_out << (first ? "\n" : ",\n")
-              << QJsonDocument(json(record)).toJson(QJsonDocument::Compact);
-        first = false;
-    });
-    m_out << (first ? "]\n" : "\n]\n") << Qt::flush;
+    if (options.json)
+        m_out << '[';
+    const auto wanted = [&] { return !options.newest || printed < *options.newest; };
+    while (wanted() && !cursor.end) {
+        // With -n, no more than the lines still to print (and one to see where a fold ends).
+        const int size = options.newest
+                             ? int(std::clamp<qint64>(*options.newest - printed + 1, 2, PageSize))
+                             : PageSize;
+        Logbook::Page page = logbook.newest(selection, cursor, size);
+        m_rowsRead += page.rowsRead;
+        if (page.status.kind != Logbook::Status::Kind::Done)
+            status = page.status;
+        if (page.status.failed())
+            break;
+        cursor = page.next;
+        for (Logbook::Listed& listed : page.entries)
+            folding.take(std::move(listed));
+        if (cursor.end)
+            folding.finish();
+        for (const HistoryLine& ready : folding.takeReady()) {
+            if (!wanted())
+                break;
+            if (options.json) {
+                m_out << (first ? "\n" : ",\n")
+                      << QJsonDocument(json(ready)).toJson(QJsonDocument::Compact);
+                first = false;
+            } else {
+                line(ready, options.fields);
+            }
+            ++printed;
+        }
+        m_out.flush();
+    }
+    if (options.json)
+        m_out << (first ? "]\n" : "\n]\n");
+    m_out << Qt::flush;
     return status;
 }
 
-void LogListing::line(const Logbook::Record& record)
+void LogListing::line(const HistoryLine& line, bool fields)
 {
+    const Logbook::Record& record = line.newest.record;
     const LogEntry& e = record.entry;
     const QString time = e.timeText();
     QString what;
-    if (e.isStationSet()) {
+    if (line.folded && line.count > 1) {
+        what = tr("no change in %1 reads since %2").arg(line.count).arg(timeOf(line.oldestMs));
+    } else if (e.isStationSet()) {
         what = !record.changed             ? m_firstSet
                : record.changed->isEmpty() ? m_noChange
+               : fields                    ? changes(line.newest)
                                            : m_changed.arg(record.changed->join(u", "));
     } else {
-        what = e.message;
+        what = LogWords::text(e);
         if (what.contains(u'\n')) // one line an entry
             what.replace(u'\n', u' ');
     }
+    const QString index = indexText(line);
     const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
     const QStringView tab(u"\t");
-    const QStringView parts[] = {time,       tab, name,   tab,  e.operation, tab, e.outcome, tab,
-                                 e.frontEnd, tab, e.user, u"@", e.host,      tab, what,      u"\n"};
+    const QStringView parts[] = {time,        tab,  name,      tab, index,      tab,
+                                 e.operation, tab,  e.outcome, tab, e.frontEnd, tab,
+                                 e.user,      u"@", e.host,    tab, what,       u"\n"};
     // Copied into one buffer kept from line to line: a long listing spends its time here.
     qsizetype size = 0;
     for (const QStringView part : parts)
@@ -63,24 +139,36 @@ void LogListing::line(const Logbook::Record& record)
     m_out << m_line;
 }
 
-QJsonObject LogListing::json(const Logbook::Record& record)
+QJsonObject LogListing::json(const HistoryLine& line)
 {
+    const Logbook::Record& record = line.newest.record;
     const LogEntry& e = record.entry;
     QJsonObject object{
         {QStringLiteral("time"), e.timeText()},     {QStringLiteral("host"), e.host},
         {QStringLiteral("user"), e.user},           {QStringLiteral("front_end"), e.frontEnd},
         {QStringLiteral("operation"), e.operation}, {QStringLiteral("station"), e.station},
         {QStringLiteral("port"), e.port},           {QStringLiteral("file"), e.file},
-        {QStringLiteral("outcome"), e.outcome},     {QStringLiteral("message"), e.message},
+        {QStringLiteral("outcome"), e.outcome},     {QStringLiteral("message"), LogWords::text(e)},
+        {QStringLiteral("count"), line.count},
     };
-    object.insert(QStringLiteral("bytes"),
-                  e.set ? QJsonValue(QString::fromLatin1(
-                              QByteArray(reinterpret_cast<const char*>(e.set->data()),
-                                         qsizetype(e.set->size()))
-                                  .toHex()))
-                        : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("bytes"), e.set ? QJsonValue(hex(*e.set)) : QJsonValue());
     object.insert(QStringLiteral("changed"),
                   record.changed ? QJsonValue(QJsonArray::fromStringList(*record.changed))
-                                 : QJsonValue(QJsonValue::Null));
+                                 : QJsonValue());
+    object.insert(QStringLiteral("index"),
+                  line.newest.back ? QJsonValue(*line.newest.back) : QJsonValue());
+    object.insert(QStringLiteral("oldest_time"), timeOf(line.oldestMs));
+    QJsonValue values;
+    if (record.changed && line.newest.before) {
+        QJsonArray list;
+        for (const QString& name : *record.changed)
+            list.append(QJsonObject{
+                {QStringLiteral("field"), name},
+                {QStringLiteral("old"), fieldValueText(name, *line.newest.before)},
+                {QStringLiteral("new"), fieldValueText(name, *e.set)},
+            });
+        values = list;
+    }
+    object.insert(QStringLiteral("changes"), values);
     return object;
 }

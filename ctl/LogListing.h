@@ -1,38 +1,54 @@
 #pragma once
 
+#include "HistoryFolding.h"
 #include "Logbook.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 class QTextStream;
 
-// `nuvctl log`: the logbook's entries, oldest first, one line each as they are read (a long
-// logbook is never held in memory), or as JSON. A line holds, separated by tabs, the time
-// (UTC), the station (its port when it has no name in the book; the file of a load or save),
-// the operation, the outcome, the program, user@host, and then what changed: for a set of a
-// station the fields that differ from its set before ("first set" for its first one), for
-// other entries the words the operator was shown.
+// `nuvctl log`: the logbook's lines newest first (by the order of recording), printed as they
+// are read, a page at a time (a long logbook is never held in memory), or as JSON. A line
+// holds, separated by tabs, the time (UTC), the station (its port when it has no name in the
+// book; the file of a load or save), its index NAME@-N for a set of a station, the operation,
+// the outcome, the program, user@host, and then what changed: for a set of a station the
+// fields that differ from its set before ("first set" for its first one; old -> new with
+// --fields), for other entries what the operator was told, in the reader's words. Reads that
+// found the station unchanged fold into one line with their count, unless told otherwise.
 class LogListing
 {
     Q_DECLARE_TR_FUNCTIONS(LogListing)
 
 public:
+    struct Options
+    {
+        HistoryFolding::Reads reads = HistoryFolding::Reads::Folded;
+        std::optional<qint64> newest; // -n: at most this many lines
+        bool fields = false;          // old -> new values
+        bool json = false;
+    };
+
     explicit LogListing(QTextStream& out);
 
-    // Prints what filter selects; the logbook's status (nothing printed from a damaged one).
-    Logbook::Status print(const Logbook& logbook, const Logbook::Filter& filter, bool asJson);
+    // Prints what selection selects; the logbook's status.
+    Logbook::Status print(const Logbook& logbook, const Logbook::Selection& selection,
+                          const Options& options);
+    // How many entries the logbook read for the last print.
+    qint64 rowsRead() const { return m_rowsRead; }
 
-    // The entry as `--json` prints it; its keys never change.
-    static QJsonObject json(const Logbook::Record& record);
+    // The line as `--json` prints it; its keys never change.
+    static QJsonObject json(const HistoryLine& line);
 
 private:
-    void line(const Logbook::Record& record);
+    void line(const HistoryLine& line, bool fields);
 
     QTextStream& m_out;
     QString m_firstSet;
     QString m_noChange;
     QString m_changed;
     QString m_line;
+    qint64 m_rowsRead = 0;
 };

@@ -7,7 +7,7 @@
 #include "ExitStatus.h"
 #include "FleetCommands.h"
 #include "FormBinding.h"
-#include "LogListing.h"
+#include "LogCommand.h"
 #include "ParameterFieldTable.h"
 #include "ParameterFile.h"
 #include "ParameterReport.h"
@@ -106,6 +106,7 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
                                                "does not know it to be right.")},
     });
+    parser.addOptions(LogCommand::options());
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -292,13 +293,13 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {LenientOption},
          &Nuvctl::set},
         {"log",
-         "log [NAME ...] [--since DATE] [--json]",
-         QT_TRANSLATE_NOOP("Nuvctl", "list the logbook, one entry a line, with the fields that "
-                                     "changed; only the stations named, only from DATE on"),
-         0,
-         -1,
-         {SinceOption, JsonOption},
-         &Nuvctl::log},
+         "log [NAME ...] [--since DATE] [--until DATE] [--kind KIND] [--changes | --all-reads] "
+         "[-n N] [--fields] [--json]",
+         QT_TRANSLATE_NOOP("Nuvctl", "list the logbook newest first, one line an entry, with "
+                                     "its index NAME@-N and the fields that changed; reads "
+                                     "that found the station unchanged folded into one line; "
+                                     "only the stations named, only from DATE on"),
+         0, -1, LogCommand::optionNames(), &Nuvctl::log},
         {"restore",
          "restore NAME [--to WHEN]",
          QT_TRANSLATE_NOOP("Nuvctl", "write the station the set it held before its last write, "
@@ -752,7 +753,7 @@ int Nuvctl::clock(const Call& call)
         const RunningFlag running(m_transferRunning);
         return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
     }();
-    recordTransfer(to, outcome.result, std::nullopt, {}, outcome.text);
+    recordTransfer(to, outcome.result, std::nullopt, {}, outcome.text, outcome.said);
     (outcome.status == ExitStatus::Ok ? m_out : m_err) << outcome.text << '\n' << Qt::flush;
     if (m_stop && m_stop->load()) {
         m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
@@ -900,43 +901,15 @@ bool Nuvctl::loadSet(const QString& argument, ParameterSet& set, bool exactSize,
 
 void Nuvctl::recordTransfer(const Targets& to, const TransferResult& result,
                             const std::optional<ParameterSet>& set, const QString& file,
-                            const QString& message)
+                            const QString& message, const std::optional<QStringList>& said)
 {
     LogEntry entry =
-        TransferRecord::entry(LogFrontEnd::Nuvctl, result, to.station, to.port, set, message);
+        TransferRecord::entry(LogFrontEnd::Nuvctl, result, to.station, to.port, set, message, said);
     entry.file = file;
     m_recorder->record({entry});
 }
 
-int Nuvctl::log(const Call& call)
-{
-    Logbook::Filter filter;
-    for (const QString& name : call.arguments)
-        filter.stations << name.normalized(QString::NormalizationForm_C);
-    if (call.parser.isSet(SinceOption)) {
-        // A day (from its start, UTC) or a moment; a moment without a zone is UTC too.
-        const QString text = call.parser.value(SinceOption);
-        QDateTime since;
-        if (text.size() == 10)
-            since = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0),
-                              Qt::UTC);
-        else
-            since = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (since.isValid() && since.timeSpec() == Qt::LocalTime)
-            since.setTimeSpec(Qt::UTC);
-        if (!since.isValid())
-            return usage(tr("--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, "
-                            "not '%1'")
-                             .arg(shortened(text)));
-        filter.sinceMs = since.toMSecsSinceEpoch();
-    }
-    LogListing listing(m_out);
-    const Logbook::Status status = listing.print(m_logbook, filter, call.parser.isSet(JsonOption));
-    if (status.failed())
-        return fileProblem(QStringLiteral("nuvctl: ") + status.message);
-    m_recorder->tell(status);
-    return ExitStatus::Ok;
-}
+// Nuvctl::log is in LogCommand.cpp.
 
 int Nuvctl::restore(const Call& call)
 {

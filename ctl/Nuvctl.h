@@ -118,7 +118,8 @@ private:
     // Records what one station's transfer did.
     void recordTransfer(const Targets& to, const TransferResult& result,
                         const std::optional<ParameterSet>& set, const QString& file,
-                        const QString& message = {});
+                        const QString& message = {},
+                        const std::optional<QStringList>& said = std::nullopt);
     int usage(const QString& problem);
     int fileProblem(const QString& problem);
 

@@ -4,8 +4,10 @@
 #include "ConsoleUi.h"
 #include "DeviceTransfers.h"
 #include "ExitStatus.h"
+#include "LogEntry.h"
 #include "NuvLink.h"
 
+#include "LogEntry.h"
 #include <QCoreApplication>
 
 TransferResult StationJob::transfer(const QString& port, ParameterSet& set, ConsoleUi& ui,
@@ -53,8 +55,12 @@ StationJob::Outcome StationJob::clock(const QString& port, Pacer& pacer, ClockMo
                                      TransferResult::End::StoppedBeforeSending};
     });
     if (!result.succeeded())
-        return {ExitStatus::of(result), result.text(), {}, result};
-    return {ExitStatus::Ok, clockText(moment, mode), moment, result};
+        return {ExitStatus::of(result), result.text(), {}, std::nullopt, result};
+    const QLatin1String key = mode == ClockMode::Utc     ? LogSaid::ClockUtc
+                              : mode == ClockMode::Local ? LogSaid::ClockLocal
+                                                         : LogSaid::ClockAt;
+    return {ExitStatus::Ok, clockText(moment, mode), moment,
+            QStringList{key, moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, result};
 }
 
 QString StationJob::clockText(const QDateTime& moment, ClockMode mode)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <optional>
+
 #include "ParameterSet.h"
 #include "TransferResult.h"
 
@@ -24,9 +27,10 @@ public:
 
     struct Outcome
     {
-        int status = 0;  // the exit status of nuvctl for this station
-        QString text;    // what happened, in the window's words
-        QDateTime clock; // the moment the frames carried
+        int status = 0;                  // the exit status of nuvctl for this station
+        QString text;                    // what happened, in the window's words
+        QDateTime clock;                 // the moment the frames carried
+        std::optional<QStringList> said; // text as data for the logbook (LogSaid)
         TransferResult result{TransferResult::Operation::Clock}; // how the frames' transfer ended
     };
     enum class ClockMode

@@ -56,3 +56,21 @@ QStringList changedFields(const ParameterSet& before, const ParameterSet& after)
     }
     return changed;
 }
+
+QString fieldValueText(const QString& name, const ParameterSet& set)
+{
+    for (const ParameterFieldEntry& field : ParameterFieldTable::entries()) {
+        if (name != QLatin1String(field.name))
+            continue;
+        const QString unit = QString::fromLatin1(field.unit);
+        const QString value = ParameterFieldTable::valueText(field, set);
+        return unit.isEmpty() ? value : value + u' ' + unit;
+    }
+    const QString reserved = QStringLiteral("reserved ");
+    if (name.startsWith(reserved)) {
+        const std::size_t position = name.mid(reserved.size()).toUInt();
+        if (position < set.size())
+            return QStringLiteral("%1").arg(set[position], 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}

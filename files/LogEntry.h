@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The stable keys of the logbook. They are stored, printed by `nuvctl log` and read by scripts:
@@ -33,6 +34,18 @@ inline constexpr QLatin1String LinkError{"link-error"}; // the port would not op
 inline constexpr QLatin1String FileError{"file-error"}; // a parameter file not saved or loaded
 } // namespace LogOutcome
 
+// What an entry said, as data: each program shows it in the words of whoever reads it
+// (LogWords). Each key names its values.
+namespace LogSaid {
+inline constexpr QLatin1String ClockUtc{"clock-utc"};     // date and time (UTC): the moment set
+inline constexpr QLatin1String ClockLocal{"clock-local"}; // the same in the PC's local time
+inline constexpr QLatin1String ClockAt{"clock-at"};       // the same as given with --at
+inline constexpr QLatin1String TimeSet{"time-set"};       // the time of day set: HH:mm:ss
+inline constexpr QLatin1String DateSet{"date-set"};       // the date set: yyyy-MM-dd
+inline constexpr QLatin1String LinkError{"link-error"};   // the link's own words
+inline constexpr QLatin1String File{"file"};              // a load or save: what it said
+} // namespace LogSaid
+
 // One entry of the logbook: one operation on a station or on a parameter file, as it ended.
 struct LogEntry
 {
@@ -47,6 +60,10 @@ struct LogEntry
     QString file;      // the parameter file a load, a save, a read -o or a write used
     QString outcome;   // LogOutcome
     QString message;   // what the operator was told, in their words
+    // What the operator was told, as data: a LogSaid key and its values (an empty list when
+    // operation and outcome say it all). nullopt for an entry recorded as words alone (before
+    // the logbook kept them as data): its message is shown as it is.
+    std::optional<QStringList> said;
     // The 51 bytes the station or the file held after a successful read, write, load or save.
     std::optional<ParameterSet> set;
 

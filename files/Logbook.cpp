@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -24,9 +26,9 @@ using Status = Logbook::Status;
 
 // The entry's columns; the texts are ids of names, two to a column (the first in the high 32
 // bits): listing a long logbook spends much of its time handing over columns one by one.
-const QString Columns =
-    QStringLiteral("e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
-                   "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes");
+const QString Columns = QStringLiteral(
+    "e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
+    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.said");
 
 qint64 high(qint64 pair)
 {
@@ -139,6 +141,27 @@ private:
     QSqlError m_error;
 };
 
+// What an entry said as data: a JSON array of texts, its key first; NULL for an entry of words
+// alone.
+QVariant saidText(const std::optional<QStringList>& said)
+{
+    if (!said)
+        return QVariant(QMetaType::fromType<QString>());
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(*said)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QStringList> saidOf(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    const QJsonArray array = QJsonDocument::fromJson(value.toString().toUtf8()).array();
+    QStringList said;
+    for (const QJsonValue& item : array)
+        said << item.toString();
+    return said;
+}
+
 LogEntry entryAt(const QSqlQuery& query, Names& names)
 {
     LogEntry entry;
@@ -162,6 +185,7 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
         entry.set.emplace();
         std::copy(bytes.begin(), bytes.end(), entry.set->begin());
     }
+    entry.said = saidOf(query.value(8));
     return entry;
 }
 
@@ -336,8 +360,8 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
         names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), (?), "
                                      "(?), (?), (?), (?), (?)"));
         query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
-                                     "operation, station, port, file, outcome, message, bytes) "
-                                     "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?)")
+                                     "operation, station, port, file, outcome, message, bytes, "
+                                     "said) VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?, ?)")
                           .arg(NameId));
         for (const LogEntry& entry : entries) {
             // NOT NULL: an unset text is an empty one.
@@ -356,6 +380,7 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
                 query.bindValue(i + 1, texts[i]);
             }
             query.bindValue(10, bytesOf(entry.set));
+            query.bindValue(11, saidText(entry.said));
             if (!names.exec()) {
                 const QSqlError error = names.lastError();
                 QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
@@ -615,4 +640,208 @@ Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
         lookup.problem = tr("The logbook holds no set of %1 from before its write of %2.")
                              .arg(station, timeText(write.entry->timeMs));
     return lookup;
+}
+
+namespace {
+
+// The condition that selects one station's entries (a station-less port's by its port), with
+// its values.
+struct SubjectCondition
+{
+    QString sql;
+    QVariantList values;
+};
+
+SubjectCondition subjectOf(const LogEntry& entry)
+{
+    if (!entry.station.isEmpty())
+        return {QStringLiteral("e.station = %1").arg(NameId), {entry.station}};
+    return {QStringLiteral("e.station = %1 AND e.port = %1").arg(NameId),
+            {QStringLiteral(""), entry.port}};
+}
+
+QString subjectKey(const LogEntry& entry)
+{
+    // A port never has the name of a station's key: the mark cannot be typed.
+    return entry.station.isEmpty() ? u'\x01' + entry.port : entry.station;
+}
+
+} // namespace
+
+Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, int limit) const
+{
+    Page page;
+    page.next = from;
+    if (from.end || limit <= 0)
+        return page;
+    page.next.end = true; // no logbook: nothing to list
+    page.status = withConnection(false, [&](LogbookConnection& connection) {
+        page.entries.clear();
+        page.next = from;
+        page.rowsRead = 0;
+        QSqlDatabase& database = connection.database();
+        QStringList conditions;
+        QVariantList values;
+        if (selection.stations.size() == 1) {
+            // One station goes by the index of its entries; a name no entry has as its
+            // station is a port.
+            QSqlQuery any(database);
+            any.prepare(
+                QStringLiteral("SELECT 1 FROM entry WHERE station = %1 LIMIT 1").arg(NameId));
+            any.addBindValue(selection.stations.first());
+            if (!any.exec())
+                return any.lastError();
+            if (any.next()) {
+                conditions << QStringLiteral("e.station = %1").arg(NameId);
+                values << selection.stations.first();
+            } else {
+                conditions << QStringLiteral("e.station = %1 AND e.port = %1").arg(NameId);
+                values << QStringLiteral("") << selection.stations.first();
+            }
+        } else if (!selection.stations.isEmpty()) {
+            const QString marks = placeholders(selection.stations.size());
+            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
+                              .arg(marks);
+            for (int twice = 0; twice < 2; ++twice)
+                for (const QString& station : selection.stations)
+                    values << station;
+        }
+        if (selection.sinceMs) {
+            conditions << QStringLiteral("e.time_ms >= ?");
+            values << *selection.sinceMs;
+        }
+        if (selection.untilMs) {
+            conditions << QStringLiteral("e.time_ms < ?");
+            values << *selection.untilMs;
+        }
+        if (!selection.operations.isEmpty()) {
+            conditions << QStringLiteral("e.operation IN (SELECT id FROM name WHERE text IN (%1))")
+                              .arg(placeholders(selection.operations.size()));
+            for (const QString& operation : selection.operations)
+                values << operation;
+        }
+        conditions << QStringLiteral("e.id < ?");
+        values << from.beforeId;
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        query.prepare(
+            QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 ORDER BY e.id DESC LIMIT ?")
+                .arg(Columns, conditions.join(QStringLiteral(" AND "))));
+        for (const QVariant& value : std::as_const(values))
+            query.addBindValue(value);
+        query.addBindValue(limit);
+        if (!query.exec())
+            return query.lastError();
+        Names names(database);
+        while (query.next())
+            page.entries.append(
+                {{entryAt(query, names), std::nullopt}, std::nullopt, std::nullopt});
+        if (query.lastError().isValid())
+            return query.lastError();
+        query.finish();
+        page.rowsRead += page.entries.size();
+        if (page.entries.size() < limit)
+            page.next.end = true;
+        if (!page.entries.isEmpty())
+            page.next.beforeId = page.entries.last().record.entry.id;
+
+        // Whether every set of a station in the range read is among the entries: then each
+        // set's index and the set before it follow from the entries themselves.
+        const bool hidden = selection.sinceMs || selection.untilMs ||
+                            (!selection.operations.isEmpty() &&
+                             !(selection.operations.contains(LogOperation::Read) &&
+                               selection.operations.contains(LogOperation::Write)));
+        QSqlQuery lookup(database);
+        lookup.setForwardOnly(true);
+        const auto setsBetween = [&](const LogEntry& entry, qint64 above,
+                                     std::optional<qint64> below) -> qint64 {
+            const SubjectCondition subject = subjectOf(entry);
+            lookup.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2 AND "
+                                          "e.id > ?%3")
+                               .arg(subject.sql, IsStationSet,
+                                    below ? QStringLiteral(" AND e.id < ?") : QString()));
+            for (const QVariant& value : subject.values)
+                lookup.addBindValue(value);
+            lookup.addBindValue(above);
+            if (below)
+                lookup.addBindValue(*below);
+            qint64 count = 0;
+            if (lookup.exec() && lookup.next())
+                count = lookup.value(0).toLongLong();
+            lookup.finish();
+            ++page.rowsRead;
+            return count;
+        };
+        const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
+            const SubjectCondition subject = subjectOf(entry);
+            lookup.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                                          "e.id < ? ORDER BY e.id DESC LIMIT 1")
+                               .arg(Columns, subject.sql, IsStationSet));
+            for (const QVariant& value : subject.values)
+                lookup.addBindValue(value);
+            lookup.addBindValue(entry.id);
+            std::optional<ParameterSet> set;
+            if (lookup.exec() && lookup.next()) {
+                set = entryAt(lookup, names).set;
+                ++page.rowsRead;
+            }
+            lookup.finish();
+            return set;
+        };
+
+        // Each station's index, newest first.
+        for (Listed& listed : page.entries) {
+            const LogEntry& entry = listed.record.entry;
+            if (!entry.isStationSet())
+                continue;
+            Cursor::Subject& subject = page.next.subjects[subjectKey(entry)];
+            qint64 newer = subject.sets;
+            if (newer < 0)
+                newer = setsBetween(entry, entry.id, std::nullopt);
+            else if (hidden)
+                newer += setsBetween(entry, entry.id, subject.mark);
+            listed.back = newer;
+            subject.sets = newer + 1;
+            subject.mark = entry.id;
+        }
+        // The set before each set: the next one of its station here, else the logbook's.
+        QHash<QString, qsizetype> newerSet; // station: its set that waits for the one before
+        const auto settle = [&](Listed& listed, const std::optional<ParameterSet>& before) {
+            listed.before = before;
+            if (before)
+                listed.record.changed = changedFields(*before, *listed.record.entry.set);
+        };
+        for (qsizetype i = 0; i < page.entries.size(); ++i) {
+            Listed& listed = page.entries[i];
+            if (!listed.record.entry.isStationSet())
+                continue;
+            const QString key = subjectKey(listed.record.entry);
+            const auto waiting = newerSet.find(key);
+            if (waiting != newerSet.end()) {
+                Listed& newer = page.entries[*waiting];
+                settle(newer, hidden ? setBefore(newer.record.entry) : listed.record.entry.set);
+                *waiting = i;
+            } else {
+                newerSet.insert(key, i);
+            }
+        }
+        for (const qsizetype i : std::as_const(newerSet))
+            settle(page.entries[i], setBefore(page.entries[i].record.entry));
+        for (const QSqlError& error : {lookup.lastError(), names.error()})
+            if (error.isValid())
+                return error;
+        return QSqlError();
+    });
+    if (page.status.kind != Status::Kind::Done && !page.status.failed()) {
+        // Entries read from a logbook that was set aside on the way are not listed.
+        page.entries.clear();
+    }
+    if (page.status.failed()) {
+        page.entries.clear();
+        page.next = from;
+        page.next.end = true;
+    }
+    return page;
 }

@@ -4,11 +4,13 @@
 #include "SetReference.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <limits>
 #include <optional>
 
 // The station's memory: every read, write and clock set of a station and every load and save
@@ -71,6 +73,47 @@ public:
         Status status;
     };
 
+    // What a history lists, newest first (by the order of recording); empty members select
+    // everything.
+    struct Selection
+    {
+        // Station names, or ports for entries without a station.
+        QStringList stations;
+        // From this moment on, and before this one (milliseconds since 1970, UTC).
+        std::optional<qint64> sinceMs;
+        std::optional<qint64> untilMs;
+        // LogOperation keys.
+        QStringList operations;
+    };
+    // One entry as a history lists it.
+    struct Listed
+    {
+        Record record;
+        // For a set of a station: the set before it (what changed was), and N of NAME@-N.
+        std::optional<ParameterSet> before;
+        std::optional<qint64> back;
+    };
+    // Where a history goes on: below the last entry listed, with what it knows of each
+    // station's sets so far. Small whatever the logbook's size: one item a station.
+    struct Cursor
+    {
+        struct Subject
+        {
+            qint64 sets = -1; // sets of the station recorded after mark; -1: not counted yet
+            qint64 mark = 0;
+        };
+        qint64 beforeId = std::numeric_limits<qint64>::max();
+        QHash<QString, Subject> subjects;
+        bool end = false; // nothing older is left
+    };
+    struct Page
+    {
+        QList<Listed> entries; // newest first
+        Cursor next;
+        Status status;
+        qint64 rowsRead = 0; // entries the logbook read for this page, lookups included
+    };
+
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
     explicit Logbook(QString path = defaultPath());
@@ -92,6 +135,10 @@ public:
     // listings longer than one would hold in memory at once. When the logbook turns out to be
     // damaged part way (Status SetAside), the entries already visited came from it.
     Status visit(const Filter& filter, const std::function<void(Record&&)>& visitor) const;
+    // Up to limit entries that selection selects, newest first, from where a cursor stands
+    // (a new Cursor: the newest entry). Reads as many entries as it lists, and a few more to
+    // know what changed: a history of a million entries shows its first screen at once.
+    Page newest(const Selection& selection, const Cursor& from, int limit) const;
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
 

@@ -55,7 +55,15 @@ const char* const ToVersion1[] = {
     " JOIN name AS message ON message.id = e.message",
 };
 
-const std::array<std::span<const char* const>, 1> Steps = {ToVersion1};
+const char* const ToVersion2[] = {
+    // The history, newest first by the order of recording, one station at a time.
+    "CREATE INDEX entry_station_id ON entry (station, id)",
+    // What the operator was told as data (a JSON array: a key and its values), so that each
+    // program shows it in its reader's words; NULL for entries of words alone.
+    "ALTER TABLE entry ADD COLUMN said TEXT",
+};
+
+const std::array<std::span<const char* const>, 2> Steps = {ToVersion1, ToVersion2};
 
 // SQLite's result codes: the file is locked by another connection, by one of this connection,
 // is damaged, is not a database.

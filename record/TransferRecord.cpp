@@ -38,7 +38,8 @@ QString TransferRecord::operation(TransferResult::Operation operation)
 
 LogEntry TransferRecord::entry(QLatin1String frontEnd, const TransferResult& result,
                                const QString& station, const QString& port,
-                               const std::optional<ParameterSet>& set, const QString& message)
+                               const std::optional<ParameterSet>& set, const QString& message,
+                               const std::optional<QStringList>& clockSaid)
 {
     LogEntry entry;
     // The moment the transfer ended, not the moment a busy logbook took the entry.
@@ -52,5 +53,13 @@ LogEntry TransferRecord::entry(QLatin1String frontEnd, const TransferResult& res
     entry.message = text.isEmpty() ? message : text;
     if (result.succeeded() && result.operation != TransferResult::Operation::Clock)
         entry.set = set;
+    // What was said, as data: the operation and the outcome say it, but for the link's own
+    // words and the moment a clock was set to.
+    if (result.end == TransferResult::End::LinkError)
+        entry.said = QStringList{LogSaid::LinkError, result.errorText};
+    else if (result.succeeded() && result.operation == TransferResult::Operation::Clock)
+        entry.said = clockSaid;
+    else
+        entry.said = QStringList();
     return entry;
 }

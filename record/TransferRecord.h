@@ -6,6 +6,7 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What the logbook keeps of one transfer with a station. Both front ends make their entries
@@ -21,8 +22,11 @@ public:
     // The entry for a transfer that ended as result, stamped now. station: the station's name
     // in the book, empty for a port that is not in it. set: what the station held after the
     // transfer (the set read or written), kept only when it succeeded. message: what the
-    // operator was told when the result has no words of its own (a clock set that went out).
+    // operator was told when the result has no words of its own (a clock set that went out);
+    // clockSaid: the same as data (LogSaid), so that each reader sees it in their words (a
+    // clock set given only as words keeps them).
     static LogEntry entry(QLatin1String frontEnd, const TransferResult& result,
                           const QString& station, const QString& port,
-                          const std::optional<ParameterSet>& set, const QString& message = {});
+                          const std::optional<ParameterSet>& set, const QString& message = {},
+                          const std::optional<QStringList>& clockSaid = std::nullopt);
 };

@@ -275,20 +275,8 @@ Ihn an %2 senden?</translation>
         <translation>Einträge des Logbuchs</translation>
     </message>
     <message>
-        <source>Time (UTC)</source>
-        <translation>Zeit (UTC)</translation>
-    </message>
-    <message>
-        <source>Operation</source>
-        <translation>Vorgang</translation>
-    </message>
-    <message>
         <source>Outcome</source>
         <translation>Ergebnis</translation>
-    </message>
-    <message>
-        <source>What changed</source>
-        <translation>Geändert</translation>
     </message>
     <message>
         <source>Fields of the chosen entries</source>
@@ -299,48 +287,8 @@ Ihn an %2 senden?</translation>
         <translation>Ins Formular &amp;laden</translation>
     </message>
     <message>
-        <source>Read</source>
-        <translation>Gelesen</translation>
-    </message>
-    <message>
-        <source>Write</source>
-        <translation>Gesendet</translation>
-    </message>
-    <message>
-        <source>Clock set</source>
-        <translation>Uhr gestellt</translation>
-    </message>
-    <message>
-        <source>File loaded</source>
-        <translation>Datei geladen</translation>
-    </message>
-    <message>
-        <source>File saved</source>
-        <translation>Datei gespeichert</translation>
-    </message>
-    <message>
         <source>History of %1</source>
         <translation>Verlauf von %1</translation>
-    </message>
-    <message>
-        <source>first set</source>
-        <translation>erster Satz</translation>
-    </message>
-    <message>
-        <source>no change</source>
-        <translation>unverändert</translation>
-    </message>
-    <message>
-        <source>%1 by %2@%3, port %4</source>
-        <translation>%1 von %2@%3, Port %4</translation>
-    </message>
-    <message>
-        <source>The logbook holds nothing of %1 yet.</source>
-        <translation>Das Logbuch enthält noch nichts von %1.</translation>
-    </message>
-    <message>
-        <source>What the logbook holds of %1, newest first. Choose one entry to see its fields, two to compare them.</source>
-        <translation>Was das Logbuch von %1 enthält, das Neueste zuerst. Einen Eintrag wählen, um seine Felder zu sehen, zwei, um sie zu vergleichen.</translation>
     </message>
     <message>
         <source>Field</source>
@@ -361,6 +309,149 @@ Ihn an %2 senden?</translation>
     <message>
         <source>This entry holds no parameter set.</source>
         <translation>Dieser Eintrag enthält keinen Parametersatz.</translation>
+    </message>
+    <message>
+        <source>&amp;Station:</source>
+        <translation>&amp;Station:</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <source>Kind of entries</source>
+        <translation>Art der Einträge</translation>
+    </message>
+    <message>
+        <source>&amp;From:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>From this day on (UTC)</source>
+        <translation>Ab diesem Tag (UTC)</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>&amp;Bis:</translation>
+    </message>
+    <message>
+        <source>Up to this day (UTC)</source>
+        <translation>Bis zu diesem Tag (UTC)</translation>
+    </message>
+    <message>
+        <source>Only &amp;changes</source>
+        <translation>Nur Än&amp;derungen</translation>
+    </message>
+    <message>
+        <source>Reads that found the station unchanged are folded into one line with their count</source>
+        <translation>Lesevorgänge, die die Station unverändert fanden, werden mit ihrer Anzahl in einer Zeile zusammengefasst</translation>
+    </message>
+    <message>
+        <source>All kinds</source>
+        <translation>Alle Arten</translation>
+    </message>
+    <message>
+        <source>Reads</source>
+        <translation>Lesen</translation>
+    </message>
+    <message>
+        <source>Writes</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <source>Clock sets</source>
+        <translation>Uhr stellen</translation>
+    </message>
+    <message>
+        <source>any day</source>
+        <translation>beliebig</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Reading the logbook…</source>
+        <translation>Das Logbuch wird gelesen…</translation>
+    </message>
+    <message>
+        <source>The logbook holds nothing of %1 here.</source>
+        <translation>Das Logbuch enthält hier nichts von %1.</translation>
+    </message>
+    <message>
+        <source>What the logbook holds of %1, newest first. Choose one entry to see its fields beside the set before it, two to compare them.</source>
+        <translation>Was das Logbuch von %1 enthält, das Neueste zuerst. Einen Eintrag wählen, um seine Felder neben dem Satz davor zu sehen, zwei, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vorher</translation>
+    </message>
+    <message>
+        <source>%1 by %2 on %3, port %4</source>
+        <translation>%1 von %2 auf %3, Port %4</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>first set</source>
+        <translation>erster Satz</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>keine Änderung</translation>
+    </message>
+    <message>
+        <source>%1 %2 → %3</source>
+        <translation>%1 %2 → %3</translation>
+    </message>
+    <message>
+        <source>%1 … %2</source>
+        <translation>%1 … %2</translation>
+    </message>
+    <message>
+        <source>%1 by %2 on %3, port %4</source>
+        <translation>%1 von %2 auf %3, Port %4</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>Zeit (UTC)</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Was sich änderte</translation>
+    </message>
+    <message>
+        <source>no change in %1 reads since %2</source>
+        <translation>keine Änderung in %1 Lesevorgängen seit %2</translation>
     </message>
 </context>
 <context>
@@ -395,6 +486,89 @@ Ihn an %2 senden?</translation>
     <message>
         <source>changed: %1</source>
         <translation>geändert: %1</translation>
+    </message>
+    <message>
+        <source>no change in %1 reads since %2</source>
+        <translation>keine Änderung in %1 Lesevorgängen seit %2</translation>
+    </message>
+</context>
+<context>
+    <name>LogWords</name>
+    <message>
+        <source>Date and time set to %1 UTC</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1 UTC</translation>
+    </message>
+    <message>
+        <source>Date and time set to %1 local time</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1 Ortszeit</translation>
+    </message>
+    <message>
+        <source>Date and time set to %1</source>
+        <translation>Datum und Uhrzeit gesetzt auf %1</translation>
+    </message>
+    <message>
+        <source>Time set to %1</source>
+        <translation>Uhrzeit gesetzt auf %1</translation>
+    </message>
+    <message>
+        <source>Date set to %1</source>
+        <translation>Datum gesetzt auf %1</translation>
+    </message>
+    <message>
+        <source>Parameter file loaded.</source>
+        <translation>Parameterdatei geladen.</translation>
+    </message>
+    <message>
+        <source>Parameter file saved.</source>
+        <translation>Parameterdatei gespeichert.</translation>
+    </message>
+    <message>
+        <source>Clock set.</source>
+        <translation>Uhr gestellt.</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Lesen</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <source>Clock set</source>
+        <translation>Uhr gestellt</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Datei geladen</translation>
+    </message>
+    <message>
+        <source>File saved</source>
+        <translation>Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>not sent</source>
+        <translation>nicht gesendet</translation>
+    </message>
+    <message>
+        <source>link failed</source>
+        <translation>Verbindung gestört</translation>
     </message>
 </context>
 <context>
@@ -832,10 +1006,6 @@ Befehle:
         <translation>eine Parameterdatei oder einen Satz des Logbuchs entschlüsseln</translation>
     </message>
     <message>
-        <source>list the logbook, one entry a line, with the fields that changed; only the stations named, only from DATE on</source>
-        <translation>das Logbuch auflisten, ein Eintrag je Zeile, mit den geänderten Feldern; nur die genannten Stationen, nur ab DATE</translation>
-    </message>
-    <message>
         <source>write the station the set it held before its last write, or the logbook&apos;s set of WHEN (latest, -N, YYYY-MM-DD)</source>
         <translation>der Station den Satz senden, den sie vor dem letzten Senden hatte, oder den Satz des Logbuchs von WHEN (latest, -N, YYYY-MM-DD)</translation>
     </message>
@@ -850,10 +1020,6 @@ Befehle:
     <message>
         <source>Nothing was sent.</source>
         <translation>Es wurde nichts gesendet.</translation>
-    </message>
-    <message>
-        <source>--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, not &apos;%1&apos;</source>
-        <translation>--since braucht einen Tag YYYY-MM-DD oder einen Zeitpunkt YYYY-MM-DDTHH:MM:SS, nicht &apos;%1&apos;</translation>
     </message>
     <message>
         <source>restore takes a station of the book, not a port: &apos;%1&apos;</source>
@@ -906,6 +1072,50 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>-o - takes the 51 bytes of one station: several stations go into the logbook, or into a folder with -o DIR</source>
         <translation>-o - nimmt die 51 Bytes einer Station: mehrere Stationen gehen ins Logbuch oder mit -o DIR in einen Ordner</translation>
+    </message>
+    <message>
+        <source>log: only entries before this moment, or up to the end of this day (UTC).</source>
+        <translation>log: nur Einträge vor diesem Zeitpunkt oder bis zum Ende dieses Tages (UTC).</translation>
+    </message>
+    <message>
+        <source>log: only entries of this kind: read, write or clock (more than once for several).</source>
+        <translation>log: nur Einträge dieser Art: read, write oder clock (mehrfach für mehrere).</translation>
+    </message>
+    <message>
+        <source>log: only what changed a station: no reads that found it unchanged, no failed reads.</source>
+        <translation>log: nur, was eine Station änderte: keine Lesevorgänge, die sie unverändert fanden, keine fehlgeschlagenen.</translation>
+    </message>
+    <message>
+        <source>log: every read a line of its own, instead of unchanged reads folded into one.</source>
+        <translation>log: jeder Lesevorgang in einer eigenen Zeile, statt unveränderte in einer zusammengefasst.</translation>
+    </message>
+    <message>
+        <source>log: only the newest N lines.</source>
+        <translation>log: nur die neuesten N Zeilen.</translation>
+    </message>
+    <message>
+        <source>log: the fields that changed with their values, old -&gt; new.</source>
+        <translation>log: die geänderten Felder mit ihren Werten, alt -&gt; neu.</translation>
+    </message>
+    <message>
+        <source>--%1 wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, not &apos;%2&apos;</source>
+        <translation>--%1 erwartet einen Tag JJJJ-MM-TT oder einen Zeitpunkt JJJJ-MM-TTTHH:MM:SS, nicht &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--kind wants read, write or clock, not &apos;%1&apos;</source>
+        <translation>--kind erwartet read, write oder clock, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--changes and --all-reads exclude each other</source>
+        <translation>--changes und --all-reads schließen einander aus</translation>
+    </message>
+    <message>
+        <source>-n wants a number of lines, not &apos;%1&apos;</source>
+        <translation>-n erwartet eine Anzahl Zeilen, nicht &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>list the logbook newest first, one line an entry, with its index NAME@-N and the fields that changed; reads that found the station unchanged folded into one line; only the stations named, only from DATE on</source>
+        <translation>das Logbuch auflisten, das Neueste zuerst, eine Zeile je Eintrag, mit seinem Index NAME@-N und den geänderten Feldern; Lesevorgänge, die die Station unverändert fanden, in einer Zeile zusammengefasst; nur die genannten Stationen, nur ab DATUM</translation>
     </message>
 </context>
 <context>

@@ -1,175 +1,187 @@
 #include "HistoryDialog.h"
 
 #include "ChangedFields.h"
-#include "ParameterFieldTable.h"
+#include "HistoryModel.h"
+#include "LogWords.h"
 #include "ui_HistoryDialog.h"
 
 #include <QHeaderView>
+#include <QPromise>
 #include <QPushButton>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
 
-enum Column
-{
-    TimeColumn,
-    OperationColumn,
-    OutcomeColumn,
-    ChangedColumn
-};
+// A date edit's lowest day stands for "no limit".
+const QDate NoLimit(2000, 1, 1);
 
-QString operationText(const QString& key)
-{
-    if (key == LogOperation::Read)
-        return HistoryDialog::tr("Read");
-    if (key == LogOperation::Write)
-        return HistoryDialog::tr("Write");
-    if (key == LogOperation::Clock)
-        return HistoryDialog::tr("Clock set");
-    if (key == LogOperation::FileLoad)
-        return HistoryDialog::tr("File loaded");
-    if (key == LogOperation::FileSave)
-        return HistoryDialog::tr("File saved");
-    return key;
-}
-
-// "2026-03-01 12:00:05", as the logbook keeps it (UTC).
 QString timeText(const LogEntry& entry)
 {
     return entry.timeText().left(19).replace(u'T', u' ');
 }
 
-// One row a field (its stable name, as nuvctl and "What changed" name it) and one a reserved
-// position.
-struct FieldRow
-{
-    QString name;
-    QString (*value)(const ParameterSet& set, std::size_t index);
-    std::size_t index;
-};
-
-QString fieldValue(const ParameterSet& set, std::size_t index)
-{
-    const ParameterFieldEntry& field = ParameterFieldTable::entries()[index];
-    const QString unit = QString::fromLatin1(field.unit);
-    const QString value = ParameterFieldTable::valueText(field, set);
-    return unit.isEmpty() ? value : value + u' ' + unit;
-}
-
-QString reservedValue(const ParameterSet& set, std::size_t position)
-{
-    return QStringLiteral("%1").arg(set[position], 2, 16, QLatin1Char('0'));
-}
-
-QList<FieldRow> fieldRows()
-{
-    QList<FieldRow> rows;
-    const auto fields = ParameterFieldTable::entries();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        rows.append({QString::fromLatin1(fields[i].name), fieldValue, i});
-    for (const std::size_t position : ParameterFieldTable::reservedPositions())
-        rows.append({QStringLiteral("reserved %1").arg(position), reservedValue, position});
-    return rows;
-}
-
 } // namespace
 
 HistoryDialog::HistoryDialog(const QString& station, const Logbook& logbook, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::HistoryDialog>())
+    : QDialog(parent), m_ui(std::make_unique<Ui::HistoryDialog>()), m_logbook(logbook),
+      m_station(station), m_model(new HistoryModel(logbook, this))
 {
     m_ui->setupUi(this);
     setWindowTitle(tr("History of %1").arg(station));
+    m_ui->stationBox->addItem(station);
+    m_ui->kindBox->addItem(tr("All kinds"), QStringList());
+    m_ui->kindBox->addItem(tr("Reads"), QStringList{LogOperation::Read});
+    m_ui->kindBox->addItem(tr("Writes"), QStringList{LogOperation::Write});
+    m_ui->kindBox->addItem(tr("Clock sets"), QStringList{LogOperation::Clock});
+    for (QDateEdit* edit : {m_ui->sinceEdit, m_ui->untilEdit}) {
+        edit->setTimeSpec(Qt::UTC);
+        edit->setMinimumDate(NoLimit);
+        edit->setSpecialValueText(tr("any day"));
+        edit->setDate(NoLimit);
+    }
+    m_ui->entryTable->setModel(m_model);
+    QHeaderView* header = m_ui->entryTable->horizontalHeader();
+    // Sized from the texts the columns hold, not from every row.
+    const QFontMetrics metrics = fontMetrics();
+    header->resizeSection(HistoryModel::IndexColumn,
+                          metrics.horizontalAdvance(QStringLiteral("-00000 … -00000")));
+    header->resizeSection(HistoryModel::TimeColumn,
+                          metrics.horizontalAdvance(QStringLiteral("2026-03-01 12:00:00")) + 16);
+    header->resizeSection(
+        HistoryModel::OperationColumn,
+        std::max(metrics.horizontalAdvance(LogWords::operation(LogOperation::Clock)),
+                 metrics.horizontalAdvance(tr("Kind"))) +
+            16);
+    header->resizeSection(
+        HistoryModel::OutcomeColumn,
+        std::max(metrics.horizontalAdvance(LogWords::outcome(LogOutcome::LinkError)),
+                 metrics.horizontalAdvance(tr("Outcome"))) +
+            16);
+
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &HistoryDialog::reject);
     connect(m_ui->loadButton, &QPushButton::clicked, this, &HistoryDialog::loadChosen);
-    connect(m_ui->entryTable, &QTableWidget::itemSelectionChanged, this,
+    connect(m_ui->entryTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &HistoryDialog::showChosen);
-    connect(m_ui->entryTable, &QTableWidget::itemDoubleClicked, this, &HistoryDialog::loadChosen);
+    connect(m_ui->entryTable, &QTableView::doubleClicked, this, &HistoryDialog::loadChosen);
+    connect(m_model, &HistoryModel::fetched, this, &HistoryDialog::showStatus);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryDialog::showChosen);
+    connect(m_ui->stationBox, &QComboBox::currentIndexChanged, this, &HistoryDialog::select);
+    connect(m_ui->kindBox, &QComboBox::currentIndexChanged, this, &HistoryDialog::select);
+    connect(m_ui->sinceEdit, &QDateEdit::dateChanged, this, &HistoryDialog::select);
+    connect(m_ui->untilEdit, &QDateEdit::dateChanged, this, &HistoryDialog::select);
+    connect(m_ui->changesBox, &QCheckBox::toggled, this, &HistoryDialog::select);
 
-    Logbook::Filter filter;
-    filter.stations << station;
-    Logbook::Entries entries = logbook.entries(filter);
-    m_records = std::move(entries.records);
-    std::reverse(m_records.begin(), m_records.end());
+    // The other stations for the choice, read off the window's thread.
+    connect(&m_stations, &QFutureWatcher<QStringList>::finished, this, [this] {
+        if (m_stations.future().resultCount() == 0)
+            return;
+        const QSignalBlocker quiet(m_ui->stationBox);
+        for (const QString& name : m_stations.future().result())
+            if (m_ui->stationBox->findText(name) < 0)
+                m_ui->stationBox->addItem(name);
+    });
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    m_stations.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, logbook] {
+        promise->addResult(logbook.stations());
+        promise->finish();
+    });
 
-    QTableWidget* table = m_ui->entryTable;
-    table->setRowCount(int(m_records.size()));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const Logbook::Record& record = m_records[row];
-        const LogEntry& e = record.entry;
-        QString changed;
-        if (e.isStationSet())
-            changed = !record.changed             ? tr("first set")
-                      : record.changed->isEmpty() ? tr("no change")
-                                                  : record.changed->join(QStringLiteral(", "));
-        const QString who = tr("%1 by %2@%3, port %4").arg(e.frontEnd, e.user, e.host, e.port);
-        const QString texts[] = {timeText(e), operationText(e.operation),
-                                 e.message.isEmpty() ? e.outcome : e.message, changed};
-        for (int column = 0; column < 4; ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
-            item->setToolTip(column == ChangedColumn && !changed.isEmpty() ? changed : who);
-            table->setItem(row, column, item);
-        }
-    }
-    table->resizeColumnsToContents();
-
-    QStringList intro;
-    intro << (m_records.isEmpty()
-                  ? tr("The logbook holds nothing of %1 yet.").arg(station)
-                  : tr("What the logbook holds of %1, newest first. Choose one entry to see its "
-                       "fields, two to compare them.")
-                        .arg(station));
-    if (entries.status.kind != Logbook::Status::Kind::Done)
-        intro << entries.status.message;
-    m_ui->introLabel->setText(intro.join(u'\n'));
-    if (!m_records.isEmpty())
-        table->selectRow(0);
+    select();
     showChosen();
-
-    const QFontMetrics metrics = fontMetrics();
     resize(
-        QSize(metrics.averageCharWidth() * 110, metrics.lineSpacing() * 36).expandedTo(sizeHint()));
+        QSize(metrics.averageCharWidth() * 120, metrics.lineSpacing() * 36).expandedTo(sizeHint()));
 }
 
-HistoryDialog::~HistoryDialog() = default;
+HistoryDialog::~HistoryDialog()
+{
+    m_stations.disconnect(this);
+}
 
-QList<const Logbook::Record*> HistoryDialog::chosenRecords() const
+void HistoryDialog::select()
+{
+    Logbook::Selection selection;
+    selection.stations << m_ui->stationBox->currentText();
+    selection.operations = m_ui->kindBox->currentData().toStringList();
+    if (m_ui->sinceEdit->date() > NoLimit)
+        selection.sinceMs =
+            QDateTime(m_ui->sinceEdit->date(), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    if (m_ui->untilEdit->date() > NoLimit)
+        selection.untilMs =
+            QDateTime(m_ui->untilEdit->date().addDays(1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    setWindowTitle(tr("History of %1").arg(m_ui->stationBox->currentText()));
+    m_model->select(selection, m_ui->changesBox->isChecked() ? HistoryFolding::Reads::Folded
+                                                             : HistoryFolding::Reads::All);
+    showStatus();
+}
+
+void HistoryDialog::showStatus()
+{
+    const QString station = m_ui->stationBox->currentText();
+    QStringList intro;
+    if (m_model->rowCount() == 0)
+        intro << (m_model->reading() ? tr("Reading the logbook…")
+                                     : tr("The logbook holds nothing of %1 here.").arg(station));
+    else
+        intro << tr("What the logbook holds of %1, newest first. Choose one entry to see its "
+                    "fields beside the set before it, two to compare them.")
+                     .arg(station);
+    if (m_model->status().kind != Logbook::Status::Kind::Done)
+        intro << m_model->status().message;
+    m_ui->introLabel->setText(intro.join(u'\n'));
+    if (m_model->rowCount() > 0 && !m_ui->entryTable->selectionModel()->hasSelection()) {
+        m_ui->entryTable->selectRow(0);
+    }
+}
+
+QList<const HistoryLine*> HistoryDialog::chosenLines() const
 {
     QList<int> rows;
     for (const QModelIndex& index : m_ui->entryTable->selectionModel()->selectedRows())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
-    QList<const Logbook::Record*> records;
+    QList<const HistoryLine*> lines;
     for (const int row : rows)
-        records << &m_records[row];
-    return records;
+        lines << &m_model->line(row);
+    return lines;
 }
 
 void HistoryDialog::showChosen()
 {
-    const QList<const Logbook::Record*> chosen = chosenRecords();
-    QList<const Logbook::Record*> shown;
-    for (const Logbook::Record* record : chosen)
-        if (record->entry.set)
-            shown << record;
+    const QList<const HistoryLine*> chosen = chosenLines();
+    // Columns: a title and a set each.
+    QList<std::pair<QString, ParameterSet>> shown;
+    for (const HistoryLine* line : chosen)
+        if (line->newest.record.entry.set)
+            shown.append({timeText(line->newest.record.entry), *line->newest.record.entry.set});
     const bool tooMany = shown.size() > 2;
     if (tooMany)
         shown.clear();
+    // One entry beside the set before it: old -> new.
+    const bool withBefore =
+        shown.size() == 1 && chosen.size() == 1 && chosen.first()->newest.before;
+    if (withBefore)
+        shown.prepend({tr("Before"), *chosen.first()->newest.before});
+    else if (shown.size() == 2)
+        std::swap(shown[0], shown[1]); // older first, as old -> new
 
     QTableWidget* table = m_ui->fieldTable;
     table->clear();
-    const QList<FieldRow> rows = shown.isEmpty() ? QList<FieldRow>() : fieldRows();
+    const QList<HistoryModel::Field> rows =
+        shown.isEmpty() ? QList<HistoryModel::Field>() : HistoryModel::fields();
     table->setRowCount(int(rows.size()));
     table->setColumnCount(int(shown.size()) + 1);
     QStringList headers{tr("Field")};
-    for (const Logbook::Record* record : std::as_const(shown))
-        headers << timeText(record->entry);
+    for (const auto& [title, set] : std::as_const(shown))
+        headers << title;
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->setVisible(false);
-    const QStringList differ = shown.size() == 2
-                                   ? changedFields(*shown[1]->entry.set, *shown[0]->entry.set)
-                                   : QStringList();
+    const QStringList differ =
+        shown.size() == 2 ? changedFields(shown[0].second, shown[1].second) : QStringList();
     for (int row = 0; row < table->rowCount(); ++row) {
-        const FieldRow& field = rows[row];
+        const HistoryModel::Field& field = rows[row];
         const bool bold = differ.contains(field.name);
         const auto put = [&](int column, const QString& text) {
             auto* item = new QTableWidgetItem(text);
@@ -180,28 +192,40 @@ void HistoryDialog::showChosen()
         };
         put(0, field.name);
         for (int column = 0; column < shown.size(); ++column)
-            put(column + 1, field.value(*shown[column]->entry.set, field.index));
+            put(column + 1, field.value(shown[column].second, field.index));
     }
     table->resizeColumnsToContents();
 
-    const bool loadable = chosen.size() == 1 && chosen.first()->entry.set;
+    const bool loadable = chosen.size() == 1 && chosen.first()->newest.record.entry.set;
     m_ui->loadButton->setEnabled(loadable);
     QString hint;
-    if (tooMany)
+    if (tooMany) {
         hint = tr("Choose at most two entries to compare them.");
-    else if (shown.size() == 2)
+    } else if (shown.size() == 2) {
         hint = differ.isEmpty() ? tr("The two sets are the same.")
                                 : tr("Differ: %1").arg(differ.join(QStringLiteral(", ")));
-    else if (!chosen.isEmpty() && shown.isEmpty())
-        hint = tr("This entry holds no parameter set.");
+    } else if (chosen.size() == 1) {
+        const HistoryLine& line = *chosen.first();
+        const LogEntry& e = line.newest.record.entry;
+        QStringList about;
+        about << HistoryModel::text(line, HistoryModel::ChangedColumn);
+        if (e.isStationSet() || line.folded)
+            about << LogWords::text(e);
+        about << tr("%1 by %2 on %3, port %4")
+                     .arg(e.frontEnd, e.user.isEmpty() ? tr("unknown") : e.user,
+                          e.host.isEmpty() ? tr("unknown") : e.host, e.port);
+        if (!e.set)
+            about << tr("This entry holds no parameter set.");
+        hint = about.join(u'\n');
+    }
     m_ui->hintLabel->setText(hint);
 }
 
 void HistoryDialog::loadChosen()
 {
-    const QList<const Logbook::Record*> chosen = chosenRecords();
-    if (chosen.size() != 1 || !chosen.first()->entry.set)
+    const QList<const HistoryLine*> chosen = chosenLines();
+    if (chosen.size() != 1 || !chosen.first()->newest.record.entry.set)
         return;
-    m_chosen = chosen.first()->entry;
+    m_chosen = chosen.first()->newest.record.entry;
     accept();
 }

@@ -40,6 +40,7 @@ void WindowLogbook::recordFile(QLatin1String operation, const QString& path, boo
     entry.file = path;
     entry.outcome = succeeded ? LogOutcome::Ok : LogOutcome::FileError;
     entry.message = message;
+    entry.said = QStringList(); // the operation and the outcome say it
     if (succeeded)
         entry.set = set;
     m_queue->record(entry);

@@ -2,7 +2,9 @@
 #include "ExitStatus.h"
 #include "FileSizeLimit.h"
 #include "LogEntry.h"
+#include "LogListing.h"
 #include "Logbook.h"
+#include "LongHistory.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
 #include "PcClockState.h"
@@ -142,6 +144,9 @@ private slots:
     void restoreRefuses();
     void logListsEntriesWithWhatChanged();
     void logAsJson();
+    void logFiltersAndFolds_data();
+    void logFiltersAndFolds();
+    void logOfAMillionEntriesReadsWhatItPrints();
     void checkAgainstTheLastWrite_data();
     void checkAgainstTheLastWrite();
     void quietSaysNothingOnSuccess_data();
@@ -884,38 +889,173 @@ void TestCtlCommands::logListsEntriesWithWhatChanged()
     save.file = QStringLiteral("/home/op/a.NUI");
     QVERIFY(!Logbook(m_logbook).record(QList<LogEntry>{clock, silent, port, save}).failed());
 
+    // Newest first by the order of recording; the index of each set in its own column.
     const QString who = QStringLiteral("\tnuvctl\top@pc\t");
     QCOMPARE(run({"log"}), int(ExitStatus::Ok));
-    QCOMPARE(m_out.split(u'\n'),
-             (QStringList{
-                 "2026-03-01T08:00:00.000Z\tnorth\tread\tok" + who + "first set",
-                 "2026-03-02T08:00:00.000Z\tnorth\twrite\tok" + who + "changed: k0",
-                 "2026-03-02T09:00:00.000Z\tnorth\tclock\tok" + who +
-                     "Date and time set to 2026-03-02 09:00:00 UTC",
-                 "2026-03-02T10:00:00.000Z\tnorth\tread\tno-answer" + who + "NUV does not respond!",
-                 "2026-03-03T08:00:00.000Z\tnorth\tread\tok" + who + "changed: alarm_k",
-                 "2026-03-03T09:00:00.000Z\tsouth\tread\tok" + who + "first set",
-                 "2026-03-03T10:00:00.000Z\t/dev/pts/8\tread\tok" + who + "first set",
-                 "2026-03-03T11:00:00.000Z\t/home/op/a.NUI\tfile-save\tok\twindow\top@pc\t",
-                 "",
-             }));
+    QCOMPARE(
+        m_out.split(u'\n'),
+        (QStringList{
+            "2026-03-03T11:00:00.000Z\t/home/op/a.NUI\t\tfile-save\tok\twindow\top@pc\t",
+            "2026-03-03T10:00:00.000Z\t/dev/pts/8\t@-0\tread\tok" + who + "first set",
+            "2026-03-02T10:00:00.000Z\tnorth\t\tread\tno-answer" + who + "NUV does not respond!",
+            "2026-03-02T09:00:00.000Z\tnorth\t\tclock\tok" + who +
+                "Date and time set to 2026-03-02 09:00:00 UTC",
+            "2026-03-03T09:00:00.000Z\tsouth\t@-0\tread\tok" + who + "first set",
+            "2026-03-03T08:00:00.000Z\tnorth\t@-0\tread\tok" + who + "changed: alarm_k",
+            "2026-03-02T08:00:00.000Z\tnorth\t@-1\twrite\tok" + who + "changed: k0",
+            "2026-03-01T08:00:00.000Z\tnorth\t@-2\tread\tok" + who + "first set",
+            "",
+        }));
     QVERIFY(m_err.isEmpty());
 
-    // Some stations from a moment on: the first listed still says what it changed.
+    // Some stations from a moment on: the oldest listed still says what it changed.
     m_out.clear();
     QCOMPARE(run({"log", "north", "/dev/pts/8", "--since", "2026-03-02T08:00:00Z"}),
              int(ExitStatus::Ok));
     const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
-    QVERIFY(lines[0].endsWith("\tchanged: k0"));
-    QVERIFY(lines[4].startsWith("2026-03-03T10:00:00.000Z\t/dev/pts/8\t"));
+    QVERIFY(lines[4].endsWith("\tchanged: k0"));
+    QVERIFY(lines[0].startsWith("2026-03-03T10:00:00.000Z\t/dev/pts/8\t"));
     m_out.clear();
     QCOMPARE(run({"log", "--since", "2026-03-03"}), int(ExitStatus::Ok));
     QCOMPARE(m_out.count(u'\n'), 4);
     m_out.clear();
     QCOMPARE(run({"log", "east"}), int(ExitStatus::Ok));
     QVERIFY(m_out.isEmpty());
-    QCOMPARE(run({"log", "--since", "March"}), int(ExitStatus::UsageError));
+    for (const QStringList& wrong :
+         {QStringList{"log", "--since", "March"}, QStringList{"log", "--until", "2026-13-01"},
+          QStringList{"log", "--kind", "load"}, QStringList{"log", "-n", "many"},
+          QStringList{"log", "--changes", "--all-reads"}}) {
+        m_err.clear();
+        QCOMPARE(run(wrong), int(ExitStatus::UsageError));
+        QVERIFY2(!m_err.isEmpty(), qPrintable(wrong.join(u' ')));
+    }
+}
+
+void TestCtlCommands::logFiltersAndFolds_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines"); // day, index, what changed
+    const QString folded1 = "no change in 2 reads since 2026-03-07T08:00:00.000Z";
+    const QString folded2 = "no change in 2 reads since 2026-03-02T08:00:00.000Z";
+    const QString clock = "Date and time set to 2026-03-06 08:00:00 UTC";
+    const QString silent = "NUV does not respond!";
+    QTest::newRow("unchanged reads folded")
+        << QStringList{"log", "north"}
+        << QStringList{
+               "03-09 @-0 changed: alarm_k", "03-08 @-1..-2 " + folded1, "03-06  " + clock,
+               "03-05  " + silent,           "03-04 @-3 changed: k0",    "03-03 @-4..-5 " + folded2,
+               "03-01 @-6 first set"};
+    QTest::newRow("--all-reads") << QStringList{"log", "north", "--all-reads"}
+                                 << QStringList{
+                                        "03-09 @-0 changed: alarm_k", "03-08 @-1 no change",
+                                        "03-07 @-2 no change",        "03-06  " + clock,
+                                        "03-05  " + silent,           "03-04 @-3 changed: k0",
+                                        "03-03 @-4 no change",        "03-02 @-5 no change",
+                                        "03-01 @-6 first set"};
+    QTest::newRow("--changes") << QStringList{"log", "north", "--changes"}
+                               << QStringList{"03-09 @-0 changed: alarm_k", "03-06  " + clock,
+                                              "03-04 @-3 changed: k0", "03-01 @-6 first set"};
+    QTest::newRow("-n 3") << QStringList{"log", "-n", "3"}
+                          << QStringList{"03-09 @-0 changed: alarm_k", "03-08 @-1..-2 " + folded1,
+                                         "03-06  " + clock};
+    QTest::newRow("-n 0") << QStringList{"log", "-n", "0"} << QStringList{};
+    QTest::newRow("--kind write") << QStringList{"log", "--kind", "write"}
+                                  << QStringList{"03-04 @-3 changed: k0"};
+    QTest::newRow("--kind read,clock")
+        << QStringList{"log", "--kind", "read,clock", "-n", "4"}
+        << QStringList{"03-09 @-0 changed: alarm_k", "03-08 @-1..-2 " + folded1, "03-06  " + clock,
+                       "03-05  " + silent};
+    QTest::newRow("--until a day")
+        << QStringList{"log", "--until", "2026-03-04"}
+        << QStringList{"03-04 @-3 changed: k0", "03-03 @-4..-5 " + folded2, "03-01 @-6 first set"};
+    QTest::newRow("--until a moment")
+        << QStringList{"log", "--until", "2026-03-04T08:00:00Z"}
+        << QStringList{"03-03 @-4..-5 " + folded2, "03-01 @-6 first set"};
+    QTest::newRow("--since --until")
+        << QStringList{"log", "--since", "2026-03-03", "--until", "2026-03-07"}
+        << QStringList{"03-07 @-2 no change", "03-06  " + clock, "03-05  " + silent,
+                       "03-04 @-3 changed: k0", "03-03 @-4 no change"};
+    QTest::newRow("--fields") << QStringList{"log", "--fields", "-n", "1"}
+                              << QStringList{"03-09 @-0 alarm_k 1 -> 5"};
+}
+
+void TestCtlCommands::logFiltersAndFolds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    LogEntry clock = stationSet("2026-03-06T08:00:00Z", LogOperation::Clock, {});
+    clock.set.reset();
+    clock.said = QStringList{LogSaid::ClockUtc.toString(), "2026-03-06 08:00:00"};
+    LogEntry silent = stationSet("2026-03-05T08:00:00Z", LogOperation::Read, {});
+    silent.set.reset();
+    silent.outcome = LogOutcome::NoAnswer;
+    silent.said = QStringList();
+    QVERIFY(!Logbook(m_logbook)
+                 .record(QList<LogEntry>{
+                     stationSet("2026-03-01T08:00:00Z", LogOperation::Read, historySet('A')),
+                     stationSet("2026-03-02T08:00:00Z", LogOperation::Read, historySet('A')),
+                     stationSet("2026-03-03T08:00:00Z", LogOperation::Read, historySet('A')),
+                     stationSet("2026-03-04T08:00:00Z", LogOperation::Write, historySet('B')),
+                     silent,
+                     clock,
+                     stationSet("2026-03-07T08:00:00Z", LogOperation::Read, historySet('B')),
+                     stationSet("2026-03-08T08:00:00Z", LogOperation::Read, historySet('B')),
+                     stationSet("2026-03-09T08:00:00Z", LogOperation::Read, historySet('C')),
+                 })
+                 .failed());
+    QCOMPARE(run(arguments), int(ExitStatus::Ok));
+    QStringList got;
+    for (const QString& line : m_out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(u'\t');
+        QCOMPARE(cells.size(), 8);
+        got << cells[0].mid(5, 5) + u' ' + cells[2] + u' ' + cells[7];
+    }
+    QCOMPARE(got, lines);
+
+    // The same content as JSON.
+    m_out.clear();
+    QCOMPARE(run(arguments << "--json"), int(ExitStatus::Ok));
+    const QJsonArray entries = QJsonDocument::fromJson(m_out.toUtf8()).array();
+    QCOMPARE(entries.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject entry = entries[i].toObject();
+        const QString index = lines[i].section(u' ', 1, 1);
+        QCOMPARE(entry.value("index").isNull(), index.isEmpty());
+        if (!index.isEmpty())
+            QCOMPARE(QStringLiteral("@-%1").arg(entry.value("index").toInt()),
+                     index.section(QStringLiteral(".."), 0, 0));
+        QCOMPARE(entry.value("count").toInt() > 1, lines[i].contains("reads since"));
+    }
+}
+
+void TestCtlCommands::logOfAMillionEntriesReadsWhatItPrints()
+{
+    // Under the sanitizers a tenth: the same fixture, only slower to read.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 Count = 100000;
+#else
+    constexpr qint64 Count = 1000000;
+#endif
+    QVERIFY(fillLongHistory(Logbook(m_logbook), Count));
+    QCOMPARE(run({"log", "-n", "20"}), int(ExitStatus::Ok));
+    QCOMPARE(m_out.count(u'\n'), 20);
+    QVERIFY(m_out.startsWith(
+        QStringLiteral("%1\tstation0\t@-0\tread\t")
+            .arg(Logbook(m_logbook).newest({}, {}, 1).entries.first().record.entry.timeText())));
+    // The lines printed and what they folded, not the logbook.
+    QTextStream out(&m_out);
+    LogListing listing(out);
+    LogListing::Options options;
+    options.newest = 20;
+    QVERIFY(!listing.print(Logbook(m_logbook), {}, options).failed());
+    QVERIFY2(listing.rowsRead() < 60, qPrintable(QString::number(listing.rowsRead())));
+    options.newest = 2000;
+    m_out.clear();
+    QVERIFY(
+        !listing.print(Logbook(m_logbook), {{"station0"}, {}, {}, {"write"}}, options).failed());
+    QCOMPARE(m_out.count(u'\n'), 2000);
+    QVERIFY2(listing.rowsRead() < 25000, qPrintable(QString::number(listing.rowsRead())));
 }
 
 void TestCtlCommands::logAsJson()
@@ -924,21 +1064,26 @@ void TestCtlCommands::logAsJson()
     QCOMPARE(m_out, QStringLiteral("[]\n")); // no logbook yet
     recordHistory();
     m_out.clear();
-    QCOMPARE(run({"log", "--json", "north"}), int(ExitStatus::Ok));
+    QCOMPARE(run({"log", "--json", "north", "--fields"}), int(ExitStatus::Ok));
     QJsonParseError error{};
     const QJsonArray entries = QJsonDocument::fromJson(m_out.toUtf8(), &error).array();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(entries.size(), 3);
-    const QJsonObject first = entries[0].toObject();
-    QCOMPARE(first.keys(),
-             (QStringList{"bytes", "changed", "file", "front_end", "host", "message", "operation",
-                          "outcome", "port", "station", "time", "user"}));
-    QCOMPARE(first.value("time").toString(), QStringLiteral("2026-03-01T08:00:00.000Z"));
-    QCOMPARE(first.value("station").toString(), QStringLiteral("north"));
-    QCOMPARE(first.value("bytes").toString(), hex(historySet('A')));
-    QVERIFY(first.value("changed").isNull());
+    const QJsonObject newest = entries[0].toObject();
+    QCOMPARE(newest.keys(),
+             (QStringList{"bytes", "changed", "changes", "count", "file", "front_end", "host",
+                          "index", "message", "oldest_time", "operation", "outcome", "port",
+                          "station", "time", "user"}));
+    QCOMPARE(newest.value("time").toString(), QStringLiteral("2026-03-03T08:00:00.000Z"));
+    QCOMPARE(newest.value("station").toString(), QStringLiteral("north"));
+    QCOMPARE(newest.value("bytes").toString(), hex(historySet('C')));
+    QCOMPARE(newest.value("index").toInt(), 0);
+    QCOMPARE(newest.value("changes").toArray(),
+             (QJsonArray{QJsonObject{{"field", "alarm_k"}, {"old", "1"}, {"new", "5"}}}));
     QCOMPARE(entries[1].toObject().value("changed").toArray(), QJsonArray{"k0"});
     QCOMPARE(entries[1].toObject().value("operation").toString(), QStringLiteral("write"));
+    QCOMPARE(entries[1].toObject().value("index").toInt(), 1);
+    QVERIFY(entries[2].toObject().value("changed").isNull());
 }
 
 void TestCtlCommands::checkAgainstTheLastWrite_data()

@@ -1229,7 +1229,7 @@ void TestNuvctl::everyJsonKeyIsDocumented()
     const Result log = runNuvctl({"log", "--json"});
     QCOMPARE(log.exitCode, 0);
     const QJsonObject entry = QJsonDocument::fromJson(log.out.toUtf8()).array().first().toObject();
-    QCOMPARE(entry.size(), 12);
+    QCOMPARE(entry.size(), 16);
     const Result check = runNuvctl({"check", "-p", m_device->portName(), "--json"});
     QCOMPARE(check.exitCode, 3); // never written
     const QJsonObject report = QJsonDocument::fromJson(check.out.toUtf8()).object();

@@ -5,6 +5,7 @@
 #include "FormBinding.h"
 #include "HistoryDialog.h"
 #include "LabeledEdit.h"
+#include "LogListing.h"
 #include "Logbook.h"
 #include "NoPauses.h"
 #include "Nuvctl.h"
@@ -13,8 +14,10 @@
 #include "RecordingDialogs.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
+#include "StationJob.h"
 #include "StationsDialog.h"
 #include "TextRoom.h"
+#include "TransferRecord.h"
 #include "Translations.h"
 #include "mainfrm.h"
 
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,13 +97,19 @@ QMap<QString, QString> stationTexts(QDialog& dialog)
 // The History dialog's texts, its tables' column headers, and the words of its first entry.
 QMap<QString, QString> historyTexts(QDialog& dialog)
 {
+    const auto* entries = dialog.findChild<QTableView*>(QStringLiteral("entryTable"));
+    const QAbstractItemModel* model = entries->model();
+    // The lines are read off the window's thread.
+    if (!QTest::qWaitFor([&] { return model->rowCount() > 0; }, 20000))
+        return {};
     QMap<QString, QString> texts = textsOf(dialog);
-    const auto* entries = dialog.findChild<QTableWidget*>(QStringLiteral("entryTable"));
-    for (int column = 0; column < entries->columnCount(); ++column)
+    texts.remove(QStringLiteral("stationBox item 0")); // the station's name
+    for (int column = 0; column < model->columnCount(); ++column)
         texts.insert(QStringLiteral("column %1").arg(column),
-                     entries->horizontalHeaderItem(column)->text());
-    texts.insert(QStringLiteral("operation"), entries->item(0, 1)->text());
-    texts.insert(QStringLiteral("changed"), entries->item(0, 3)->text());
+                     model->headerData(column, Qt::Horizontal).toString());
+    texts.insert(QStringLiteral("operation"), model->index(0, 2).data().toString());
+    texts.insert(QStringLiteral("outcome"), model->index(0, 3).data().toString());
+    texts.insert(QStringLiteral("changed"), model->index(0, 4).data().toString());
     texts.insert(QStringLiteral("field heading"),
                  dialog.findChild<QTableWidget*>(QStringLiteral("fieldTable"))
                      ->horizontalHeaderItem(0)
@@ -119,6 +129,9 @@ bool staysTheSame(const QString& text)
         QStringLiteral("NUV_&Ini..."),
         QStringLiteral("&NUV..."),
         QStringLiteral("&NUV"),
+        QStringLiteral("&Station:"),
+        QStringLiteral("Station"),
+        QStringLiteral("@"), // the index column: NAME@-N
     };
     static const QRegularExpression kLimit(QStringLiteral("^K\\d <= ?$"));
     return names.contains(text) || kLimit.match(text).hasMatch();
@@ -168,6 +181,7 @@ private:
     QMap<QString, QString> m_englishAbout;
     QMap<QString, QString> m_englishStations;
     QMap<QString, QString> m_englishHistory;
+    QString m_wordsLogbook;
     QString m_logbook;
     QList<QPair<QStringList, Run>> m_englishRuns;
 
@@ -194,6 +208,7 @@ private slots:
     void programsLoadTheCatalogueOfTheLocale_data();
     void programsLoadTheCatalogueOfTheLocale();
     void machineReadableOutputStaysTheSame();
+    void logbookEntriesInTheReadersLanguage();
 };
 
 void TestGerman::initTestCase()
@@ -252,6 +267,22 @@ void TestGerman::initTestCase()
     for (const QStringList& arguments : machineReadableRuns())
         m_englishRuns.append({arguments, nuvctl(arguments)});
     m_englishHelp = Nuvctl::helpText();
+    // Entries recorded in English: a read the station did not answer, a clock set.
+    m_wordsLogbook = m_folder.filePath(QStringLiteral("words/NUV_Ini/logbook.sqlite"));
+    QVERIFY(!Logbook(m_wordsLogbook)
+                 .record(QList<LogEntry>{
+                     TransferRecord::entry(
+                         LogFrontEnd::Nuvctl,
+                         {TransferResult::Operation::Read, TransferResult::End::NoResponse},
+                         QStringLiteral("lake"), QStringLiteral("/dev/pts/9"), std::nullopt),
+                     TransferRecord::entry(
+                         LogFrontEnd::Nuvctl, {}, QStringLiteral("lake"),
+                         QStringLiteral("/dev/pts/9"), std::nullopt,
+                         StationJob::clockText(QDateTime(QDate(2026, 3, 1), QTime(2, 10), Qt::UTC),
+                                               StationJob::ClockMode::Utc),
+                         QStringList{LogSaid::ClockUtc, QStringLiteral("2026-03-01 02:10:00")}),
+                 })
+                 .failed());
 
     const QLocale german(QLocale::German, QLocale::Germany);
     QLocale::setDefault(german);
@@ -360,7 +391,7 @@ void TestGerman::historyDialogIsGerman()
     QVERIFY(german.size() >= 10);
     QStringList untranslated;
     for (auto it = m_englishHistory.cbegin(); it != m_englishHistory.cend(); ++it)
-        if (german.value(it.key()) == it.value())
+        if (german.value(it.key()) == it.value() && !staysTheSame(it.value()))
             untranslated << it.key() + QStringLiteral(": ") + it.value();
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     QCOMPARE(german.value(QStringLiteral("title")), QStringLiteral("Verlauf von north"));
@@ -456,6 +487,52 @@ void TestGerman::machineReadableOutputStaysTheSame()
         if (!english.err.isEmpty())
             QVERIFY2(german.err != english.err, qPrintable(what + u'\n' + german.err));
     }
+}
+
+void TestGerman::logbookEntriesInTheReadersLanguage()
+{
+    // Recorded in German: the same read, and one from before the logbook kept words as data.
+    LogEntry old;
+    old.frontEnd = LogFrontEnd::Window;
+    old.operation = LogOperation::Clock;
+    old.station = QStringLiteral("lake");
+    old.outcome = LogOutcome::Ok;
+    old.message = QStringLiteral("Uhr von lake auf 2025-01-01 00:00:00 UTC gestellt");
+    const LogEntry silent = TransferRecord::entry(
+        LogFrontEnd::Nuvctl, {TransferResult::Operation::Read, TransferResult::End::NoResponse},
+        QStringLiteral("lake"), QStringLiteral("/dev/pts/9"), std::nullopt);
+    QVERIFY(silent.message != QStringLiteral("NUV does not respond!")); // German indeed
+    QVERIFY(!Logbook(m_wordsLogbook).record(QList<LogEntry>{silent, old}).failed());
+    const auto whatColumn = [](const QString& listing) {
+        QStringList what;
+        for (const QString& line : listing.split(u'\n', Qt::SkipEmptyParts))
+            what << line.section(u'\t', 7);
+        return what;
+    };
+
+    // Read in German, in-process.
+    QString out;
+    QTextStream stream(&out);
+    LogListing(stream).print(Logbook(m_wordsLogbook), {}, {});
+    QCOMPARE(whatColumn(out), (QStringList{old.message, silent.message,
+                                           "Datum und Uhrzeit gesetzt auf 2026-03-01 02:10:00 UTC",
+                                           silent.message}));
+
+    // Read in English, by the program itself.
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("words")));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PROGRAM), {QStringLiteral("log")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(
+        whatColumn(QString::fromUtf8(process.readAllStandardOutput())),
+        (QStringList{old.message, "NUV does not respond!",
+                     "Date and time set to 2026-03-01 02:10:00 UTC", "NUV does not respond!"}));
 }
 
 QTEST_MAIN(TestGerman)

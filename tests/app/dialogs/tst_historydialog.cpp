@@ -1,11 +1,20 @@
 // The "History..." dialog on a logbook of a test folder: one station's entries newest first
-// with what changed, two entries side by side with their differences marked, and the entry
-// chosen to load.
+// with their index and what changed, old -> new; the filters and the folding of unchanged
+// reads; an entry beside the set before it, two side by side with their differences marked;
+// the entry chosen to load; and a station of a million entries opened by reading a screen.
 #include "HistoryDialog.h"
+#include "HistoryModel.h"
 #include "LogEntry.h"
 #include "Logbook.h"
+#include "LongHistory.h"
 #include "TestBytes.h"
 #include "WidgetLookup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSignalSpy>
+#include <QTableView>
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -49,6 +58,20 @@ QStringList row(const QTableWidget* table, int r)
     return texts;
 }
 
+QStringList row(const QTableView* table, int r)
+{
+    QStringList texts;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        texts << table->model()->index(r, c).data().toString();
+    return texts;
+}
+
+// Waits until the model has read what it reads for now.
+bool settled(HistoryModel& model)
+{
+    return QTest::qWaitFor([&] { return !model.reading(); }, 20000);
+}
+
 } // namespace
 
 class TestHistoryDialog : public QObject
@@ -61,7 +84,7 @@ private:
     std::unique_ptr<HistoryDialog> m_dialog;
     ParameterSet m_written{};
 
-    QTableWidget* entries() { return child<QTableWidget>(*m_dialog, "entryTable"); }
+    QTableView* entries() { return child<QTableView>(*m_dialog, "entryTable"); }
     QTableWidget* fields() { return child<QTableWidget>(*m_dialog, "fieldTable"); }
     QPushButton* load() { return child<QPushButton>(*m_dialog, "loadButton"); }
     QString hint() { return child<QLabel>(*m_dialog, "hintLabel")->text(); }
@@ -109,6 +132,7 @@ private slots:
         m_dialog = std::make_unique<HistoryDialog>(QStringLiteral("north"), *m_logbook);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QVERIFY(settled(m_dialog->model()));
     }
     void cleanup()
     {
@@ -121,37 +145,45 @@ private slots:
     void twoEntriesSideBySide();
     void loadsTheChosenEntry();
     void aStationWithoutEntries();
+    void filtersAndFolding();
+    void aMillionEntriesOpenWithAScreen();
 };
 
 void TestHistoryDialog::listsTheStationsEntriesNewestFirst()
 {
-    QTableWidget* table = entries();
-    QCOMPARE(table->rowCount(), 5); // south's entry is not north's
-    QCOMPARE(row(table, 0), (QStringList{"2026-03-04 08:00:00", "Read",
-                                         "Parameter read successful...", "no change"}));
-    QCOMPARE(row(table, 1),
-             (QStringList{"2026-03-03 08:00:00", "Read", "NUV does not respond!", ""}));
-    QCOMPARE(row(table, 2), (QStringList{"2026-03-02 08:01:00", "Clock set",
-                                         "Date and time set to 2026-03-02 08:01:00 UTC", ""}));
-    QCOMPARE(row(table, 3), (QStringList{"2026-03-02 08:00:00", "Write",
-                                         "Parameter write successful...", "alarm_k, k0"}));
-    QCOMPARE(row(table, 4), (QStringList{"2026-03-01 08:00:00", "Read",
-                                         "Parameter read successful...", "first set"}));
+    QTableView* table = entries();
+    QCOMPARE(table->model()->rowCount(), 5); // south's entry is not north's
+    QCOMPARE(row(table, 0), (QStringList{"-0", "2026-03-04 08:00:00", "Read", "OK", "no change"}));
+    QCOMPARE(row(table, 1), (QStringList{"", "2026-03-03 08:00:00", "Read", "no answer",
+                                         "NUV does not respond!"}));
+    QCOMPARE(row(table, 2), (QStringList{"", "2026-03-02 08:01:00", "Clock set", "OK",
+                                         "Date and time set to 2026-03-02 08:01:00 UTC"}));
+    QCOMPARE(row(table, 3), (QStringList{"-1", "2026-03-02 08:00:00", "Write", "OK",
+                                         "alarm_k 1 → 7, k0 257 nT → 1 nT"}));
+    QCOMPARE(row(table, 4), (QStringList{"-2", "2026-03-01 08:00:00", "Read", "OK", "first set"}));
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("History of north"));
-    // The newest is chosen from the start, its fields shown.
-    QCOMPARE(fields()->columnCount(), 2);
-    QCOMPARE(field("k0").first, (QStringList{"k0", "1 nT"}));
+    // Who and from where, when shown.
+    QVERIFY(table->model()->index(3, 0).data(Qt::ToolTipRole).toString().contains("nuvctl by"));
+    // The newest is chosen from the start, its fields beside the set before it.
+    QCOMPARE(fields()->columnCount(), 3);
+    QCOMPARE(fields()->horizontalHeaderItem(1)->text(), QStringLiteral("Before"));
+    QCOMPARE(field("k0"), std::make_pair(QStringList{"k0", "1 nT", "1 nT"}, false));
     QVERIFY(load()->isEnabled());
+
+    choose({3}); // the write: old -> new
+    QCOMPARE(field("k0"), std::make_pair(QStringList{"k0", "257 nT", "1 nT"}, true));
+    QCOMPARE(field("alarm_k"), std::make_pair(QStringList{"alarm_k", "1", "7"}, true));
+    QCOMPARE(field("k1"), std::make_pair(QStringList{"k1", "257 nT", "257 nT"}, false));
 }
 
 void TestHistoryDialog::twoEntriesSideBySide()
 {
-    choose({4, 3}); // the first read and the write
+    choose({4, 3}); // the first read and the write, the older first
     QCOMPARE(fields()->columnCount(), 3);
-    QCOMPARE(fields()->horizontalHeaderItem(1)->text(), QStringLiteral("2026-03-02 08:00:00"));
-    QCOMPARE(fields()->horizontalHeaderItem(2)->text(), QStringLiteral("2026-03-01 08:00:00"));
-    QCOMPARE(field("k0"), std::make_pair(QStringList{"k0", "1 nT", "257 nT"}, true));
-    QCOMPARE(field("alarm_k"), std::make_pair(QStringList{"alarm_k", "7", "1"}, true));
+    QCOMPARE(fields()->horizontalHeaderItem(1)->text(), QStringLiteral("2026-03-01 08:00:00"));
+    QCOMPARE(fields()->horizontalHeaderItem(2)->text(), QStringLiteral("2026-03-02 08:00:00"));
+    QCOMPARE(field("k0"), std::make_pair(QStringList{"k0", "257 nT", "1 nT"}, true));
+    QCOMPARE(field("alarm_k"), std::make_pair(QStringList{"alarm_k", "1", "7"}, true));
     QCOMPARE(field("k1"), std::make_pair(QStringList{"k1", "257 nT", "257 nT"}, false));
     QCOMPARE(field("reserved 0"), std::make_pair(QStringList{"reserved 0", "01", "01"}, false));
     QCOMPARE(hint(), QStringLiteral("Differ: alarm_k, k0"));
@@ -167,7 +199,7 @@ void TestHistoryDialog::twoEntriesSideBySide()
 
     choose({1}); // a read that failed
     QCOMPARE(fields()->rowCount(), 0);
-    QCOMPARE(hint(), QStringLiteral("This entry holds no parameter set."));
+    QVERIFY(hint().contains(QStringLiteral("This entry holds no parameter set.")));
     QVERIFY(!load()->isEnabled());
 }
 
@@ -192,9 +224,134 @@ void TestHistoryDialog::loadsTheChosenEntry()
 void TestHistoryDialog::aStationWithoutEntries()
 {
     HistoryDialog empty(QStringLiteral("east"), *m_logbook);
-    QCOMPARE(child<QTableWidget>(empty, "entryTable")->rowCount(), 0);
+    QVERIFY(settled(empty.model()));
+    QCOMPARE(empty.model().rowCount(), 0);
     QVERIFY(child<QLabel>(empty, "introLabel")->text().contains("nothing of east"));
     QVERIFY(!child<QPushButton>(empty, "loadButton")->isEnabled());
+}
+
+void TestHistoryDialog::filtersAndFolding()
+{
+    // More reads of north that find it as it was, and a read that finds it changed.
+    ParameterSet changed = m_written;
+    changed[4] = 2;
+    QVERIFY(!m_logbook
+                 ->record(QList<LogEntry>{
+                     entry("2026-03-05T08:00:00Z", "north", LogOperation::Read, LogOutcome::Ok, "",
+                           m_written),
+                     entry("2026-03-06T08:00:00Z", "north", LogOperation::Read, LogOutcome::Ok, "",
+                           m_written),
+                     entry("2026-03-07T08:00:00Z", "north", LogOperation::Read, LogOutcome::Ok, "",
+                           changed),
+                 })
+                 .failed());
+    auto* kind = child<QComboBox>(*m_dialog, "kindBox");
+    auto* changes = child<QCheckBox>(*m_dialog, "changesBox");
+    auto* since = child<QDateEdit>(*m_dialog, "sinceEdit");
+    auto* until = child<QDateEdit>(*m_dialog, "untilEdit");
+    HistoryModel& model = m_dialog->model();
+    const auto column = [&](int c) {
+        QStringList texts;
+        for (int r = 0; r < model.rowCount(); ++r)
+            texts << model.index(r, c).data().toString();
+        return texts;
+    };
+    struct Case
+    {
+        const char* name;
+        int kind;
+        bool changes;
+        QDate since, until;
+        QStringList times;
+        QStringList what;
+    };
+    const QDate any(2000, 1, 1);
+    const QList<Case> cases = {
+        {"every read",
+         1,
+         false,
+         any,
+         any,
+         {"2026-03-07 08:00:00", "2026-03-06 08:00:00", "2026-03-05 08:00:00",
+          "2026-03-04 08:00:00", "2026-03-03 08:00:00", "2026-03-01 08:00:00"},
+         {"alarm_k 7 → 2", "no change", "no change", "no change", "NUV does not respond!",
+          "first set"}},
+        {"folded: three unchanged reads one line",
+         0,
+         true,
+         any,
+         any,
+         {"2026-03-07 08:00:00", "2026-03-06 08:00:00", "2026-03-03 08:00:00",
+          "2026-03-02 08:01:00", "2026-03-02 08:00:00", "2026-03-01 08:00:00"},
+         {"alarm_k 7 → 2", "no change in 3 reads since 2026-03-04 08:00:00",
+          "NUV does not respond!", "Date and time set to 2026-03-02 08:01:00 UTC",
+          "alarm_k 1 → 7, k0 257 nT → 1 nT", "first set"}},
+        {"writes", 2, true, any, any, {"2026-03-02 08:00:00"}, {"alarm_k 1 → 7, k0 257 nT → 1 nT"}},
+        {"clock sets",
+         3,
+         true,
+         any,
+         any,
+         {"2026-03-02 08:01:00"},
+         {"Date and time set to 2026-03-02 08:01:00 UTC"}},
+        {"from a day to a day",
+         0,
+         true,
+         QDate(2026, 3, 2),
+         QDate(2026, 3, 5),
+         {"2026-03-05 08:00:00", "2026-03-03 08:00:00", "2026-03-02 08:01:00",
+          "2026-03-02 08:00:00"},
+         {"no change in 2 reads since 2026-03-04 08:00:00", "NUV does not respond!",
+          "Date and time set to 2026-03-02 08:01:00 UTC", "alarm_k 1 → 7, k0 257 nT → 1 nT"}},
+    };
+    for (const Case& c : cases) {
+        kind->setCurrentIndex(c.kind);
+        changes->setChecked(c.changes);
+        since->setDate(c.since);
+        until->setDate(c.until);
+        QVERIFY(settled(model));
+        QVERIFY2(model.complete(), c.name);
+        QCOMPARE(column(HistoryModel::TimeColumn), c.times);
+        QCOMPARE(column(HistoryModel::ChangedColumn), c.what);
+    }
+    // The index of a set goes by all the station's sets, whatever is shown.
+    kind->setCurrentIndex(2);
+    QVERIFY(settled(model));
+    QCOMPARE(model.index(0, HistoryModel::IndexColumn).data().toString(), QStringLiteral("-4"));
+    // The filters have names and labels a screen reader says.
+    for (const char* name : {"stationBox", "kindBox", "sinceEdit", "untilEdit"})
+        QVERIFY2(!child<QWidget>(*m_dialog, name)->accessibleName().isEmpty(), name);
+}
+
+void TestHistoryDialog::aMillionEntriesOpenWithAScreen()
+{
+    // Under the sanitizers a tenth: the fixture is the same, the reading only slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 Count = 100000;
+#else
+    constexpr qint64 Count = 1000000;
+#endif
+    QTemporaryDir dir;
+    const Logbook logbook(dir.filePath("logbook.sqlite"));
+    QVERIFY(fillLongHistory(logbook, Count));
+    HistoryDialog dialog(QStringLiteral("station0"), logbook);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(settled(dialog.model()));
+    HistoryModel& model = dialog.model();
+    const int screen =
+        child<QTableView>(dialog, "entryTable")->viewport()->height() /
+        child<QTableView>(dialog, "entryTable")->verticalHeader()->defaultSectionSize();
+    QVERIFY2(model.rowCount() >= screen, qPrintable(QString::number(model.rowCount())));
+    QVERIFY(!model.complete());
+    // A screen and a little more was read, not the logbook.
+    QVERIFY2(model.rowsRead() < 1000, qPrintable(QString::number(model.rowsRead())));
+    QCOMPARE(model.index(0, HistoryModel::IndexColumn).data().toString(), QStringLiteral("-0"));
+    // Scrolling to the end of what is there reads more.
+    const int before = model.rowCount();
+    child<QTableView>(dialog, "entryTable")->scrollToBottom();
+    QVERIFY(QTest::qWaitFor([&] { return model.rowCount() > before; }, 20000));
+    QVERIFY(model.rowsRead() < 5000);
 }
 
 QTEST_MAIN(TestHistoryDialog)
