@@ -141,6 +141,11 @@ int ComPort::read(std::uint8_t* data, int count)
     return link.read(data, count);
 }
 
+void ComPort::awaitDelivery()
+{
+    openLink(EComPort::WriteFailed).awaitDelivery();
+}
+
 bool ComPort::inputWaiting()
 {
     return openLink(EComPort::ReadFailed).inputWaiting();

@@ -49,6 +49,10 @@ public:
     // Bytes that arrived earlier are returned at once.
     int read(std::uint8_t* data, int count);
 
+    // Returns once the far end has taken what was written (PortTransport::awaitDelivery):
+    // at once on a local port.
+    void awaitDelivery();
+
     // True when received bytes wait to be read (a read would return at once).
     bool inputWaiting();
 
