@@ -140,16 +140,36 @@ void NetworkTransport::connectToServer(const StopCheck& stop)
         failOpen(found.text, OpenFailureAdvice::Cause::Unknown);
     }
 
-    const QDeadlineTimer deadline(ConnectTimeoutMs);
-    int error = ECONNREFUSED;
-    for (const QHostAddress& address : found.addresses) {
+    // Each address in turn, each with a deadline of its own, all within one bound: a first
+    // address that drops every packet must not cost the others their chance.
+    const QDeadlineTimer bound(ConnectBoundMs);
+    QStringList tried;
+    QList<int> errors;
+    for (qsizetype i = 0; i < found.addresses.size(); ++i) {
+        const QHostAddress& address = found.addresses[i];
+        const qint64 left = remaining(bound);
+        const auto share =
+            int(std::min<qint64>(ConnectTimeoutMs, left / (found.addresses.size() - i)));
+        const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? QStringLiteral("[%1]").arg(address.toString())
+                                  : address.toString();
+        if (share <= 0) {
+            tried << tr("%1: not tried, the time was up").arg(shown);
+            errors << ETIMEDOUT;
+            continue;
+        }
         // The lock comes first: a server that lets a new client take the port over must never
         // see a second client from this machine.
         auto lock = std::make_unique<NetworkLock>(m_name.name(), address, m_name.tcpPort());
-        const int fd = connectTo(address, deadline, stop, error);
+        int error = ECONNREFUSED;
+        const int fd = connectTo(address, QDeadlineTimer(share), stop, error);
         if (fd < 0) {
-            if (error == ETIMEDOUT)
-                break;
+            errors << error;
+            tried << (error == ETIMEDOUT
+                          ? tr("%1: no answer within %2 s")
+                                .arg(shown)
+                                .arg(double(share) / 1000.0, 0, 'g', 2)
+                          : QStringLiteral("%1: %2").arg(shown, qt_error_string(error)));
             continue;
         }
         m_socket = std::make_unique<QTcpSocket>();
@@ -172,19 +192,27 @@ void NetworkTransport::connectToServer(const StopCheck& stop)
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
         return;
     }
+    const int error = errors.contains(ECONNREFUSED) ? ECONNREFUSED
+                      : errors.isEmpty()            ? ECONNREFUSED
+                                                    : errors.last();
+    // With several addresses the operator learns what each said.
+    const QString each = tried.join(QStringLiteral("; "));
+    const bool several = found.addresses.size() > 1;
     switch (error) {
     case ETIMEDOUT:
-        failOpen(
-            tr("no answer from %1 within %2 s").arg(m_name.address()).arg(ConnectTimeoutMs / 1000),
-            OpenFailureAdvice::Cause::NoAnswer);
+        failOpen(several ? each
+                         : tr("no answer from %1 within %2 s")
+                               .arg(m_name.address())
+                               .arg(ConnectTimeoutMs / 1000),
+                 OpenFailureAdvice::Cause::NoAnswer);
     case ECONNREFUSED:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NothingListens);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::NothingListens);
     case ENETUNREACH:
     case EHOSTUNREACH:
     case ENETDOWN:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NoAnswer);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::NoAnswer);
     default:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::Unknown);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::Unknown);
     }
 }
 

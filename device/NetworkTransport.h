@@ -56,8 +56,11 @@ public:
 
     // How long the host lookup may take before the name server counts as silent.
     static constexpr int LookupTimeoutMs = 3000;
-    // How long a connection may take before the server counts as not answering.
+    // How long a connection to one address may take before it counts as not answering, and
+    // how long all the addresses of a name may take together: each is tried in turn, with
+    // ConnectTimeoutMs or its even share of what is left of the bound when that is less.
     static constexpr int ConnectTimeoutMs = 3000;
+    static constexpr int ConnectBoundMs = 9000;
     // How long an RFC 2217 server has to agree to COM-PORT-OPTION and binary mode: this
     // plus NegotiationRoundTrips round trips as the kernel measured them on the connection
     // (on a lossy link a lost offer is resent after a few of them), at most
@@ -88,7 +91,7 @@ public:
     static constexpr int MaxNegotiationBytes = 4096;
     // The longest an open (with its purge: the server's answer, then a quiet line) can take
     // before it fails or goes on.
-    static constexpr int OpenTimeoutMs = LookupTimeoutMs + ConnectTimeoutMs +
+    static constexpr int OpenTimeoutMs = LookupTimeoutMs + ConnectBoundMs +
                                          MaxNegotiationTimeoutMs + ConfirmTimeoutMs +
                                          2 * PurgeTimeoutMs;
 
