@@ -39,10 +39,12 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -114,10 +116,12 @@ public:
 // The far-network table; false when a transfer failed or a gap was short.
 bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
 {
+    constexpr int ReadRuns = 5;
     const double readMinimum = 102 * 0.020;
     const double writeMinimum = 0.200 + 51 * 0.200 + 51 * 0.020;
-    std::printf("\nFar network: each way +/- 40 ms of jitter, 3 %% loss; wall / minimum; smallest "
-                "gap at the device (frame to first byte included)\n");
+    std::printf("\nFar network: each way +/- 40 ms of jitter, 3 %% loss; wall / minimum (reads: "
+                "the median of %d); smallest gap at the device (frame to first byte included)\n",
+                ReadRuns);
     std::printf("%-8s %-8s %-6s %8s %8s %7s %7s %9s  %s\n", "RTT", "server", "op", "wall s",
                 "min s", "ratio", "goal", "gap ms", "result");
     bool ok = true;
@@ -139,48 +143,56 @@ bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
             }
             const bool telnet = kind == SerialServerProcess::Kind::Ser2NetRfc2217;
             for (const bool write : {false, true}) {
-                device.clearReceived();
-                ParameterSet set = deviceSet;
-                QuietUi ui;
+                // A lost packet costs a read a retransmission time-out: the median of a few
+                // reads; each write once (its gap is the smallest of 52).
+                std::vector<double> walls;
                 QString failure;
-                Clock::duration took{};
-                link.runNear([&] {
-                    ComPort port;
-                    SetUpNuvLink(port);
-                    port.setPort(server.portName());
-                    SleepPacer pacer;
-                    DeviceTransfers transfers(port, set, ui, pacer);
-                    const Clock::time_point start = Clock::now();
-                    try {
-                        if (write)
-                            transfers.writeParameters();
-                        else
-                            transfers.readParameters();
-                    } catch (const EComPort& e) {
-                        failure = e.text().split(u'\n').first();
+                bool fine = true;
+                QString gap = QStringLiteral("-");
+                for (int run = 0; run < (write ? 1 : ReadRuns); ++run) {
+                    device.clearReceived();
+                    ParameterSet set = deviceSet;
+                    QuietUi ui;
+                    Clock::duration took{};
+                    link.runNear([&] {
+                        ComPort port;
+                        SetUpNuvLink(port);
+                        port.setPort(server.portName());
+                        SleepPacer pacer;
+                        DeviceTransfers transfers(port, set, ui, pacer);
+                        const Clock::time_point start = Clock::now();
+                        try {
+                            if (write)
+                                transfers.writeParameters();
+                            else
+                                transfers.readParameters();
+                        } catch (const EComPort& e) {
+                            failure = e.text().split(u'\n').first();
+                        }
+                        took = Clock::now() - start;
+                    });
+                    walls.push_back(seconds(took));
+                    fine &=
+                        failure.isEmpty() && ui.last == (write ? TransferMessage::WriteSuccessful
+                                                               : TransferMessage::ReadSuccessful);
+                    if (write) {
+                        const auto received = device.received();
+                        qint64 smallest = -1;
+                        for (std::size_t i = 3; i < received.size() && i < 3 + 51; ++i) {
+                            const qint64 g = received[i].elapsedMs - received[i - 1].elapsedMs;
+                            smallest = smallest < 0 ? g : std::min(smallest, g);
+                        }
+                        gap = QString::number(smallest);
+                        ok &= smallest >= 195;
                     }
-                    took = Clock::now() - start;
-                });
+                }
+                std::sort(walls.begin(), walls.end());
+                const double wall = walls[walls.size() / 2];
                 const double minimum = write ? writeMinimum : readMinimum;
-                const double wall = seconds(took);
-                const bool fine =
-                    failure.isEmpty() && ui.last == (write ? TransferMessage::WriteSuccessful
-                                                           : TransferMessage::ReadSuccessful);
                 QString goal = QStringLiteral("-");
                 if (!write)
                     goal = QString::number(
                         (readMinimum + (telnet ? 7 : 3) * rtt / 1000.0) / minimum, 'f', 3);
-                QString gap = QStringLiteral("-");
-                if (write) {
-                    const auto received = device.received();
-                    qint64 smallest = -1;
-                    for (std::size_t i = 3; i < received.size() && i < 3 + 51; ++i) {
-                        const qint64 g = received[i].elapsedMs - received[i - 1].elapsedMs;
-                        smallest = smallest < 0 ? g : std::min(smallest, g);
-                    }
-                    gap = QString::number(smallest);
-                    ok &= smallest >= 195;
-                }
                 ok &= fine;
                 std::printf("%-8s %-8s %-6s %8.3f %8.3f %7.3f %7s %9s  %s\n",
                             qPrintable(QStringLiteral("%1 ms").arg(rtt)),

@@ -146,6 +146,11 @@ void ComPort::awaitDelivery()
     openLink(EComPort::WriteFailed).awaitDelivery();
 }
 
+void ComPort::lastExchange(int count)
+{
+    openLink(EComPort::ReadFailed).lastExchange(count);
+}
+
 bool ComPort::inputWaiting()
 {
     return openLink(EComPort::ReadFailed).inputWaiting();

@@ -145,6 +145,8 @@ TransferMessage DeviceTransfers::readParameters()
     BusyCursor cursor(m_ui);
     LinkSession session = openLink();
     sendFrame({CmdReadParameters});
+    // The two copies are all that is left of this session.
+    m_port.lastExchange(static_cast<int>(2 * m_set.size()));
 
     for (std::size_t i = 0; i < m_set.size(); ++i) {
         std::uint8_t byte = 0;

@@ -87,7 +87,25 @@ NetworkTransport::~NetworkTransport() = default;
 
 bool NetworkTransport::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && (m_finished || m_socket->state() == QAbstractSocket::ConnectedState);
+}
+
+void NetworkTransport::lastExchange(int bytes)
+{
+    if (telnet() || m_finished)
+        return;
+    m_awaited = std::max<qint64>(0, bytes - m_data.size());
+    if (m_awaited == 0)
+        finishEarly();
+}
+
+void NetworkTransport::finishEarly()
+{
+    m_awaited = -1;
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_finished = true;
 }
 
 void NetworkTransport::open(const StopCheck& stop)
@@ -97,6 +115,8 @@ void NetworkTransport::open(const StopCheck& stop)
     m_sent = false;
     m_negotiation = 0;
     m_first.clear();
+    m_awaited = -1;
+    m_finished = false;
     m_codec = TelnetCodec();
     connectToServer(stop);
     if (telnet())
@@ -402,8 +422,15 @@ void NetworkTransport::close()
 {
     if (m_socket) {
         // Only a connection that carried bytes to the device has any to lose.
-        if (m_sent && m_socket->state() == QAbstractSocket::ConnectedState &&
-            m_socket->bytesToWrite() == 0) {
+        if (m_finished) {
+            // Half-closed already: wait for what is left of the server's end of it.
+            const QDeadlineTimer deadline(CloseTimeoutMs);
+            while (m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                m_socket->waitForReadyRead(int(remaining(deadline)));
+                m_socket->readAll();
+            }
+        } else if (m_sent && m_socket->state() == QAbstractSocket::ConnectedState &&
+                   m_socket->bytesToWrite() == 0) {
             // ser2net drops bytes it has taken from the network but not yet written to the
             // device when the connection ends: give the last ones time to get there (a clock
             // frame is written right before the close).
@@ -490,7 +517,8 @@ void NetworkTransport::awaitDelivery()
             m_socket->waitForBytesWritten(int(std::min<qint64>(remaining(deadline), 5)));
         else
             std::this_thread::sleep_for(step);
-        step = std::min(step * 2, std::chrono::microseconds(5000));
+        // At most a millisecond late: the pause that follows counts from here.
+        step = std::min(step * 2, std::chrono::microseconds(1000));
     }
     // A reset from the server empties the queue too: that is no delivery.
     tcp_info info{};
@@ -604,6 +632,17 @@ void NetworkTransport::lost(const QString& reason)
 bool NetworkTransport::fetch(const QDeadlineTimer& deadline, const QString& reason,
                              const StopCheck& stop)
 {
+    if (m_finished) {
+        // All that was awaited has come; the server's close is expected, not a loss.
+        take(m_socket->readAll(), reason);
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            QThread::msleep(quint64(std::min<qint64>(remaining(deadline), StopPollMs)));
+            return false;
+        }
+        const bool arrived = m_socket->waitForReadyRead(int(remaining(deadline)));
+        take(m_socket->readAll(), reason);
+        return arrived;
+    }
     if (!isOpen())
         lost(reason);
     checkStop(stop);
@@ -658,6 +697,11 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
     // As a full adapter buffer does: what does not fit is lost, and a transfer then fails
     // on its comparison, while no server can make the program keep more.
     m_data += data.left(std::max<qsizetype>(0, ComPort::BufferSize - m_data.size()));
+    if (m_awaited > 0) {
+        m_awaited = std::max<qint64>(0, m_awaited - data.size());
+        if (m_awaited == 0)
+            finishEarly();
+    }
 }
 
 void NetworkTransport::send(const QByteArray& bytes, const QString& reason,
@@ -719,7 +763,7 @@ int NetworkTransport::read(std::uint8_t* data, int count)
             break;
         fetch(deadline, EComPort::ReadFailed);
     }
-    if (got < count)
+    if (got < count && !m_finished)
         checkLinkAlive(EComPort::ReadFailed);
     return got;
 }

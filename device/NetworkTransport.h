@@ -42,6 +42,10 @@ public:
     // unacknowledged bytes, TIOCOUTQ, is 0). Throws EComPort when it does not come within
     // AcknowledgeTimeoutMs: the link has stalled, and it is ended so that nothing follows.
     void awaitDelivery() override;
+    // Raw TCP: once the bytes have come, the connection is half-closed at once, so the
+    // server has let go of it by the time the operation closes (its round trip overlaps
+    // the read's pauses). RFC 2217 switches the lines at the close: nothing changes there.
+    void lastExchange(int bytes) override;
 
     // How long the server's host may take to acknowledge a byte before the link counts as
     // stalled: TCP resends a lost segment after its retransmission time-out, doubling it
@@ -135,6 +139,8 @@ private:
     // Telnet negotiation at the start of a raw connection: the server speaks RFC 2217.
     void checkForTelnet(const QByteArray& bytes, const QString& reason);
     void checkStop(const StopCheck& stop);
+    // Half-closes the connection: all the operation still reads has come.
+    void finishEarly();
     // What the server said before it ended a connection that never carried a byte (ser2net:
     // "Port already in use"); empty when it said nothing readable.
     QString lastWords() const;
@@ -150,5 +156,7 @@ private:
     qint64 m_negotiation = 0; // Telnet bytes received before anything was sent
     QByteArray m_first;       // the first bytes the server sent on a raw connection
     QList<std::uint8_t> m_unconfirmed; // line settings the server has not answered yet
+    qint64 m_awaited = -1;             // bytes still to come before the early half-close; -1: none
+    bool m_finished = false;           // half-closed early: the server's end of it is no loss
     QDeadlineTimer m_drained;          // when the last bytes written have surely reached the device
 };
