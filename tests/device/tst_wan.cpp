@@ -70,6 +70,8 @@ private slots:
     void pauseHoldsThroughJitterAndLoss_data();
     void pauseHoldsThroughJitterAndLoss();
     void outageMidWrite();
+    void outageMidRead();
+    void silentDeviceFarAway();
     void secondAddressOfAName();
 };
 
@@ -170,6 +172,84 @@ void TestWan::outageMidWrite()
     QThread::msleep(3000);
     QCOMPARE(device.received().size(), atMessage);
     QVERIFY(atMessage < 3 + 51);
+}
+
+void TestWan::outageMidRead()
+{
+    // The device sends its answer slowly; the link dies half-way: the read says that the link
+    // stalled, not that the device is silent, and gives no advice about a partial set (a
+    // read sends nothing).
+    WanLink link(40, 0, 0);
+    if (!link.up())
+        QSKIP(qPrintable(QStringLiteral("no far network here: ") + link.problem()));
+    SimulatedNuv device;
+    device.setParameterSet(testSet());
+    device.setPaceMs(30);
+    SerialServerProcess server(Kind::Ser2NetRaw, device.portName());
+    server.placeIn(link.farNamespace(), WanLink::farAddress());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+
+    std::thread outage([&link] {
+        QThread::msleep(1500);
+        link.setLoss(100);
+        QThread::msleep(7000);
+        link.setLoss(0);
+    });
+    QString failure;
+    std::optional<TransferMessage> answer;
+    const bool ran = link.runNear([&] {
+        ComPort port;
+        SetUpNuvLink(port);
+        port.setPort(server.portName());
+        ParameterSet set{};
+        QuietUi ui;
+        SleepPacer pacer;
+        DeviceTransfers transfers(port, set, ui, pacer);
+        try {
+            answer = transfers.readParameters();
+        } catch (const EComPort& e) {
+            failure = e.text();
+        }
+    });
+    outage.join();
+    QVERIFY(ran);
+    QVERIFY2(!answer, "the read ended with the device's answer");
+    QVERIFY2(failure.startsWith(EComPort::ReadFailed.toString()), qPrintable(failure));
+    QVERIFY2(failure.contains(QStringLiteral("network link stalled")), qPrintable(failure));
+    QVERIFY2(!failure.contains(DeviceTransfers::partialSetText()), qPrintable(failure));
+}
+
+void TestWan::silentDeviceFarAway()
+{
+    // A silent device behind a working far link is the device's silence, not the link's.
+    WanLink link(75, 20, 0);
+    if (!link.up())
+        QSKIP(qPrintable(QStringLiteral("no far network here: ") + link.problem()));
+    SimulatedNuv device;
+    device.setFault(SimulatedNuv::Fault::Silent);
+    SerialServerProcess server(Kind::Ser2NetRaw, device.portName());
+    server.placeIn(link.farNamespace(), WanLink::farAddress());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    std::optional<TransferMessage> answer;
+    QString failure;
+    QVERIFY(link.runNear([&] {
+        ComPort port;
+        SetUpNuvLink(port);
+        port.setPort(server.portName());
+        ParameterSet set{};
+        QuietUi ui;
+        SleepPacer pacer;
+        DeviceTransfers transfers(port, set, ui, pacer);
+        try {
+            answer = transfers.readParameters();
+        } catch (const EComPort& e) {
+            failure = e.text();
+        }
+    }));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(answer, TransferMessage::NoResponse);
 }
 
 void TestWan::secondAddressOfAName()
