@@ -117,6 +117,8 @@ void NetworkTransport::open(const StopCheck& stop)
     m_first.clear();
     m_awaited = -1;
     m_finished = false;
+    m_linesOffSent[0] = m_linesOffSent[1] = false;
+    m_purgeSent = 0;
     m_codec = TelnetCodec();
     connectToServer(stop);
     if (telnet())
@@ -354,6 +356,15 @@ void NetworkTransport::sendSettings()
         requests += TelnetCodec::request(setting.command, setting.value);
         m_unconfirmed.append(setting.command);
     }
+    // What every open does next goes with them: both lines off (ComPort, before anything
+    // else), then the purge of both directions (the NUV link's first step), in that order.
+    // When the program asks for them they are in flight already, and the purge's answer,
+    // which the server sends after all the others, is the one wait of the set-up.
+    requests += TelnetCodec::request(TelnetCodec::SetControl, TelnetCodec::RtsOff);
+    requests += TelnetCodec::request(TelnetCodec::SetControl, TelnetCodec::DtrOff);
+    requests += TelnetCodec::request(TelnetCodec::PurgeData, TelnetCodec::PurgeBoth);
+    m_linesOffSent[0] = m_linesOffSent[1] = true;
+    m_purgeSent = TelnetCodec::PurgeBoth;
     send(requests, EComPort::OpenFailed, QDeadlineTimer(ConfirmTimeoutMs));
 }
 
@@ -720,6 +731,12 @@ int NetworkTransport::switchLine(Line line, bool on)
 {
     if (!telnet())
         return ENOTTY; // raw TCP carries no modem lines
+    bool& sent = m_linesOffSent[line == Line::Rts ? 0 : 1];
+    if (!on && sent) {
+        sent = false; // went with the line settings
+        return 0;
+    }
+    m_linesOffSent[0] = m_linesOffSent[1] = false;
     const std::uint8_t value = line == Line::Rts ? (on ? TelnetCodec::RtsOn : TelnetCodec::RtsOff)
                                                  : (on ? TelnetCodec::DtrOn : TelnetCodec::DtrOff);
     send(TelnetCodec::request(TelnetCodec::SetControl, value), EComPort::LineFailed,
@@ -746,6 +763,10 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
 
 int NetworkTransport::read(std::uint8_t* data, int count)
 {
+    // Waiting for the last bytes of the session: take in at once what has come, so the
+    // half-close is not put off until the buffered ones are read.
+    if (m_awaited > 0)
+        fetch(QDeadlineTimer(0), EComPort::ReadFailed);
     const QDeadlineTimer total(ComPort::ReadTimeoutMs);
     QDeadlineTimer interval(QDeadlineTimer::Forever);
     int got = 0;
@@ -791,7 +812,9 @@ void NetworkTransport::purgeTelnet(std::uint8_t which, bool input, const StopChe
 {
     // The server answers once it has purged: what came before the answer is stale.
     const QDeadlineTimer deadline(PurgeTimeoutMs);
-    send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed, deadline);
+    if (m_purgeSent != which)
+        send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed, deadline);
+    m_purgeSent = 0;
     for (;;) {
         QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
         if (!m_sent)

@@ -158,5 +158,7 @@ private:
     QList<std::uint8_t> m_unconfirmed; // line settings the server has not answered yet
     qint64 m_awaited = -1;             // bytes still to come before the early half-close; -1: none
     bool m_finished = false;           // half-closed early: the server's end of it is no loss
-    QDeadlineTimer m_drained;          // when the last bytes written have surely reached the device
+    bool m_linesOffSent[2] = {false, false}; // RTS, DTR off went with the line settings
+    std::uint8_t m_purgeSent = 0;            // the purge that went with them, until it is asked for
+    QDeadlineTimer m_drained; // when the last bytes written have surely reached the device
 };
