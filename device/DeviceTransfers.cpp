@@ -144,7 +144,8 @@ TransferMessage DeviceTransfers::readParameters()
 {
     BusyCursor cursor(m_ui);
     LinkSession session = openLink();
-    sendFrame({CmdReadParameters});
+    // The answer's time-out counts from the moment the far end took the command.
+    sendFrame({CmdReadParameters}, true);
     // The two copies are all that is left of this session.
     m_port.lastExchange(static_cast<int>(2 * m_set.size()));
 

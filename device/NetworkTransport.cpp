@@ -489,6 +489,19 @@ qint64 NetworkTransport::unacknowledged() const
     return pending;
 }
 
+qint64 NetworkTransport::retransmissionAllowanceMs() const
+{
+    const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    // A local network (round trips under FarRoundTripMs) keeps the plain time-out.
+    if (qint64(info.tcpi_rtt) < FarRoundTripMs * 1000)
+        return 0;
+    return std::min<qint64>(qint64(info.tcpi_rto) / 1000, MaxRetransmissionAllowanceMs);
+}
+
 qint64 NetworkTransport::sinceLastAcknowledgement() const
 {
     const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
@@ -767,7 +780,9 @@ int NetworkTransport::read(std::uint8_t* data, int count)
     // half-close is not put off until the buffered ones are read.
     if (m_awaited > 0)
         fetch(QDeadlineTimer(0), EComPort::ReadFailed);
-    const QDeadlineTimer total(ComPort::ReadTimeoutMs);
+    // On a far link a lost segment of the device's answer comes again only after TCP's
+    // retransmission time-out: that much lateness is the network's, not the device's silence.
+    const QDeadlineTimer total(ComPort::ReadTimeoutMs + retransmissionAllowanceMs());
     QDeadlineTimer interval(QDeadlineTimer::Forever);
     int got = 0;
     while (got < count) {

@@ -57,6 +57,11 @@ public:
     // the device is silent.
     static constexpr int KeepAliveSeconds = 1;
     static constexpr int LifeSignTimeoutMs = 3000;
+    // A read's time-out on a link of at least FarRoundTripMs round trip grows by TCP's
+    // retransmission time-out (at most MaxRetransmissionAllowanceMs), so one lost segment of
+    // the device's answer is not taken for its silence.
+    static constexpr int FarRoundTripMs = 5;
+    static constexpr int MaxRetransmissionAllowanceMs = 2000;
 
     // How long the host lookup may take before the name server counts as silent.
     static constexpr int LookupTimeoutMs = 3000;
@@ -131,6 +136,9 @@ private:
     void abortConnection();
     // Bytes written that the server's host has not acknowledged; 0 when not known.
     qint64 unacknowledged() const;
+    // What a read adds to its time-out on a far link: TCP's present retransmission time-out
+    // (0 on a local network).
+    qint64 retransmissionAllowanceMs() const;
     // Milliseconds since the server's host last acknowledged anything; -1 when not known.
     qint64 sinceLastAcknowledgement() const;
     // A read heard nothing: returns when the server's host still answers (the device is
