@@ -184,7 +184,10 @@ void NetworkTransport::connectToServer(const StopCheck& stop)
         // see a second client from this machine.
         auto lock = std::make_unique<NetworkLock>(m_name.name(), address, m_name.tcpPort());
         int error = ECONNREFUSED;
+        QElapsedTimer handshake;
+        handshake.start();
         const int fd = connectTo(address, QDeadlineTimer(share), stop, error);
+        m_handshakeMs = handshake.elapsed();
         if (fd < 0) {
             errors << error;
             tried << (error == ETIMEDOUT
@@ -541,6 +544,9 @@ void NetworkTransport::awaitDelivery()
             m_socket->waitForBytesWritten(int(std::min<qint64>(remaining(deadline), 5)));
         else
             std::this_thread::sleep_for(step);
+        // What the server says meanwhile is taken as it comes (its time of arrival tells
+        // a Telnet server's greeting from the device's answer).
+        fetch(QDeadlineTimer(0), EComPort::WriteFailed);
         // At most a millisecond late: the pause that follows counts from here.
         step = std::min(step * 2, std::chrono::microseconds(1000));
     }
@@ -584,6 +590,13 @@ void NetworkTransport::checkForTelnet(const QByteArray& bytes, const QString& re
     // every 0xFF to the Telnet layer.
     if (m_first.size() >= 2)
         return;
+    // Bytes that came sooner after the first byte sent than most of a round trip were on
+    // their way before the server saw it: no answer of the device. Later ones may be one,
+    // whatever their values, and are not judged.
+    if (m_sent && m_sinceFirstSent.elapsed() >= m_handshakeMs * 8 / 10) {
+        m_first = QByteArray(2, '\0');
+        return;
+    }
     m_first += bytes.left(2 - m_first.size());
     if (m_first.size() < 2 || std::uint8_t(m_first[0]) != TelnetCodec::Iac)
         return;
@@ -765,6 +778,8 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
     const QByteArray bytes = telnet() ? TelnetCodec::escaped(data, count)
                                       : QByteArray(reinterpret_cast<const char*>(data), count);
     const int timeoutMs = ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs;
+    if (!m_sent)
+        m_sinceFirstSent.start();
     m_sent = true;
     send(bytes, EComPort::WriteFailed, QDeadlineTimer(timeoutMs));
     m_drained.setRemainingTime(DrainMs);

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -168,5 +169,7 @@ private:
     bool m_finished = false;           // half-closed early: the server's end of it is no loss
     bool m_linesOffSent[2] = {false, false}; // RTS, DTR off went with the line settings
     std::uint8_t m_purgeSent = 0;            // the purge that went with them, until it is asked for
+    qint64 m_handshakeMs = 0;                // how long the connection took: about a round trip
+    QElapsedTimer m_sinceFirstSent;          // from the first byte towards the device
     QDeadlineTimer m_drained; // when the last bytes written have surely reached the device
 };

@@ -72,6 +72,7 @@ private slots:
     void outageMidWrite();
     void outageMidRead();
     void silentDeviceFarAway();
+    void rawPortToAFarTelnetServer();
     void secondAddressOfAName();
 };
 
@@ -250,6 +251,47 @@ void TestWan::silentDeviceFarAway()
     }));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(answer, TransferMessage::NoResponse);
+}
+
+void TestWan::rawPortToAFarTelnetServer()
+{
+    // socket:// to an RFC 2217 server a round trip away: its negotiation comes after the
+    // command has left, yet sooner than any answer could, and still names the remedy; the
+    // write sends nothing more.
+    WanLink link(75, 0, 0);
+    if (!link.up())
+        QSKIP(qPrintable(QStringLiteral("no far network here: ") + link.problem()));
+    SimulatedNuv device;
+    SerialServerProcess server(Kind::Ser2NetRfc2217, device.portName());
+    server.placeIn(link.farNamespace(), WanLink::farAddress());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString name =
+        QStringLiteral("socket://%1:%2").arg(WanLink::farAddress()).arg(server.tcpPort());
+    QString remedy;
+    std::optional<TransferMessage> answer;
+    QVERIFY(link.runNear([&] {
+        ComPort port;
+        SetUpNuvLink(port);
+        port.setPort(name);
+        ParameterSet set = testSet();
+        QuietUi ui;
+        SleepPacer pacer;
+        DeviceTransfers transfers(port, set, ui, pacer);
+        try {
+            answer = transfers.writeParameters();
+        } catch (const EComPort& e) {
+            remedy = e.remedy();
+        }
+    }));
+    QVERIFY(!answer);
+    QVERIFY2(
+        remedy.contains(
+            QStringLiteral("rfc2217://%1:%2").arg(WanLink::farAddress()).arg(server.tcpPort())),
+        qPrintable(remedy));
+    QThread::msleep(1000);
+    // At most the command reached the device (its 0xFF eaten by the Telnet layer).
+    QVERIFY2(device.received().size() <= 3, qPrintable(QString::number(device.received().size())));
 }
 
 void TestWan::secondAddressOfAName()
