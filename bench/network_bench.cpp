@@ -120,7 +120,8 @@ bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
     const double readMinimum = 102 * 0.020;
     const double writeMinimum = 0.200 + 51 * 0.200 + 51 * 0.020;
     std::printf("\nFar network: each way +/- 40 ms of jitter, 3 %% loss; wall / minimum (reads: "
-                "the median of %d); smallest gap at the device (frame to first byte included)\n",
+                "the median of %d); smallest gap at the device (frame to first byte included); "
+                "*: ser2net with chardelay off\n",
                 ReadRuns);
     std::printf("%-8s %-8s %-6s %8s %8s %7s %7s %9s  %s\n", "RTT", "server", "op", "wall s",
                 "min s", "ratio", "goal", "gap ms", "result");
@@ -131,9 +132,16 @@ bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
             std::printf("not run: %s\n", qPrintable(link.problem()));
             return true;
         }
-        for (const auto kind :
-             {SerialServerProcess::Kind::Ser2NetRaw, SerialServerProcess::Kind::Ser2NetRfc2217}) {
-            SerialServerProcess server(kind, device.portName());
+        using Server = SerialServerProcess;
+        // ser2net as it comes, then reads only as the README sets it up (chardelay off: it
+        // holds the device's bytes for some character times before it sends them on).
+        const std::pair<Server::Kind, bool> servers[] = {{Server::Kind::Ser2NetRaw, true},
+                                                         {Server::Kind::Ser2NetRfc2217, true},
+                                                         {Server::Kind::Ser2NetRaw, false},
+                                                         {Server::Kind::Ser2NetRfc2217, false}};
+        for (const auto& [kind, charDelay] : servers) {
+            SerialServerProcess server(kind, device.portName(),
+                                       {.kickOldUser = true, .charDelay = charDelay});
             server.placeIn(link.farNamespace(), WanLink::farAddress());
             QString error;
             if (!server.start(&error)) {
@@ -143,6 +151,8 @@ bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
             }
             const bool telnet = kind == SerialServerProcess::Kind::Ser2NetRfc2217;
             for (const bool write : {false, true}) {
+                if (write && !charDelay)
+                    continue;
                 // A lost packet costs a read a retransmission time-out: the median of a few
                 // reads; each write once (its gap is the smallest of 52).
                 std::vector<double> walls;
@@ -194,11 +204,12 @@ bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
                     goal = QString::number(
                         (readMinimum + (telnet ? 7 : 3) * rtt / 1000.0) / minimum, 'f', 3);
                 ok &= fine;
-                std::printf("%-8s %-8s %-6s %8.3f %8.3f %7.3f %7s %9s  %s\n",
-                            qPrintable(QStringLiteral("%1 ms").arg(rtt)),
-                            telnet ? "rfc2217" : "raw", write ? "write" : "read", wall, minimum,
-                            wall / minimum, qPrintable(goal), qPrintable(gap),
-                            fine ? "ok" : qPrintable(QStringLiteral("FAILED ") + failure));
+                std::printf(
+                    "%-8s %-8s %-6s %8.3f %8.3f %7.3f %7s %9s  %s\n",
+                    qPrintable(QStringLiteral("%1 ms").arg(rtt)),
+                    telnet ? (charDelay ? "rfc2217" : "rfc2217*") : (charDelay ? "raw" : "raw*"),
+                    write ? "write" : "read", wall, minimum, wall / minimum, qPrintable(goal),
+                    qPrintable(gap), fine ? "ok" : qPrintable(QStringLiteral("FAILED ") + failure));
                 std::fflush(stdout);
             }
         }
