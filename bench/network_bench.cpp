@@ -10,18 +10,28 @@
 // peak is reset before each kind of server). The silent name server needs namespaces of its
 // own (root); without them that line says so.
 //
+// Then, as root, the same transfers over a far network of their own (two network namespaces
+// joined by vde_switch and wirefilter: round trips of 50, 150 and 300 ms, each way +/- 40 ms
+// of jitter and 3 % of the packets lost), ser2net in the far namespace beside the device:
+// wall time over the protocol's minimum, the goal for a read (the minimum plus 3 round trips,
+// 7 for RFC 2217), and the smallest gap at the device for a write. --lan skips this part.
+//
 // Runs without a display: QT_QPA_PLATFORM=offscreen is set unless a platform is given.
 #include "ComPort.h"
+#include "DeviceTransfers.h"
 #include "EComPort.h"
 #include "LoggingSerialServer.h"
 #include "MisbehavingServer.h"
 #include "NetworkTransport.h"
 #include "NuvLink.h"
+#include "OperationUi.h"
 #include "PrivateNameServer.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
+#include "SleepPacer.h"
+#include "WanLink.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -29,10 +39,12 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -88,6 +100,121 @@ bool measureOpens(const QString& label, const QString& name)
                 qPrintable(label), longest, limit, double(peakKib()) / 1024.0,
                 qPrintable(ended.left(60)));
     return longest <= limit;
+}
+
+class QuietUi : public OperationUi
+{
+public:
+    void setBusyCursor(bool) override {}
+    void setGauge(int) override {}
+    void showMessage(TransferMessage message) override { last = message; }
+    void parameterSetToForm() override {}
+    void formToParameterSet() override {}
+    TransferMessage last = TransferMessage::NoResponse;
+};
+
+// The far-network table; false when a transfer failed or a gap was short.
+bool measureWan(SimulatedNuv& device, const ParameterSet& deviceSet)
+{
+    constexpr int ReadRuns = 5;
+    const double readMinimum = 102 * 0.020;
+    const double writeMinimum = 0.200 + 51 * 0.200 + 51 * 0.020;
+    std::printf("\nFar network: each way +/- 40 ms of jitter, 3 %% loss; wall / minimum (reads: "
+                "the median of %d); smallest gap at the device (frame to first byte included); "
+                "*: ser2net with chardelay off\n",
+                ReadRuns);
+    std::printf("%-8s %-8s %-6s %8s %8s %7s %7s %9s  %s\n", "RTT", "server", "op", "wall s",
+                "min s", "ratio", "goal", "gap ms", "result");
+    bool ok = true;
+    for (const int rtt : {50, 150, 300}) {
+        WanLink link(rtt / 2, 40, 3);
+        if (!link.up()) {
+            std::printf("not run: %s\n", qPrintable(link.problem()));
+            return true;
+        }
+        using Server = SerialServerProcess;
+        // ser2net as it comes, then reads only as the README sets it up (chardelay off: it
+        // holds the device's bytes for some character times before it sends them on).
+        const std::pair<Server::Kind, bool> servers[] = {{Server::Kind::Ser2NetRaw, true},
+                                                         {Server::Kind::Ser2NetRfc2217, true},
+                                                         {Server::Kind::Ser2NetRaw, false},
+                                                         {Server::Kind::Ser2NetRfc2217, false}};
+        for (const auto& [kind, charDelay] : servers) {
+            SerialServerProcess server(kind, device.portName(),
+                                       {.kickOldUser = true, .charDelay = charDelay});
+            server.placeIn(link.farNamespace(), WanLink::farAddress());
+            QString error;
+            if (!server.start(&error)) {
+                std::printf("not run: %s\n", qPrintable(error));
+                ok = false;
+                continue;
+            }
+            const bool telnet = kind == SerialServerProcess::Kind::Ser2NetRfc2217;
+            for (const bool write : {false, true}) {
+                if (write && !charDelay)
+                    continue;
+                // A lost packet costs a read a retransmission time-out: the median of a few
+                // reads; each write once (its gap is the smallest of 52).
+                std::vector<double> walls;
+                QString failure;
+                bool fine = true;
+                QString gap = QStringLiteral("-");
+                for (int run = 0; run < (write ? 1 : ReadRuns); ++run) {
+                    device.clearReceived();
+                    ParameterSet set = deviceSet;
+                    QuietUi ui;
+                    Clock::duration took{};
+                    link.runNear([&] {
+                        ComPort port;
+                        SetUpNuvLink(port);
+                        port.setPort(server.portName());
+                        SleepPacer pacer;
+                        DeviceTransfers transfers(port, set, ui, pacer);
+                        const Clock::time_point start = Clock::now();
+                        try {
+                            if (write)
+                                transfers.writeParameters();
+                            else
+                                transfers.readParameters();
+                        } catch (const EComPort& e) {
+                            failure = e.text().split(u'\n').first();
+                        }
+                        took = Clock::now() - start;
+                    });
+                    walls.push_back(seconds(took));
+                    fine &=
+                        failure.isEmpty() && ui.last == (write ? TransferMessage::WriteSuccessful
+                                                               : TransferMessage::ReadSuccessful);
+                    if (write) {
+                        const auto received = device.received();
+                        qint64 smallest = -1;
+                        for (std::size_t i = 3; i < received.size() && i < 3 + 51; ++i) {
+                            const qint64 g = received[i].elapsedMs - received[i - 1].elapsedMs;
+                            smallest = smallest < 0 ? g : std::min(smallest, g);
+                        }
+                        gap = QString::number(smallest);
+                        ok &= smallest >= 195;
+                    }
+                }
+                std::sort(walls.begin(), walls.end());
+                const double wall = walls[walls.size() / 2];
+                const double minimum = write ? writeMinimum : readMinimum;
+                QString goal = QStringLiteral("-");
+                if (!write)
+                    goal = QString::number(
+                        (readMinimum + (telnet ? 7 : 3) * rtt / 1000.0) / minimum, 'f', 3);
+                ok &= fine;
+                std::printf(
+                    "%-8s %-8s %-6s %8.3f %8.3f %7.3f %7s %9s  %s\n",
+                    qPrintable(QStringLiteral("%1 ms").arg(rtt)),
+                    telnet ? (charDelay ? "rfc2217" : "rfc2217*") : (charDelay ? "raw" : "raw*"),
+                    write ? "write" : "read", wall, minimum, wall / minimum, qPrintable(goal),
+                    qPrintable(gap), fine ? "ok" : qPrintable(QStringLiteral("FAILED ") + failure));
+                std::fflush(stdout);
+            }
+        }
+    }
+    return ok;
 }
 } // namespace
 
@@ -233,5 +360,7 @@ int main(int argc, char* argv[])
             std::printf("%-48s not run: needs namespaces of its own (root)\n", qPrintable(label));
         ok &= fine;
     }
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--lan")))
+        ok &= measureWan(device, deviceSet);
     return ok ? 0 : 1;
 }

@@ -10,13 +10,17 @@
 #include "StationBook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -130,32 +134,75 @@ QList<Fleet::Target> Fleet::targets(const QStringList& ports, bool all, const St
     return unique;
 }
 
+void Fleet::raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+int Fleet::poolSize(qsizetype stations)
+{
+    // What the process may still open, less a reserve for the logbook, the translations and
+    // the standard streams; each station at work holds DescriptorsPerStation at most.
+    rlimit limit{};
+    qint64 allowed = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        allowed = qint64(limit.rlim_cur);
+    else if (limit.rlim_cur == RLIM_INFINITY)
+        allowed = 1 << 20;
+    const qint64 open = std::max<qint64>(
+        3, QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    const qint64 free = allowed - open - ReservedDescriptors;
+    const qint64 size = std::clamp<qint64>(free / DescriptorsPerStation, 1, MaxPool);
+    return int(std::min<qint64>(size, std::max<qsizetype>(stations, 1)));
+}
+
 QList<Fleet::Result> Fleet::run(const QList<Target>& targets, const Job& job)
 {
     QList<Result> results(targets.size());
-    // Qt's threads: the serial port needs them. Each writes only its own result and then
-    // counts itself done under the lock, which hands the result back. Waiting on our own
-    // condition rather than inside QThread::wait() also lets the thread checker see the
-    // hand-over, and lets it deliver Ctrl+C to this thread at once.
+    // Qt's threads: the serial port needs them. A pool of them, sized by the descriptors the
+    // process may open (each thread's event dispatcher needs one of its own, and GLib ends
+    // the process when it gets none), takes the stations in turn. Each writes only its own
+    // result and then counts itself done under the lock, which hands the result back.
+    // Waiting on our own condition rather than inside QThread::wait() also lets the thread
+    // checker see the hand-over, and lets it deliver Ctrl+C to this thread at once.
     std::mutex lock;
     std::condition_variable finished;
     qsizetype done = 0;
+    std::atomic<qsizetype> next{0};
+    const auto runOne = [&](qsizetype i) {
+        const Target& target = targets[i];
+        Result& result = results[i];
+        QElapsedTimer timer;
+        timer.start();
+        result.name = target.name;
+        result.port = target.port;
+        job(target, result);
+        result.seconds = double(timer.nsecsElapsed()) / 1e9;
+        const std::lock_guard guard(lock);
+        ++done;
+        finished.notify_one();
+    };
+    const auto work = [&] {
+        for (qsizetype i = next++; i < targets.size(); i = next++)
+            runOne(i);
+    };
+    const int size = poolSize(targets.size());
     std::vector<std::unique_ptr<QThread>> threads;
-    threads.reserve(std::size_t(targets.size()));
-    for (qsizetype i = 0; i < targets.size(); ++i) {
-        threads.emplace_back(QThread::create([&, &target = targets[i], &result = results[i]] {
-            QElapsedTimer timer;
-            timer.start();
-            result.name = target.name;
-            result.port = target.port;
-            job(target, result);
-            result.seconds = double(timer.nsecsElapsed()) / 1e9;
-            const std::lock_guard guard(lock);
-            ++done;
-            finished.notify_one();
-        }));
-        threads.back()->start();
+    threads.reserve(std::size_t(size));
+    for (int i = 0; i < size; ++i) {
+        auto thread = std::unique_ptr<QThread>(QThread::create(work));
+        thread->start();
+        // A thread the system would not give: the others take its stations.
+        if (!thread->isRunning() && !thread->isFinished())
+            break;
+        threads.push_back(std::move(thread));
     }
+    if (threads.empty())
+        work(); // not even one: the stations run here, one after the other
     {
         std::unique_lock wait(lock);
         finished.wait(wait, [&] { return done == targets.size(); });

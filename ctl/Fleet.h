@@ -50,8 +50,23 @@ public:
     // another name of this command.
     static QString text(const TransferResult& end, const Target& target);
 
-    // Runs job for every target in parallel and waits for all of them.
+    // Runs job for every target and waits for all of them: in parallel on a pool of threads
+    // as large as the descriptors the process may open allow (poolSize), each thread taking
+    // the next station when it is done with one. A thread the system will not give leaves
+    // its stations to the others.
     static QList<Result> run(const QList<Target>& targets, const Job& job);
+
+    // Raises the soft limit of open files to the hard one (no privilege needed), so the pool
+    // can be as large as the system lets this process have.
+    static void raiseDescriptorLimit();
+    // How many stations run at once, for this many, under the present descriptor limit.
+    static int poolSize(qsizetype stations);
+    // Descriptors a station at work may hold: its connection or port, its lock file, its
+    // thread's event dispatcher, and one to spare.
+    static constexpr int DescriptorsPerStation = 4;
+    // Kept free for the rest of the program (logbook, files, translations).
+    static constexpr int ReservedDescriptors = 48;
+    static constexpr int MaxPool = 256;
 
     // One line per station: name, result, time taken (tab-separated).
     static QString lines(const QList<Result>& results);

@@ -4,6 +4,7 @@
 #include "ConsoleUi.h"
 #include "ExitStatus.h"
 #include "FileSizeSignal.h"
+#include "Fleet.h"
 #include "Nuvctl.h"
 #include "SerialPortList.h"
 #include "SleepPacer.h"
@@ -61,6 +62,8 @@ int main(int argc, char* argv[])
     // no file takes the number of a closed standard stream.
     ignoreFileSizeSignal();
     StandardStreams::guardClosed();
+    // A fleet's pool grows with what the process may open.
+    Fleet::raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));

@@ -141,6 +141,16 @@ int ComPort::read(std::uint8_t* data, int count)
     return link.read(data, count);
 }
 
+void ComPort::awaitDelivery()
+{
+    openLink(EComPort::WriteFailed).awaitDelivery();
+}
+
+void ComPort::lastExchange(int count)
+{
+    openLink(EComPort::ReadFailed).lastExchange(count);
+}
+
 bool ComPort::inputWaiting()
 {
     return openLink(EComPort::ReadFailed).inputWaiting();

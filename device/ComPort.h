@@ -49,6 +49,13 @@ public:
     // Bytes that arrived earlier are returned at once.
     int read(std::uint8_t* data, int count);
 
+    // Returns once the far end has taken what was written (PortTransport::awaitDelivery):
+    // at once on a local port.
+    void awaitDelivery();
+    // Nothing more goes to the device before the close, and count bytes are all that will
+    // be read (PortTransport::lastExchange).
+    void lastExchange(int count);
+
     // True when received bytes wait to be read (a read would return at once).
     bool inputWaiting();
 

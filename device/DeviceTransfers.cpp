@@ -33,7 +33,7 @@ LinkSession DeviceTransfers::openLink()
     return LinkSession(m_port, [this] { return m_stoppable && m_ui.stopBeforeSending(); });
 }
 
-void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndArguments)
+void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndArguments, bool paced)
 {
     // The last moment a stop leaves the device as it was.
     if (m_stoppable && m_ui.stopBeforeSending())
@@ -43,6 +43,8 @@ void DeviceTransfers::sendFrame(std::initializer_list<std::uint8_t> commandAndAr
         send(byte);
     for (std::uint8_t byte : EndMark)
         send(byte);
+    if (paced)
+        m_port.awaitDelivery();
     m_pacer.mark(Pacer::Clock::now());
 }
 
@@ -57,6 +59,9 @@ void DeviceTransfers::writeByte(std::uint8_t byte)
 {
     checkStop();
     send(byte);
+    // Over a network the pause must hold where the device is, not where the byte left: it
+    // counts from the moment the far end took the byte (at once on a local port).
+    m_port.awaitDelivery();
     m_pacer.mark(Pacer::Clock::now());
 }
 
@@ -139,7 +144,10 @@ TransferMessage DeviceTransfers::readParameters()
 {
     BusyCursor cursor(m_ui);
     LinkSession session = openLink();
-    sendFrame({CmdReadParameters});
+    // The answer's time-out counts from the moment the far end took the command.
+    sendFrame({CmdReadParameters}, true);
+    // The two copies are all that is left of this session.
+    m_port.lastExchange(static_cast<int>(2 * m_set.size()));
 
     for (std::size_t i = 0; i < m_set.size(); ++i) {
         std::uint8_t byte = 0;
@@ -177,7 +185,7 @@ TransferMessage DeviceTransfers::writeParameters()
     LinkSession session = openLink();
     Comparison echo = Comparison::Silent;
     try {
-        sendFrame({CmdWriteParameters});
+        sendFrame({CmdWriteParameters}, true);
 
         m_pacer.pause(PauseAfterWrittenMs);
         m_ui.setGauge(0);

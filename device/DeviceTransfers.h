@@ -74,7 +74,8 @@ private:
     TransferMessage endSilent(LinkSession& session, BusyCursor& cursor);
     // The link opened for one operation, asking the front end whether to stop meanwhile.
     LinkSession openLink();
-    void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments);
+    // paced: the pause that follows counts from the moment the far end took the frame.
+    void sendFrame(std::initializer_list<std::uint8_t> commandAndArguments, bool paced = false);
     void send(std::uint8_t byte);
     void writeByte(std::uint8_t byte);
     // One byte within the read time-out; false when the device stayed silent.

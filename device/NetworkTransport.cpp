@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
@@ -15,8 +16,11 @@
 #include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -83,7 +87,25 @@ NetworkTransport::~NetworkTransport() = default;
 
 bool NetworkTransport::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && (m_finished || m_socket->state() == QAbstractSocket::ConnectedState);
+}
+
+void NetworkTransport::lastExchange(int bytes)
+{
+    if (telnet() || m_finished)
+        return;
+    m_awaited = std::max<qint64>(0, bytes - m_data.size());
+    if (m_awaited == 0)
+        finishEarly();
+}
+
+void NetworkTransport::finishEarly()
+{
+    m_awaited = -1;
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_finished = true;
 }
 
 void NetworkTransport::open(const StopCheck& stop)
@@ -92,12 +114,15 @@ void NetworkTransport::open(const StopCheck& stop)
     m_heard.clear();
     m_sent = false;
     m_negotiation = 0;
+    m_first.clear();
+    m_awaited = -1;
+    m_finished = false;
+    m_linesOffSent[0] = m_linesOffSent[1] = false;
+    m_purgeSent = 0;
     m_codec = TelnetCodec();
     connectToServer(stop);
-    if (telnet()) {
+    if (telnet())
         negotiate(stop);
-        setLine(stop);
-    }
 }
 
 void NetworkTransport::checkStop(const StopCheck& stop)
@@ -108,8 +133,7 @@ void NetworkTransport::checkStop(const StopCheck& stop)
 
 void NetworkTransport::stopped()
 {
-    if (m_socket)
-        m_socket->abort();
+    abortConnection();
     m_socket.reset();
     m_lock.reset();
     throw TransferStopped(TransferStopped::When::BeforeSending);
@@ -138,16 +162,39 @@ void NetworkTransport::connectToServer(const StopCheck& stop)
         failOpen(found.text, OpenFailureAdvice::Cause::Unknown);
     }
 
-    const QDeadlineTimer deadline(ConnectTimeoutMs);
-    int error = ECONNREFUSED;
-    for (const QHostAddress& address : found.addresses) {
+    // Each address in turn, each with a deadline of its own, all within one bound: a first
+    // address that drops every packet must not cost the others their chance.
+    const QDeadlineTimer bound(ConnectBoundMs);
+    QStringList tried;
+    QList<int> errors;
+    for (qsizetype i = 0; i < found.addresses.size(); ++i) {
+        const QHostAddress& address = found.addresses[i];
+        const qint64 left = remaining(bound);
+        const auto share =
+            int(std::min<qint64>(ConnectTimeoutMs, left / (found.addresses.size() - i)));
+        const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? QStringLiteral("[%1]").arg(address.toString())
+                                  : address.toString();
+        if (share <= 0) {
+            tried << tr("%1: not tried, the time was up").arg(shown);
+            errors << ETIMEDOUT;
+            continue;
+        }
         // The lock comes first: a server that lets a new client take the port over must never
         // see a second client from this machine.
         auto lock = std::make_unique<NetworkLock>(m_name.name(), address, m_name.tcpPort());
-        const int fd = connectTo(address, deadline, stop, error);
+        int error = ECONNREFUSED;
+        QElapsedTimer handshake;
+        handshake.start();
+        const int fd = connectTo(address, QDeadlineTimer(share), stop, error);
+        m_handshakeMs = handshake.elapsed();
         if (fd < 0) {
-            if (error == ETIMEDOUT)
-                break;
+            errors << error;
+            tried << (error == ETIMEDOUT
+                          ? tr("%1: no answer within %2 s")
+                                .arg(shown)
+                                .arg(double(share) / 1000.0, 0, 'g', 2)
+                          : QStringLiteral("%1: %2").arg(shown, qt_error_string(error)));
             continue;
         }
         m_socket = std::make_unique<QTcpSocket>();
@@ -161,21 +208,36 @@ void NetworkTransport::connectToServer(const StopCheck& stop)
         // Each paced byte must leave on its own; Nagle would hold it back for the next one.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        // Probes after a second of silence, one a second: their acknowledgements tell a
+        // silent device from a stalled link. Enough of them that the kernel never ends the
+        // connection before the program has decided.
+        const int idle = KeepAliveSeconds, count = 30;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
         return;
     }
+    const int error = errors.contains(ECONNREFUSED) ? ECONNREFUSED
+                      : errors.isEmpty()            ? ECONNREFUSED
+                                                    : errors.last();
+    // With several addresses the operator learns what each said.
+    const QString each = tried.join(QStringLiteral("; "));
+    const bool several = found.addresses.size() > 1;
     switch (error) {
     case ETIMEDOUT:
-        failOpen(
-            tr("no answer from %1 within %2 s").arg(m_name.address()).arg(ConnectTimeoutMs / 1000),
-            OpenFailureAdvice::Cause::NoAnswer);
+        failOpen(several ? each
+                         : tr("no answer from %1 within %2 s")
+                               .arg(m_name.address())
+                               .arg(ConnectTimeoutMs / 1000),
+                 OpenFailureAdvice::Cause::NoAnswer);
     case ECONNREFUSED:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NothingListens);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::NothingListens);
     case ENETUNREACH:
     case EHOSTUNREACH:
     case ENETDOWN:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::NoAnswer);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::NoAnswer);
     default:
-        failOpen(qt_error_string(error), OpenFailureAdvice::Cause::Unknown);
+        failOpen(several ? each : qt_error_string(error), OpenFailureAdvice::Cause::Unknown);
     }
 }
 
@@ -227,14 +289,31 @@ int NetworkTransport::connectTo(const QHostAddress& address, const QDeadlineTime
     }
 }
 
+int NetworkTransport::negotiationTimeoutMs() const
+{
+    // The kernel's smoothed round trip, measured from the connection's handshake on.
+    const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    qint64 rttMs = 0;
+    if (fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+        rttMs = qint64(info.tcpi_rtt) / 1000;
+    return int(std::clamp<qint64>(NegotiationTimeoutMs + NegotiationRoundTrips * rttMs,
+                                  NegotiationTimeoutMs, MaxNegotiationTimeoutMs));
+}
+
 void NetworkTransport::negotiate(const StopCheck& stop)
 {
     // Binary mode both ways and COM-PORT-OPTION are offered; nothing of RFC 2217 goes out
     // before the server has agreed (a raw server would hand it to the device's line), and
     // nothing at all before binary mode holds both ways (without it a server may apply the
-    // NVT rules and drop a NUL after a CR).
-    const QDeadlineTimer deadline(NegotiationTimeoutMs);
+    // NVT rules and drop a NUL after a CR). The line settings go out as soon as the server
+    // agreed to COM-PORT-OPTION, so their answers come with the rest of the negotiation.
+    const int timeoutMs = negotiationTimeoutMs();
+    const QDeadlineTimer deadline(timeoutMs);
+    const QString seconds = QString::number(double(timeoutMs) / 1000.0, 'f', 1);
     send(m_codec.opening(), EComPort::OpenFailed, deadline);
+    bool settingsSent = false;
     for (;;) {
         if (m_codec.comPortAgreed() == TelnetCodec::Agreement::No)
             failOpen(tr("the server refused COM-PORT-OPTION"),
@@ -242,43 +321,70 @@ void NetworkTransport::negotiate(const StopCheck& stop)
         if (m_codec.binaryAgreed() == TelnetCodec::Agreement::No)
             failOpen(tr("the server refuses binary transfers"),
                      OpenFailureAdvice::Cause::BinaryRefused);
+        if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes && !settingsSent) {
+            sendSettings();
+            settingsSent = true;
+        }
         if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Yes &&
             m_codec.binaryAgreed() == TelnetCodec::Agreement::Yes)
             return;
         if (deadline.hasExpired()) {
-            if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Unknown)
-                failOpen(tr("no answer to the RFC 2217 offer within %1 s")
-                             .arg(NegotiationTimeoutMs / 1000),
-                         OpenFailureAdvice::Cause::NotRfc2217);
-            failOpen(tr("the server did not agree to binary transfers within %1 s")
-                         .arg(NegotiationTimeoutMs / 1000),
+            if (m_codec.comPortAgreed() == TelnetCodec::Agreement::Unknown) {
+                // Nothing came back at all: a raw port says nothing to Telnet, and neither
+                // does a link that is down.
+                if (unacknowledged() > 0)
+                    failOpen(tr("the network link stalled: the server's host acknowledged "
+                                "nothing of the RFC 2217 offer within %1 s")
+                                 .arg(seconds),
+                             OpenFailureAdvice::Cause::NoTelnetAnswer);
+                failOpen(tr("no answer to the RFC 2217 offer within %1 s").arg(seconds),
+                         OpenFailureAdvice::Cause::NoTelnetAnswer);
+            }
+            failOpen(tr("the server did not agree to binary transfers within %1 s").arg(seconds),
                      OpenFailureAdvice::Cause::BinaryRefused);
         }
         fetch(deadline, EComPort::OpenFailed, stop);
     }
 }
 
-void NetworkTransport::setLine(const StopCheck& stop)
+void NetworkTransport::sendSettings()
 {
+    // Not waited for here: the answers are judged as they come, at the latest when the
+    // server has answered the purge that follows them (servers answer in order), so the
+    // whole set-up costs one round trip after the agreement.
     QByteArray requests;
     const QList<Setting> settings = lineSettings();
-    for (const Setting& setting : settings)
+    m_unconfirmed.clear();
+    for (const Setting& setting : settings) {
         requests += TelnetCodec::request(setting.command, setting.value);
-    const QDeadlineTimer confirmation(ConfirmTimeoutMs);
-    send(requests, EComPort::OpenFailed, confirmation);
+        m_unconfirmed.append(setting.command);
+    }
+    // What every open does next goes with them: both lines off (ComPort, before anything
+    // else), then the purge of both directions (the NUV link's first step), in that order.
+    // When the program asks for them they are in flight already, and the purge's answer,
+    // which the server sends after all the others, is the one wait of the set-up.
+    requests += TelnetCodec::request(TelnetCodec::SetControl, TelnetCodec::RtsOff);
+    requests += TelnetCodec::request(TelnetCodec::SetControl, TelnetCodec::DtrOff);
+    requests += TelnetCodec::request(TelnetCodec::PurgeData, TelnetCodec::PurgeBoth);
+    m_linesOffSent[0] = m_linesOffSent[1] = true;
+    m_purgeSent = TelnetCodec::PurgeBoth;
+    send(requests, EComPort::OpenFailed, QDeadlineTimer(ConfirmTimeoutMs));
+}
 
-    qsizetype confirmed = 0;
-    for (;;) {
-        const QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
-        for (const TelnetCodec::Answer& answer : answers) {
-            if (const auto refused = refusal(answer))
-                failOpen(*refused, OpenFailureAdvice::Cause::SettingsRefused);
-            if (answer.command <= TelnetCodec::SetControl)
-                ++confirmed;
+void NetworkTransport::judgeAnswers(QList<TelnetCodec::Answer>& answers)
+{
+    // Each answer to a setting is matched to the first request of its command still open;
+    // answers to the lines' switches (SET-CONTROL too) come after those and are not judged.
+    for (qsizetype i = 0; i < answers.size();) {
+        const qsizetype open = m_unconfirmed.indexOf(answers[i].command);
+        if (open < 0) {
+            ++i;
+            continue;
         }
-        if (confirmed >= settings.size() || confirmation.hasExpired())
-            return;
-        fetch(confirmation, EComPort::OpenFailed, stop);
+        m_unconfirmed.remove(open);
+        if (const auto refused = refusal(answers[i]))
+            failOpen(*refused, OpenFailureAdvice::Cause::SettingsRefused);
+        answers.remove(i);
     }
 }
 
@@ -330,8 +436,15 @@ void NetworkTransport::close()
 {
     if (m_socket) {
         // Only a connection that carried bytes to the device has any to lose.
-        if (m_sent && m_socket->state() == QAbstractSocket::ConnectedState &&
-            m_socket->bytesToWrite() == 0) {
+        if (m_finished) {
+            // Half-closed already: wait for what is left of the server's end of it.
+            const QDeadlineTimer deadline(CloseTimeoutMs);
+            while (m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                m_socket->waitForReadyRead(int(remaining(deadline)));
+                m_socket->readAll();
+            }
+        } else if (m_sent && m_socket->state() == QAbstractSocket::ConnectedState &&
+                   m_socket->bytesToWrite() == 0) {
             // ser2net drops bytes it has taken from the network but not yet written to the
             // device when the connection ends: give the last ones time to get there (a clock
             // frame is written right before the close).
@@ -348,18 +461,165 @@ void NetworkTransport::close()
                 m_socket->readAll();
             }
         }
+        // What the server's host has not taken by now must not reach the device later.
+        if (m_socket->state() == QAbstractSocket::ConnectedState &&
+            (m_socket->bytesToWrite() > 0 || unacknowledged() > 0))
+            abortConnection();
         m_socket->abort();
         m_socket.reset();
     }
     m_lock.reset();
 }
 
+void NetworkTransport::abortConnection()
+{
+    if (!m_socket)
+        return;
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    m_socket->abort();
+}
+
+qint64 NetworkTransport::unacknowledged() const
+{
+    const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    int pending = 0;
+    if (fd < 0 || ::ioctl(fd, TIOCOUTQ, &pending) != 0)
+        return 0;
+    return pending;
+}
+
+qint64 NetworkTransport::retransmissionAllowanceMs() const
+{
+    const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    // A local network (round trips under FarRoundTripMs) keeps the plain time-out.
+    if (qint64(info.tcpi_rtt) < FarRoundTripMs * 1000)
+        return 0;
+    return std::min<qint64>(qint64(info.tcpi_rto) / 1000, MaxRetransmissionAllowanceMs);
+}
+
+qint64 NetworkTransport::sinceLastAcknowledgement() const
+{
+    const int fd = m_socket ? int(m_socket->socketDescriptor()) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return -1;
+    return info.tcpi_last_ack_recv;
+}
+
+void NetworkTransport::stalled(const QString& reason, const QString& systemReason)
+{
+    abortConnection();
+    m_lock.reset();
+    throw EComPort(reason, systemReason,
+                   tr("Check the network link to the server (ping it, or nc -v HOST PORT), "
+                      "then try again."));
+}
+
+void NetworkTransport::awaitDelivery()
+{
+    if (!isOpen())
+        lost(EComPort::WriteFailed);
+    // The acknowledgement comes within a millisecond on a local network and after a round
+    // trip on a far one: ask often at first, then less.
+    const QDeadlineTimer deadline(AcknowledgeTimeoutMs);
+    auto step = std::chrono::microseconds(50);
+    while (m_socket->bytesToWrite() > 0 || unacknowledged() > 0) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            lost(EComPort::WriteFailed);
+        if (deadline.hasExpired())
+            stalled(EComPort::WriteFailed,
+                    tr("the network link stalled: the server's host acknowledged nothing for "
+                       "%1 s")
+                        .arg(AcknowledgeTimeoutMs / 1000));
+        if (m_socket->bytesToWrite() > 0)
+            m_socket->waitForBytesWritten(int(std::min<qint64>(remaining(deadline), 5)));
+        else
+            std::this_thread::sleep_for(step);
+        // What the server says meanwhile is taken as it comes (its time of arrival tells
+        // a Telnet server's greeting from the device's answer).
+        fetch(QDeadlineTimer(0), EComPort::WriteFailed);
+        // At most a millisecond late: the pause that follows counts from here.
+        step = std::min(step * 2, std::chrono::microseconds(1000));
+    }
+    // A reset from the server empties the queue too: that is no delivery.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT) {
+        fetch(QDeadlineTimer(0), EComPort::WriteFailed);
+        lost(EComPort::WriteFailed);
+    }
+}
+
+void NetworkTransport::checkLinkAlive(const QString& reason)
+{
+    // Silence from the device, or from the network? While the link works, the server's host
+    // acknowledges the keep-alive probes that begin after a second of silence; data from the
+    // device would count as well. A sign of life is anything acknowledged from shortly
+    // before this check on (the last byte heard came a second before it).
+    constexpr qint64 Slack = 300;
+    QElapsedTimer waited;
+    waited.start();
+    const QDeadlineTimer deadline(LifeSignTimeoutMs);
+    for (;;) {
+        const qint64 since = sinceLastAcknowledgement();
+        if (since < 0 || since <= waited.elapsed() + Slack)
+            return;
+        if (deadline.hasExpired())
+            stalled(reason, tr("the network link stalled: nothing came from the server's host "
+                               "for %1 s")
+                                .arg((since + 500) / 1000));
+        fetch(QDeadlineTimer(std::min<qint64>(remaining(deadline), 20)), reason);
+    }
+}
+
+void NetworkTransport::checkForTelnet(const QByteArray& bytes, const QString& reason)
+{
+    // A Telnet server opens with its negotiation (ser2net's telnet accepter sends DO
+    // COM-PORT-OPTION at once): IAC and a verb as the first bytes of the connection. On a
+    // raw port those bytes would be device data, and what the program sends would lose
+    // every 0xFF to the Telnet layer.
+    if (m_first.size() >= 2)
+        return;
+    // Bytes that came sooner after the first byte sent than most of a round trip were on
+    // their way before the server saw it: no answer of the device. Later ones may be one,
+    // whatever their values, and are not judged.
+    if (m_sent && m_sinceFirstSent.elapsed() >= m_handshakeMs * 8 / 10) {
+        m_first = QByteArray(2, '\0');
+        return;
+    }
+    m_first += bytes.left(2 - m_first.size());
+    if (m_first.size() < 2 || std::uint8_t(m_first[0]) != TelnetCodec::Iac)
+        return;
+    const auto verb = std::uint8_t(m_first[1]);
+    if (verb < TelnetCodec::Sb || verb > TelnetCodec::Dont)
+        return;
+    const QString why = tr("the server sent Telnet negotiation on a raw port");
+    const OpenFailureAdvice advice;
+    const QString remedy = advice.remedy(OpenFailureAdvice::Cause::TelnetServer, m_name.name());
+    if (!m_sent) {
+        close();
+        throw EComPort(EComPort::OpenFailed, why, remedy);
+    }
+    abortConnection();
+    m_lock.reset();
+    throw EComPort(reason, why, remedy);
+}
+
 void NetworkTransport::fail(const QString& reason, const QString& systemReason)
 {
     // A connection that failed once is not used again: the operation ends, the link is closed
-    // and the port is free for the next one.
-    if (m_socket)
-        m_socket->abort();
+    // (nothing it still holds is sent on) and the port is free for the next one.
+    abortConnection();
     m_lock.reset();
     throw EComPort(reason, systemReason);
 }
@@ -409,6 +669,17 @@ void NetworkTransport::lost(const QString& reason)
 bool NetworkTransport::fetch(const QDeadlineTimer& deadline, const QString& reason,
                              const StopCheck& stop)
 {
+    if (m_finished) {
+        // All that was awaited has come; the server's close is expected, not a loss.
+        take(m_socket->readAll(), reason);
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            QThread::msleep(quint64(std::min<qint64>(remaining(deadline), StopPollMs)));
+            return false;
+        }
+        const bool arrived = m_socket->waitForReadyRead(int(remaining(deadline)));
+        take(m_socket->readAll(), reason);
+        return arrived;
+    }
     if (!isOpen())
         lost(reason);
     checkStop(stop);
@@ -453,6 +724,7 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
             fail(reason, trouble);
         }
     } else {
+        checkForTelnet(bytes, reason);
         data = bytes;
     }
     if (!m_sent) {
@@ -462,6 +734,11 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
     // As a full adapter buffer does: what does not fit is lost, and a transfer then fails
     // on its comparison, while no server can make the program keep more.
     m_data += data.left(std::max<qsizetype>(0, ComPort::BufferSize - m_data.size()));
+    if (m_awaited > 0) {
+        m_awaited = std::max<qint64>(0, m_awaited - data.size());
+        if (m_awaited == 0)
+            finishEarly();
+    }
 }
 
 void NetworkTransport::send(const QByteArray& bytes, const QString& reason,
@@ -480,6 +757,12 @@ int NetworkTransport::switchLine(Line line, bool on)
 {
     if (!telnet())
         return ENOTTY; // raw TCP carries no modem lines
+    bool& sent = m_linesOffSent[line == Line::Rts ? 0 : 1];
+    if (!on && sent) {
+        sent = false; // went with the line settings
+        return 0;
+    }
+    m_linesOffSent[0] = m_linesOffSent[1] = false;
     const std::uint8_t value = line == Line::Rts ? (on ? TelnetCodec::RtsOn : TelnetCodec::RtsOff)
                                                  : (on ? TelnetCodec::DtrOn : TelnetCodec::DtrOff);
     send(TelnetCodec::request(TelnetCodec::SetControl, value), EComPort::LineFailed,
@@ -495,6 +778,8 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
     const QByteArray bytes = telnet() ? TelnetCodec::escaped(data, count)
                                       : QByteArray(reinterpret_cast<const char*>(data), count);
     const int timeoutMs = ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs;
+    if (!m_sent)
+        m_sinceFirstSent.start();
     m_sent = true;
     send(bytes, EComPort::WriteFailed, QDeadlineTimer(timeoutMs));
     m_drained.setRemainingTime(DrainMs);
@@ -506,7 +791,13 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
 
 int NetworkTransport::read(std::uint8_t* data, int count)
 {
-    const QDeadlineTimer total(ComPort::ReadTimeoutMs);
+    // Waiting for the last bytes of the session: take in at once what has come, so the
+    // half-close is not put off until the buffered ones are read.
+    if (m_awaited > 0)
+        fetch(QDeadlineTimer(0), EComPort::ReadFailed);
+    // On a far link a lost segment of the device's answer comes again only after TCP's
+    // retransmission time-out: that much lateness is the network's, not the device's silence.
+    const QDeadlineTimer total(ComPort::ReadTimeoutMs + retransmissionAllowanceMs());
     QDeadlineTimer interval(QDeadlineTimer::Forever);
     int got = 0;
     while (got < count) {
@@ -523,6 +814,8 @@ int NetworkTransport::read(std::uint8_t* data, int count)
             break;
         fetch(deadline, EComPort::ReadFailed);
     }
+    if (got < count && !m_finished)
+        checkLinkAlive(EComPort::ReadFailed);
     return got;
 }
 
@@ -549,9 +842,13 @@ void NetworkTransport::purgeTelnet(std::uint8_t which, bool input, const StopChe
 {
     // The server answers once it has purged: what came before the answer is stale.
     const QDeadlineTimer deadline(PurgeTimeoutMs);
-    send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed, deadline);
+    if (m_purgeSent != which)
+        send(TelnetCodec::request(TelnetCodec::PurgeData, which), EComPort::PurgeFailed, deadline);
+    m_purgeSent = 0;
     for (;;) {
-        const QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
+        QList<TelnetCodec::Answer> answers = m_codec.takeAnswers();
+        if (!m_sent)
+            judgeAnswers(answers);
         const bool answered =
             std::any_of(answers.begin(), answers.end(), [](const TelnetCodec::Answer& answer) {
                 return answer.command == TelnetCodec::PurgeData;

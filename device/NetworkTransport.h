@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -38,13 +39,45 @@ public:
     int read(std::uint8_t* data, int count) override;
     bool inputWaiting() override;
     void purge(bool input, bool output, const StopCheck& stop) override;
+    // Until the server's host has acknowledged every byte written (the kernel's count of
+    // unacknowledged bytes, TIOCOUTQ, is 0). Throws EComPort when it does not come within
+    // AcknowledgeTimeoutMs: the link has stalled, and it is ended so that nothing follows.
+    void awaitDelivery() override;
+    // Raw TCP: once the bytes have come, the connection is half-closed at once, so the
+    // server has let go of it by the time the operation closes (its round trip overlaps
+    // the read's pauses). RFC 2217 switches the lines at the close: nothing changes there.
+    void lastExchange(int bytes) override;
+
+    // How long the server's host may take to acknowledge a byte before the link counts as
+    // stalled: TCP resends a lost segment after its retransmission time-out, doubling it
+    // each time; this covers three losses in a row on a link of 300 ms round trip.
+    static constexpr int AcknowledgeTimeoutMs = 4000;
+    // After a second of silence the kernel sends keep-alive probes, one a second, which the
+    // server's host acknowledges while the link works. A read that heard nothing waits this
+    // long for such a sign of life before it says that the link stalled rather than that
+    // the device is silent.
+    static constexpr int KeepAliveSeconds = 1;
+    static constexpr int LifeSignTimeoutMs = 3000;
+    // A read's time-out on a link of at least FarRoundTripMs round trip grows by TCP's
+    // retransmission time-out (at most MaxRetransmissionAllowanceMs), so one lost segment of
+    // the device's answer is not taken for its silence.
+    static constexpr int FarRoundTripMs = 5;
+    static constexpr int MaxRetransmissionAllowanceMs = 2000;
 
     // How long the host lookup may take before the name server counts as silent.
     static constexpr int LookupTimeoutMs = 3000;
-    // How long a connection may take before the server counts as not answering.
+    // How long a connection to one address may take before it counts as not answering, and
+    // how long all the addresses of a name may take together: each is tried in turn, with
+    // ConnectTimeoutMs or its even share of what is left of the bound when that is less.
     static constexpr int ConnectTimeoutMs = 3000;
-    // How long an RFC 2217 server has to agree to COM-PORT-OPTION and binary mode.
+    static constexpr int ConnectBoundMs = 9000;
+    // How long an RFC 2217 server has to agree to COM-PORT-OPTION and binary mode: this
+    // plus NegotiationRoundTrips round trips as the kernel measured them on the connection
+    // (on a lossy link a lost offer is resent after a few of them), at most
+    // MaxNegotiationTimeoutMs.
     static constexpr int NegotiationTimeoutMs = 2000;
+    static constexpr int NegotiationRoundTrips = 10;
+    static constexpr int MaxNegotiationTimeoutMs = 8000;
     // How long the program waits for a server to confirm line settings; a server that does
     // not answer is not refusing (ser2net on a pseudo-terminal may apply them silently).
     static constexpr int ConfirmTimeoutMs = 1000;
@@ -68,8 +101,9 @@ public:
     static constexpr int MaxNegotiationBytes = 4096;
     // The longest an open (with its purge: the server's answer, then a quiet line) can take
     // before it fails or goes on.
-    static constexpr int OpenTimeoutMs = LookupTimeoutMs + ConnectTimeoutMs + NegotiationTimeoutMs +
-                                         ConfirmTimeoutMs + 2 * PurgeTimeoutMs;
+    static constexpr int OpenTimeoutMs = LookupTimeoutMs + ConnectBoundMs +
+                                         MaxNegotiationTimeoutMs + ConfirmTimeoutMs +
+                                         2 * PurgeTimeoutMs;
 
 private:
     bool telnet() const { return m_name.kind() == PortName::Kind::Rfc2217; }
@@ -78,7 +112,12 @@ private:
     int connectTo(const QHostAddress& address, const QDeadlineTimer& deadline,
                   const StopCheck& stop, int& error);
     void negotiate(const StopCheck& stop);
-    void setLine(const StopCheck& stop);
+    // The agreement wait for this connection: it grows with the round trip measured.
+    int negotiationTimeoutMs() const;
+    void sendSettings();
+    // Judges the answers to the line settings among answers (removing them); a refusal
+    // fails the open.
+    void judgeAnswers(QList<TelnetCodec::Answer>& answers);
     void waitForQuiet(const StopCheck& stop);
     void purgeTelnet(std::uint8_t which, bool input, const StopCheck& stop);
     // Waits for bytes from the server until the deadline (asking stop every StopPollMs when
@@ -91,7 +130,26 @@ private:
     [[noreturn]] void failOpen(const QString& systemReason, OpenFailureAdvice::Cause cause);
     [[noreturn]] void lost(const QString& reason);
     [[noreturn]] void stopped();
+    // The link stopped hearing from the server's host for ms: ended abortively, told as such.
+    [[noreturn]] void stalled(const QString& reason, const QString& systemReason);
+    // Ends the connection with a reset: whatever the kernel still holds for the server is
+    // dropped instead of being sent on, however late (a plain close keeps resending it).
+    void abortConnection();
+    // Bytes written that the server's host has not acknowledged; 0 when not known.
+    qint64 unacknowledged() const;
+    // What a read adds to its time-out on a far link: TCP's present retransmission time-out
+    // (0 on a local network).
+    qint64 retransmissionAllowanceMs() const;
+    // Milliseconds since the server's host last acknowledged anything; -1 when not known.
+    qint64 sinceLastAcknowledgement() const;
+    // A read heard nothing: returns when the server's host still answers (the device is
+    // silent), throws EComPort when the link stalled.
+    void checkLinkAlive(const QString& reason);
+    // Telnet negotiation at the start of a raw connection: the server speaks RFC 2217.
+    void checkForTelnet(const QByteArray& bytes, const QString& reason);
     void checkStop(const StopCheck& stop);
+    // Half-closes the connection: all the operation still reads has come.
+    void finishEarly();
     // What the server said before it ended a connection that never carried a byte (ser2net:
     // "Port already in use"); empty when it said nothing readable.
     QString lastWords() const;
@@ -105,5 +163,13 @@ private:
     QByteArray m_heard;       // the last bytes received before anything was sent
     bool m_sent = false;      // a byte has gone towards the device in this connection
     qint64 m_negotiation = 0; // Telnet bytes received before anything was sent
+    QByteArray m_first;       // the first bytes the server sent on a raw connection
+    QList<std::uint8_t> m_unconfirmed; // line settings the server has not answered yet
+    qint64 m_awaited = -1;             // bytes still to come before the early half-close; -1: none
+    bool m_finished = false;           // half-closed early: the server's end of it is no loss
+    bool m_linesOffSent[2] = {false, false}; // RTS, DTR off went with the line settings
+    std::uint8_t m_purgeSent = 0;            // the purge that went with them, until it is asked for
+    qint64 m_handshakeMs = 0;                // how long the connection took: about a round trip
+    QElapsedTimer m_sinceFirstSent;          // from the first byte towards the device
     QDeadlineTimer m_drained; // when the last bytes written have surely reached the device
 };

@@ -102,6 +102,22 @@ QString OpenFailureAdvice::remedy(Cause cause, const QString& portName) const
                    "The server at %1 does not speak RFC 2217: if it is a raw TCP port (socat, "
                    "ser2net's tcp accepter), name it socket://%1.")
             .arg(address);
+    case Cause::NoTelnetAnswer:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 does not speak RFC 2217, or the network link is down: a "
+                   "raw TCP port (socat, ser2net's tcp accepter) answers nothing to Telnet. "
+                   "\"nc -v %2 %3\" tells: it connects to a raw port and shows nothing, an "
+                   "RFC 2217 server shows some bytes at once, and without a link it does not "
+                   "connect. A raw port is named socket://%1.")
+            .arg(address, network.host())
+            .arg(network.tcpPort());
+    case Cause::TelnetServer:
+        return QCoreApplication::translate(
+                   "OpenFailureAdvice",
+                   "The server at %1 speaks Telnet, as an RFC 2217 server (ser2net's "
+                   "telnet(rfc2217) accepter) does: name it rfc2217://%1.")
+            .arg(address);
     case Cause::BinaryRefused:
         return QCoreApplication::translate(
                    "OpenFailureAdvice",

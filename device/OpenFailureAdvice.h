@@ -25,7 +25,9 @@ public:
         NothingListens,
         NoAnswer,
         ServerEnded,
-        NotRfc2217,
+        NotRfc2217,     // the server refused COM-PORT-OPTION
+        NoTelnetAnswer, // nothing came back to the RFC 2217 offer: a raw port, or no link
+        TelnetServer,   // a raw port's server speaks Telnet
         BinaryRefused,
         SettingsRefused,
         ServerMisbehaves

@@ -33,6 +33,15 @@ public:
     virtual int write(const std::uint8_t* data, int count) = 0;
     virtual int read(std::uint8_t* data, int count) = 0;
     virtual bool inputWaiting() = 0;
+    // Waits until the far end has taken every byte written so far: on a network port, until
+    // the server's host has acknowledged them, so a pause counted from then holds at the
+    // device whatever the network delays. A link that stalls throws EComPort. A local port
+    // has nothing to wait for.
+    virtual void awaitDelivery() {}
+    // Nothing more will be sent to the device in this session, and bytes more are all the
+    // caller will read: a transport may begin to end the connection once they have come
+    // (a network port saves the round trip of its close). A local port does nothing.
+    virtual void lastExchange(int bytes) { static_cast<void>(bytes); }
     // Discards what the device sent so far and what has not left yet; stop as for open().
     virtual void purge(bool input, bool output, const StopCheck& stop) = 0;
 };

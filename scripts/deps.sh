@@ -9,7 +9,7 @@ packages=(
     qt6-qpa-plugins fonts-dejavu-core
     desktop-file-utils shared-mime-info man-db appstream xvfb xauth
     clang-format clang-tidy shellcheck git
-    ser2net socat
+    ser2net socat vde2 iproute2
     qt6-wayland weston libqt6svg6
 )
 

@@ -768,6 +768,34 @@ Ihn an %2 senden?</translation>
         <source>the server sent more than %1 bytes of Telnet negotiation</source>
         <translation>der Server sandte mehr als %1 Bytes Telnet-Verhandlung</translation>
     </message>
+    <message>
+        <source>%1: not tried, the time was up</source>
+        <translation>%1: nicht versucht, die Zeit war um</translation>
+    </message>
+    <message>
+        <source>%1: no answer within %2 s</source>
+        <translation>%1: keine Antwort innerhalb von %2 s</translation>
+    </message>
+    <message>
+        <source>the network link stalled: the server&apos;s host acknowledged nothing of the RFC 2217 offer within %1 s</source>
+        <translation>die Netzverbindung stockt: Der Rechner des Servers hat vom Angebot von RFC 2217 innerhalb von %1 s nichts bestätigt</translation>
+    </message>
+    <message>
+        <source>Check the network link to the server (ping it, or nc -v HOST PORT), then try again.</source>
+        <translation>Prüfen Sie die Netzverbindung zum Server (mit ping oder nc -v HOST PORT) und versuchen Sie es dann noch einmal.</translation>
+    </message>
+    <message>
+        <source>the network link stalled: the server&apos;s host acknowledged nothing for %1 s</source>
+        <translation>die Netzverbindung stockt: Der Rechner des Servers hat %1 s lang nichts bestätigt</translation>
+    </message>
+    <message>
+        <source>the network link stalled: nothing came from the server&apos;s host for %1 s</source>
+        <translation>die Netzverbindung stockt: Vom Rechner des Servers kam %1 s lang nichts</translation>
+    </message>
+    <message>
+        <source>the server sent Telnet negotiation on a raw port</source>
+        <translation>der Server sandte an einem rohen Port eine Telnet-Verhandlung</translation>
+    </message>
 </context>
 <context>
     <name>Nuvctl</name>
@@ -1187,6 +1215,14 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>%1 is already open in this program as %2: the two names stand for one port.</source>
         <translation>%1 ist in diesem Programm schon als %2 geöffnet: Beide Namen stehen für denselben Port.</translation>
+    </message>
+    <message>
+        <source>The server at %1 does not speak RFC 2217, or the network link is down: a raw TCP port (socat, ser2net&apos;s tcp accepter) answers nothing to Telnet. &quot;nc -v %2 %3&quot; tells: it connects to a raw port and shows nothing, an RFC 2217 server shows some bytes at once, and without a link it does not connect. A raw port is named socket://%1.</source>
+        <translation>Der Server unter %1 spricht kein RFC 2217, oder die Netzverbindung ist unterbrochen: Ein roher TCP-Port (socat, der tcp-Accepter von ser2net) antwortet nicht auf Telnet. &quot;nc -v %2 %3&quot; zeigt es: Mit einem rohen Port verbindet es sich und zeigt nichts, ein RFC-2217-Server zeigt sofort einige Bytes, und ohne Verbindung kommt es nicht zustande. Ein roher Port heißt socket://%1.</translation>
+    </message>
+    <message>
+        <source>The server at %1 speaks Telnet, as an RFC 2217 server (ser2net&apos;s telnet(rfc2217) accepter) does: name it rfc2217://%1.</source>
+        <translation>Der Server unter %1 spricht Telnet, wie es ein RFC-2217-Server (der telnet(rfc2217)-Accepter von ser2net) tut: Geben Sie ihn als rfc2217://%1 an.</translation>
     </message>
 </context>
 <context>

@@ -233,6 +233,7 @@ private slots:
     void misbehavingServersFailTheOpen();
     void rfc2217ToARawServer_data();
     void rfc2217ToARawServer();
+    void socketToATelnetServer();
     void serverRefusingBinary();
     void stopWhileTheLinkOpens();
     void staleBytesAtTheDevice_data();
@@ -594,8 +595,11 @@ void TestNetworkPort::serverThatNeverAnswers()
             QFAIL("opened");
         } catch (const EComPort& e) {
             QCOMPARE(e.reason(), EComPort::OpenFailed);
+            // Nothing came back: a raw port, or a link that is down; the remedy says how to tell.
             QCOMPARE(e.remedy(),
-                     remedyFor(OpenFailureAdvice::Cause::NotRfc2217, server.portName()));
+                     remedyFor(OpenFailureAdvice::Cause::NoTelnetAnswer, server.portName()));
+            QVERIFY(
+                e.remedy().contains(QStringLiteral("nc -v 127.0.0.1 %1").arg(server.tcpPort())));
             QVERIFY(
                 e.remedy().contains(QStringLiteral("socket://127.0.0.1:%1").arg(server.tcpPort())));
         }
@@ -770,12 +774,44 @@ void TestNetworkPort::rfc2217ToARawServer()
     const QString name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.tcpPort());
     const auto failure = openFailure(name);
     QVERIFY(failure);
-    QCOMPARE(failure->remedy(), remedyFor(OpenFailureAdvice::Cause::NotRfc2217, name));
+    QCOMPARE(failure->remedy(), remedyFor(OpenFailureAdvice::Cause::NoTelnetAnswer, name));
     QVERIFY(failure->remedy().contains(server.portName())); // socket://127.0.0.1:P
     QTest::qWait(200);
     const QByteArray received = toBytesHex(device.receivedBytes());
     QVERIFY2(!received.contains("ff fa"), received.constData());
     QCOMPARE(device.writesCompleted(), 0);
+}
+
+void TestNetworkPort::socketToATelnetServer()
+{
+    // The opposite mix-up: over a raw connection the Telnet layer would eat the frame's 0xFF.
+    // ser2net's telnet accepter negotiates at once, so it is recognised before the command.
+    if (SerialServerProcess::program(Kind::Ser2NetRfc2217).isEmpty())
+        QSKIP("ser2net is not installed");
+    SimulatedNuv device;
+    SerialServerProcess server(Kind::Ser2NetRfc2217, device.portName());
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString name = QStringLiteral("socket://127.0.0.1:%1").arg(server.tcpPort());
+    ComPort port;
+    SetUpNuvLink(port);
+    port.setPort(name);
+    ParameterSet set = awkwardSet();
+    QuietUi ui;
+    NoPauses pacer;
+    DeviceTransfers transfers(port, set, ui, pacer);
+    try {
+        transfers.writeParameters();
+        QFAIL("the write went through");
+    } catch (const EComPort& e) {
+        QCOMPARE(e.reason(), EComPort::OpenFailed);
+        QCOMPARE(e.remedy(), remedyFor(OpenFailureAdvice::Cause::TelnetServer, name));
+        QVERIFY2(e.remedy().contains(server.portName()), qPrintable(e.remedy())); // rfc2217://
+    }
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(!port.connected());
+    QTest::qWait(200);
+    QCOMPARE(toBytesHex(device.receivedBytes()), QByteArray());
 }
 
 void TestNetworkPort::serverRefusingBinary()

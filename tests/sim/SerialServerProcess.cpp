@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -75,12 +76,23 @@ quint16 SerialServerProcess::freePort()
 
 bool SerialServerProcess::listening(quint16 port)
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
+    return listening(QStringLiteral("127.0.0.1"), port, 0);
+}
+
+bool SerialServerProcess::listening(const QString& address, quint16 port, qint64 pid)
+{
+    // A process's table shows the sockets of its own network namespace.
+    QFile table(pid > 0 ? QStringLiteral("/proc/%1/net/tcp").arg(pid)
+                        : QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    // "sl local_address rem_address st ...": 0100007F:PORT in hex, state 0A is LISTEN.
-    const QByteArray local =
-        QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    // "sl local_address rem_address st ...": 0100007F:PORT in hex (the address in the
+    // machine's byte order), state 0A is LISTEN.
+    const QHostAddress host(address);
+    const quint32 ip = host.toIPv4Address();
+    const quint32 stored = (ip >> 24) | ((ip >> 8) & 0xFF00) | ((ip << 8) & 0xFF0000) | (ip << 24);
+    const QByteArray local = QByteArray::number(stored, 16).toUpper().rightJustified(8, '0') + ':' +
+                             QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -94,7 +106,7 @@ QString SerialServerProcess::portName() const
 {
     const QString scheme =
         m_kind == Kind::Ser2NetRfc2217 ? QStringLiteral("rfc2217") : QStringLiteral("socket");
-    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_tcpPort);
+    return QStringLiteral("%1://%2:%3").arg(scheme, m_address).arg(m_tcpPort);
 }
 
 bool SerialServerProcess::start(QString* error)
@@ -107,12 +119,14 @@ bool SerialServerProcess::start(QString* error)
     m_tcpPort = freePort();
     QStringList arguments;
     if (m_kind == Kind::SocatRaw) {
-        arguments << QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(m_tcpPort)
-                  << QStringLiteral("FILE:%1,raw,echo=0").arg(m_devicePath);
+        arguments
+            << QStringLiteral("TCP-LISTEN:%1,bind=%2,reuseaddr,fork").arg(m_tcpPort).arg(m_address)
+            << QStringLiteral("FILE:%1,raw,echo=0").arg(m_devicePath);
     } else {
-        const QString accepter = m_kind == Kind::Ser2NetRfc2217
-                                     ? QStringLiteral("telnet(rfc2217),tcp,127.0.0.1,%1")
-                                     : QStringLiteral("tcp,127.0.0.1,%1");
+        const QString accepter =
+            (m_kind == Kind::Ser2NetRfc2217 ? QStringLiteral("telnet(rfc2217),tcp,%1,%2")
+                                            : QStringLiteral("tcp,%1,%2"))
+                .arg(m_address, QStringLiteral("%1"));
         const QString config =
             QStringLiteral("connection: &nuv\n"
                            "    accepter: %1\n"
@@ -136,13 +150,20 @@ bool SerialServerProcess::start(QString* error)
     }
     // ser2net's complaint about mdns is harmless; keep the test's output clean.
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
-    m_process.start(path, arguments);
+    if (m_netns.isEmpty()) {
+        m_process.start(path, arguments);
+    } else {
+        // ip execs the server in the namespace: the process is the server itself.
+        m_process.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"),
+                                                          QStringLiteral("exec"), m_netns, path} +
+                                                  arguments);
+    }
     if (!m_process.waitForStarted(5000)) {
         *error = label(m_kind) + QStringLiteral(": ") + m_process.errorString();
         return false;
     }
     const QDeadlineTimer deadline(10000);
-    while (!listening(m_tcpPort)) {
+    while (!listening(m_address, m_tcpPort, m_netns.isEmpty() ? 0 : m_process.processId())) {
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
             QFile log(m_dir.filePath(QStringLiteral("stderr.txt")));
             log.open(QIODevice::ReadOnly);

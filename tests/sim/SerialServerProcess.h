@@ -38,6 +38,14 @@ public:
     // The label with the options that differ from ser2net's defaults.
     QString label() const;
 
+    // Runs in the network namespace netns (ip netns), listening on address there, instead of
+    // on this one's loopback. Before start().
+    void placeIn(const QString& netns, const QString& address)
+    {
+        m_netns = netns;
+        m_address = address;
+    }
+
     // Starts on a free loopback port and waits until it listens; false with the reason.
     bool start(QString* error);
     quint16 tcpPort() const { return m_tcpPort; }
@@ -49,12 +57,16 @@ public:
     // Whether something listens on 127.0.0.1:port (read from the kernel's table, without
     // connecting).
     static bool listening(quint16 port);
+    // The same for the address and namespace of the process pid (0: this process).
+    static bool listening(const QString& address, quint16 port, qint64 pid);
 
 private:
     Kind m_kind;
     QString m_devicePath;
     Options m_options;
     quint16 m_tcpPort = 0;
+    QString m_netns;
+    QString m_address = QStringLiteral("127.0.0.1");
     QTemporaryDir m_dir;
     QProcess m_process;
 };
