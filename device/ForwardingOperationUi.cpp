@@ -3,6 +3,19 @@
 #include <QThread>
 #include <exception>
 
+namespace {
+
+// Wakes the context's thread for the next call in the queue. The event Qt makes for it here is
+// handed over under Qt's own event-queue lock, which the thread checker cannot see; a function
+// of its own, so that its suppression covers this call and not the queue beside it.
+Q_NEVER_INLINE void wakeContextThread(QObject& forwarder)
+{
+    // By name: the event is Qt's own and carries nothing of ours.
+    QMetaObject::invokeMethod(&forwarder, "runNext", Qt::QueuedConnection);
+}
+
+} // namespace
+
 ForwardingOperationUi::ForwardingOperationUi(OperationUi& target, QObject& context)
     : m_target(target)
 {
@@ -17,8 +30,7 @@ void ForwardingOperationUi::post(std::function<void()> work)
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(work));
     }
-    // By name: the event is Qt's own and carries nothing of ours.
-    QMetaObject::invokeMethod(this, "runNext", Qt::QueuedConnection);
+    wakeContextThread(*this);
 }
 
 void ForwardingOperationUi::runNext()

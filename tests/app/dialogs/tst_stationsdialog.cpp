@@ -13,6 +13,7 @@
 #include "StationBook.h"
 #include "StationsDialog.h"
 #include "TestFiles.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -111,10 +112,9 @@ private:
     void startWindow();
 
     QTemporaryDir m_dir;
-    RecordingDialogs m_dialogs;
     NoPauses m_noPauses;
     FakePorts m_ports;
-    std::unique_ptr<TMain> m_window;
+    TestWindow m_window;
 };
 
 void TestStationsDialog::initTestCase()
@@ -129,22 +129,17 @@ void TestStationsDialog::init()
     QDir(m_dir.filePath("config")).removeRecursively();
     QDir(m_dir.filePath("dotfiles")).removeRecursively();
     QVERIFY(QDir().mkpath(configPath({})));
-    m_dialogs = RecordingDialogs();
+    m_window.dialogs = RecordingDialogs();
 }
 
 void TestStationsDialog::cleanup()
 {
-    m_window.reset();
+    m_window.close();
 }
 
 void TestStationsDialog::startWindow()
 {
-    m_window = std::make_unique<TMain>();
-    m_window->comComboBox()->setPortList(m_ports);
-    m_window->setPacer(m_noPauses);
-    m_window->setDialogs(m_dialogs);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window.open({.port = {}, .ports = &m_ports, .pacer = &m_noPauses});
 }
 
 void TestStationsDialog::aSaveWithoutEditsKeepsTheBookByteForByte()
@@ -161,7 +156,7 @@ void TestStationsDialog::aSaveWithoutEditsKeepsTheBookByteForByte()
 
     StationBook book;
     {
-        StationsDialog dialog(book, m_dialogs);
+        StationsDialog dialog(book, m_window.dialogs);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(names(dialog), (QStringList{"north", "west", "south", "e"}));
@@ -181,7 +176,7 @@ void TestStationsDialog::aSaveWithoutEditsKeepsTheBookByteForByte()
 
     // One station added: only its lines are new, in the file the link points to.
     {
-        StationsDialog dialog(book, m_dialogs);
+        StationsDialog dialog(book, m_window.dialogs);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         addStation(dialog, {"east", "rfc2217://10.0.0.8:4001", {}});
@@ -205,8 +200,8 @@ void TestStationsDialog::aSaveFromAStaleDialogOffersToReadAgain()
 
     // Two windows open Stations...; the other one adds west and saves first.
     bool sawQuestion = false;
-    m_dialogs.stationEdits = [&](StationBook& book) {
-        StationsDialog mine(book, m_dialogs);
+    m_window.dialogs.stationEdits = [&](StationBook& book) {
+        StationsDialog mine(book, m_window.dialogs);
         {
             StationBook elsewhere;
             RecordingDialogs otherDialogs;
@@ -225,17 +220,17 @@ void TestStationsDialog::aSaveFromAStaleDialogOffersToReadAgain()
         addStation(mine, {"east", "/dev/ttyNUV2", {}});
 
         // Refused: nothing is overwritten, and the operator may decline to read it again.
-        m_dialogs.answers = {false};
+        m_window.dialogs.answers = {false};
         save(mine);
-        if (mine.result() == QDialog::Accepted || m_dialogs.questions.size() != 1 ||
+        if (mine.result() == QDialog::Accepted || m_window.dialogs.questions.size() != 1 ||
             !problemOf(mine).contains("Nothing was saved"))
             return false;
-        sawQuestion = m_dialogs.questions[0].text.contains(book.path());
+        sawQuestion = m_window.dialogs.questions[0].text.contains(book.path());
         if (!readFile(book.path()).contains("[west]") || readFile(book.path()).contains("[east]"))
             return false;
 
         // Read again: the other window's west and this one's east, then saved together.
-        m_dialogs.answers = {true};
+        m_window.dialogs.answers = {true};
         save(mine);
         if (names(mine) != QStringList{"north", "west", "east"})
             return false;
@@ -243,9 +238,9 @@ void TestStationsDialog::aSaveFromAStaleDialogOffersToReadAgain()
         return mine.result() == QDialog::Accepted;
     };
     child<QAction>(*m_window, "Menu_Stations")->trigger();
-    QCOMPARE(m_dialogs.stationDialogs, 1);
+    QCOMPARE(m_window.dialogs.stationDialogs, 1);
     QVERIFY(sawQuestion);
-    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_window.dialogs.questions.size(), 2);
     QCOMPARE(readFile(configPath("stations.ini")),
              QByteArray("[north]\nport=/dev/ttyNUV0\n\n[west]\nport=/dev/ttyNUV1\n\n[east]\n"
                         "port=/dev/ttyNUV2\n"));
@@ -259,7 +254,7 @@ void TestStationsDialog::stationsKeepTheirOrderAndTakeAnyLetters()
     QVERIFY(writeFile(configPath("stations.ini"),
                       "[zeta]\nport=/dev/ttyNUV9\n[alpha]\nport=/dev/ttyNUV1\n"));
     StationBook book;
-    StationsDialog dialog(book, m_dialogs);
+    StationsDialog dialog(book, m_window.dialogs);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(names(dialog), (QStringList{"zeta", "alpha"}));
@@ -294,7 +289,7 @@ void TestStationsDialog::portsShowWholeAndTheSizeComesBack()
     StationBook book;
     QSize chosen;
     {
-        StationsDialog dialog(book, m_dialogs);
+        StationsDialog dialog(book, m_window.dialogs);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTableWidget* table = tableOf(dialog);
@@ -310,7 +305,7 @@ void TestStationsDialog::portsShowWholeAndTheSizeComesBack()
         QCOMPARE(table->item(0, 2)->toolTip(), QStringLiteral("a note"));
         dialog.reject();
     }
-    StationsDialog again(book, m_dialogs);
+    StationsDialog again(book, m_window.dialogs);
     QCOMPARE(again.size(), chosen);
 }
 
@@ -344,23 +339,23 @@ void TestStationsDialog::theWindowGoesOnWhenAConfigurationFileIsNoFile()
     startWindow();
     // The book and the port list come in after the first frame, the problem with them.
     QTRY_COMPARE(m_window->comComboBox()->count(), 2); // the port and the network entry
-    QTRY_COMPARE(m_dialogs.messages.size(), 1);
-    QVERIFY2(m_dialogs.lastText().contains(configPath(file)) &&
-                 m_dialogs.lastText().contains(reason),
-             qPrintable(m_dialogs.lastText()));
+    QTRY_COMPARE(m_window.dialogs.messages.size(), 1);
+    QVERIFY2(m_window.dialogs.lastText().contains(configPath(file)) &&
+                 m_window.dialogs.lastText().contains(reason),
+             qPrintable(m_window.dialogs.lastText()));
     // Choosing a port leaves a file that is no file alone.
     m_window->comComboBox()->setCurrentIndex(0);
     emit m_window->comComboBox()->activated(0);
     struct stat info = {};
     QCOMPARE(::lstat(path.constData(), &info), 0);
     QCOMPARE(kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode), true);
-    QCOMPARE(m_dialogs.messages.size(), 1); // said once
+    QCOMPARE(m_window.dialogs.messages.size(), 1); // said once
 
     // The Stations dialog shows why, and its Save writes nothing there.
     if (file == "stations.ini") {
         StationBook book; // the book the window reads
         book.load();
-        StationsDialog dialog(book, m_dialogs);
+        StationsDialog dialog(book, m_window.dialogs);
         QVERIFY2(problemOf(dialog).contains(reason), qPrintable(problemOf(dialog)));
         save(dialog);
         QVERIFY(dialog.result() != QDialog::Accepted);

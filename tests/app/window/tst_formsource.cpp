@@ -15,6 +15,7 @@
 #include "TestBytes.h"
 #include "TestFiles.h"
 #include "TestSets.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -68,10 +69,9 @@ class TestFormSource : public QObject
 private:
     std::unique_ptr<SimulatedNuv> m_north;
     std::unique_ptr<SimulatedNuv> m_south;
-    std::unique_ptr<TMain> m_window;
     NoPauses m_noPauses;
     FakePorts m_ports;
-    RecordingDialogs m_dialogs;
+    TestWindow m_window;
     QTemporaryDir m_dir;
 
     template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
@@ -81,12 +81,7 @@ private:
 
     void start()
     {
-        m_window = std::make_unique<TMain>();
-        m_window->comComboBox()->setPortList(m_ports);
-        m_window->setPacer(m_noPauses);
-        m_window->setDialogs(m_dialogs);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window.open({.port = {}, .ports = &m_ports, .pacer = &m_noPauses});
         // The book and the port list come in after the first frame.
         QTRY_COMPARE(m_window->comComboBox()->count(), 4); // and the network entry
     }
@@ -120,12 +115,11 @@ private slots:
             {{"north", m_north->portName(), "roof"}, {"south", m_south->portName(), {}}});
         QVERIFY(book.save());
         m_ports.names = QStringList{"ttyNUV0"};
-        m_dialogs = RecordingDialogs();
         start();
     }
     void cleanup()
     {
-        m_window.reset();
+        m_window.close();
         m_north.reset();
         m_south.reset();
     }
@@ -168,36 +162,36 @@ void TestFormSource::readFromOneStationThenSendToAnotherAsks()
 {
     choose("north");
     click("Empfangen_Button");
-    QCOMPARE(m_dialogs.lastText(), Resource::ReadSuccessful);
+    QCOMPARE(m_window.dialogs.lastText(), Resource::ReadSuccessful);
     QVERIFY2(m_window->windowTitle().startsWith("north (read "),
              qPrintable(m_window->windowTitle()));
     QVERIFY(m_window->windowTitle().endsWith("[*] - " + Title));
     QVERIFY(!m_window->isWindowModified());
 
     choose("south");
-    m_dialogs.answers = {false};
+    m_window.dialogs.answers = {false};
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 1);
-    QVERIFY(m_dialogs.questions[0].text.contains("north"));
-    QVERIFY(m_dialogs.questions[0].text.contains("south"));
+    QCOMPARE(m_window.dialogs.questions.size(), 1);
+    QVERIFY(m_window.dialogs.questions[0].text.contains("north"));
+    QVERIFY(m_window.dialogs.questions[0].text.contains("south"));
     QTest::qWait(50);
     QVERIFY(m_south->receivedBytes().empty()); // nothing was sent
 
-    m_dialogs.answers = {true};
+    m_window.dialogs.answers = {true};
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 2);
-    QCOMPARE(m_dialogs.lastText(), Resource::WriteSuccessful);
+    QCOMPARE(m_window.dialogs.questions.size(), 2);
+    QCOMPARE(m_window.dialogs.lastText(), Resource::WriteSuccessful);
     QCOMPARE(toBytes(m_south->lastWritten()), toBytes(setOf(0x10)));
     QVERIFY(m_window->windowTitle().startsWith("south (sent "));
 
     // Still north's set, whatever went out since: each send to south asks again; sending it
     // back to north asks nothing.
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 3);
+    QCOMPARE(m_window.dialogs.questions.size(), 3);
     QCOMPARE(m_south->writesCompleted(), 2);
     choose("north");
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 3);
+    QCOMPARE(m_window.dialogs.questions.size(), 3);
     QCOMPARE(m_north->writesCompleted(), 1);
 }
 
@@ -207,7 +201,7 @@ void TestFormSource::sendToTheSameStationAsksNothing()
     click("Empfangen_Button");
     offsetX()->setText("123");
     click("Senden_Button");
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_window.dialogs.questions.isEmpty());
     QCOMPARE(m_north->writesCompleted(), 1);
     QVERIFY(!m_window->isWindowModified());
 }
@@ -234,7 +228,7 @@ void TestFormSource::loadedOrTypedSetsAskNothing()
     choose("south");
     click("Senden_Button");
     QCOMPARE(m_south->writesCompleted(), 3);
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_window.dialogs.questions.isEmpty());
 }
 
 void TestFormSource::namesAreShownEscaped_data()
@@ -269,11 +263,12 @@ void TestFormSource::namesAreShownEscaped()
     QVERIFY2(offsetX()->accessibleDescription().contains("differs from " + shown),
              qPrintable(offsetX()->accessibleDescription()));
     // The question before another file replaces the edits names it the same way.
-    m_dialogs.editsAnswers = {WindowDialogs::EditsChoice::Cancel};
+    m_window.dialogs.editsAnswers = {WindowDialogs::EditsChoice::Cancel};
     m_window->loadParameterFile(path(name));
-    QCOMPARE(m_dialogs.editQuestions.size(), 1);
-    QVERIFY2(m_dialogs.editQuestions.first().text.contains("before " + shown + " replaces them"),
-             qPrintable(m_dialogs.editQuestions.first().text));
+    QCOMPARE(m_window.dialogs.editQuestions.size(), 1);
+    QVERIFY2(
+        m_window.dialogs.editQuestions.first().text.contains("before " + shown + " replaces them"),
+        qPrintable(m_window.dialogs.editQuestions.first().text));
     QVERIFY(QFile::remove(path(name)));
 }
 
@@ -305,7 +300,7 @@ void TestFormSource::marksFollowEditsSaveAndLoad()
     QCOMPARE(marked(), QList<QWidget*>{offsetX()});
 
     // Saved: the new file is the source, nothing differs.
-    m_dialogs.fileAnswers = {path("b.NUI")};
+    m_window.dialogs.fileAnswers = {path("b.NUI")};
     child<QAction>("Menu_Speichern")->trigger();
     QCOMPARE(m_window->windowTitle(), "b.NUI[*] - " + Title);
     QVERIFY(!m_window->isWindowModified());
@@ -317,22 +312,22 @@ void TestFormSource::marksFollowEditsSaveAndLoad()
     QCOMPARE(offsetX()->text(), before);
     QCOMPARE(m_window->windowTitle(), "a.NUI[*] - " + Title);
     QVERIFY(marked().isEmpty());
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_window.dialogs.questions.isEmpty());
 }
 
 void TestFormSource::closeGuard()
 {
     // Nothing edited: closes without a word.
     QVERIFY(m_window->close());
-    QVERIFY(m_dialogs.editQuestions.isEmpty());
+    QVERIFY(m_window.dialogs.editQuestions.isEmpty());
 
     // Saved: nothing to lose.
     start();
     offsetX()->setText("77");
-    m_dialogs.fileAnswers = {path("kept.NUI")};
+    m_window.dialogs.fileAnswers = {path("kept.NUI")};
     child<QAction>("Menu_Speichern")->trigger();
     QVERIFY(m_window->close());
-    QVERIFY(m_dialogs.editQuestions.isEmpty());
+    QVERIFY(m_window.dialogs.editQuestions.isEmpty());
 
     // Read, or read, edited and sent: nothing to lose either.
     start();
@@ -345,8 +340,8 @@ void TestFormSource::closeGuard()
     offsetX()->setText("1");
     click("Senden_Button");
     QVERIFY(m_window->close());
-    QVERIFY(m_dialogs.editQuestions.isEmpty());
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_window.dialogs.editQuestions.isEmpty());
+    QVERIFY(m_window.dialogs.questions.isEmpty());
 }
 
 void TestFormSource::editsAskBeforeTheyAreLost_data()
@@ -382,11 +377,11 @@ void TestFormSource::editsAskBeforeTheyAreLost()
     }
     const QString edit = offsetX()->text();
 
-    m_dialogs.editsAnswers = {EditsChoice(answer)};
+    m_window.dialogs.editsAnswers = {EditsChoice(answer)};
     if (edited && EditsChoice(answer) == EditsChoice::Save)
-        m_dialogs.fileAnswers << path("edits.NUI");
+        m_window.dialogs.fileAnswers << path("edits.NUI");
     if (action == "load")
-        m_dialogs.fileAnswers << path("a.NUI");
+        m_window.dialogs.fileAnswers << path("a.NUI");
     QString expected; // what OffsetX_Edit shows once the action has gone on
     bool closed = false;
     if (action == "load") {
@@ -407,10 +402,10 @@ void TestFormSource::editsAskBeforeTheyAreLost()
 
     const bool goesOn = !edited || EditsChoice(answer) != EditsChoice::Cancel;
     // Asked once, only over edits, naming what is at stake; the yes/no questions stay out.
-    QCOMPARE(m_dialogs.editQuestions.size(), edited ? 1 : 0);
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QCOMPARE(m_window.dialogs.editQuestions.size(), edited ? 1 : 0);
+    QVERIFY(m_window.dialogs.questions.isEmpty());
     if (edited)
-        QVERIFY(m_dialogs.editQuestions[0].text.contains("neither sent nor saved"));
+        QVERIFY(m_window.dialogs.editQuestions[0].text.contains("neither sent nor saved"));
     if (action == "close") {
         QCOMPARE(closed, goesOn);
     } else {
@@ -425,8 +420,9 @@ void TestFormSource::editsAskBeforeTheyAreLost()
         std::copy(bytes.begin(), bytes.end(), saved.begin());
         QCOMPARE(offsetOf(saved), QStringLiteral("77"));
     }
-    QCOMPARE(m_dialogs.fileDialogs.size(), int(edited && EditsChoice(answer) == EditsChoice::Save) +
-                                               int(action == "load" && goesOn));
+    QCOMPARE(m_window.dialogs.fileDialogs.size(),
+             int(edited && EditsChoice(answer) == EditsChoice::Save) +
+                 int(action == "load" && goesOn));
 }
 
 void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween_data()
@@ -447,7 +443,7 @@ void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween()
     if (way == "backup") {
         choose("north");
         click("Empfangen_Button");
-        m_dialogs.fileAnswers = {path("north-backup.NUI")};
+        m_window.dialogs.fileAnswers = {path("north-backup.NUI")};
         child<QAction>("Menu_Speichern")->trigger();
         QCOMPARE(m_window->windowTitle(), "north-backup.NUI[*] - " + Title);
         choose("south");
@@ -458,13 +454,13 @@ void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween()
         offsetX()->setText("123");
         click("Senden_Button");
         QCOMPARE(m_north->writesCompleted(), 1);
-        QVERIFY(m_dialogs.questions.isEmpty());
+        QVERIFY(m_window.dialogs.questions.isEmpty());
         choose("south");
         named = QStringList{"north", "south"};
     } else {
         choose("south");
         click("Empfangen_Button");
-        m_dialogs.stationEdits = [this](StationBook& book) {
+        m_window.dialogs.stationEdits = [this](StationBook& book) {
             book.load();
             book.setStations(
                 {{"north", m_north->portName(), "roof"}, {"south", m_north->portName(), {}}});
@@ -477,12 +473,12 @@ void TestFormSource::sendQuestionHoldsWhateverHappenedInBetween()
         named = QStringList{"south (" + southDevice + ")", "south (" + northDevice + ")"};
     }
     const int writesBefore = wrong->writesCompleted();
-    m_dialogs.answers = {false};
+    m_window.dialogs.answers = {false};
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 1);
+    QCOMPARE(m_window.dialogs.questions.size(), 1);
     for (const QString& name : named)
-        QVERIFY2(m_dialogs.questions[0].text.contains(name),
-                 qPrintable(m_dialogs.questions[0].text + " / " + name));
+        QVERIFY2(m_window.dialogs.questions[0].text.contains(name),
+                 qPrintable(m_window.dialogs.questions[0].text + " / " + name));
     QTest::qWait(50);
     QCOMPARE(wrong->writesCompleted(), writesBefore);
 }
@@ -513,7 +509,7 @@ void TestFormSource::lastChoiceComesBackAfterARestart()
     QFETCH(QString, selected);
     choose(chosen);
     const QString port = m_window->comPort().port();
-    m_window.reset();
+    m_window.close();
 
     StationBook book;
     book.load();
@@ -528,10 +524,7 @@ void TestFormSource::lastChoiceComesBackAfterARestart()
     QVERIFY(book.save());
     // Two local ports: today's rules preselect nothing.
     m_ports.names = QStringList{"ttyNUV0", "ttyNUV1"};
-    m_window = std::make_unique<TMain>();
-    m_window->comComboBox()->setPortList(m_ports);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window.open({.port = {}, .ports = &m_ports});
     QTRY_COMPARE(m_window->comComboBox()->count(), int(stations.size()) + 3);
     QCOMPARE(m_window->comComboBox()->currentText(), selected);
     if (!selected.isEmpty()) {
@@ -547,7 +540,7 @@ void TestFormSource::stationsDialogValidatesAndWrites()
     // A broken line in the book is shown, and the rest is there to edit.
     StationBook book;
     QVERIFY(writeFile(book.path(), readFile(book.path()) + "[east\nport=/x\n"));
-    StationsDialog dialog(book, m_dialogs);
+    StationsDialog dialog(book, m_window.dialogs);
     auto* table = ::child<QTableWidget>(dialog, "stationTable");
     auto* problem = ::child<QLabel>(dialog, "problemLabel");
     QCOMPARE(table->rowCount(), 2);
@@ -576,13 +569,13 @@ void TestFormSource::stationsDialogValidatesAndWrites()
     QCOMPARE(written.stations()[1], (Station{"west", "rfc2217://10.2.0.5:4001", {}}));
 
     // Through the window's menu: the selector lists what the dialog saved.
-    m_dialogs.stationEdits = [](StationBook& b) {
+    m_window.dialogs.stationEdits = [](StationBook& b) {
         b.load(); // as the dialog does: the file changed since the window read it
         b.setStations({{"only", "socket://127.0.0.1:4001", {}}});
         return b.save();
     };
     child<QAction>("Menu_Stations")->trigger();
-    QCOMPARE(m_dialogs.stationDialogs, 1);
+    QCOMPARE(m_window.dialogs.stationDialogs, 1);
     QCOMPARE(m_window->comComboBox()->itemText(0), QStringLiteral("only"));
     QCOMPARE(m_window->comComboBox()->count(), 3);
 }

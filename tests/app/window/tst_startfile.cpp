@@ -5,6 +5,7 @@
 #include "SerialPortList.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -53,16 +54,16 @@ private:
     QTemporaryDir m_dir;
     NoPorts m_noPorts;
 
-    std::unique_ptr<TMain> makeWindow(RecordingDialogs& dialogs)
+    // A window offering no port of this machine, not shown yet; its messages say whether they
+    // stood over the shown window.
+    void open(TestWindow& window)
     {
-        auto window = std::make_unique<TMain>();
-        window->comComboBox()->setPortList(m_noPorts);
+        window.open({.port = m_dir.filePath(QStringLiteral("no-nuv-port-here")),
+                     .ports = &m_noPorts,
+                     .show = false});
         window->comComboBox()->fill();
-        window->comPort().setPort(m_dir.filePath(QStringLiteral("no-nuv-port-here")));
         TMain* w = window.get();
-        dialogs.noteAtMessage = [w] { return w->isVisible() ? OverShownWindow : QString(); };
-        window->setDialogs(dialogs);
-        return window;
+        window.dialogs.noteAtMessage = [w] { return w->isVisible() ? OverShownWindow : QString(); };
     }
     // A file in the scratch folder; its path, or empty when it could not be written.
     QString scratchFile(const QString& name, const QByteArray& bytes)
@@ -213,8 +214,9 @@ void TestStartFile::startWithFileLoadsLikeTheMenu()
                                           : scratchFile(QStringLiteral("start.NUI"), content);
     QVERIFY(!path.isEmpty());
 
-    RecordingDialogs dialogs;
-    const auto window = makeWindow(dialogs);
+    TestWindow window;
+    open(window);
+    const RecordingDialogs& dialogs = window.dialogs;
     QCOMPARE(stationFile().size(), 51);
     window->showAndLoad(path);
     QVERIFY(window->isVisible());
@@ -232,8 +234,9 @@ void TestStartFile::startWithFileLoadsLikeTheMenu()
     QCOMPARE(text(*window, "data_interval_Edit"), interval);
 
     // Exactly what "Load parameter set" makes of the same file.
-    RecordingDialogs menuDialogs;
-    const auto menuWindow = makeWindow(menuDialogs);
+    TestWindow menuWindow;
+    open(menuWindow);
+    RecordingDialogs& menuDialogs = menuWindow.dialogs;
     menuWindow->show();
     menuDialogs.fileAnswers << path;
     child<QAction>(*menuWindow, "Parametersatzladen")->trigger();
@@ -270,8 +273,9 @@ void TestStartFile::droppedFileIsLoaded()
     QFETCH(bool, loaded);
 
     const QString path = scratchFile(QStringLiteral("dropped.NUI"), stationFile());
-    RecordingDialogs dialogs;
-    const auto window = makeWindow(dialogs);
+    TestWindow window;
+    open(window);
+    const RecordingDialogs& dialogs = window.dialogs;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QByteArray before = toBytes(window->parameterSet());

@@ -17,6 +17,7 @@
 #include "TestBytes.h"
 #include "TestFiles.h"
 #include "TestSets.h"
+#include "TestWindow.h"
 #include "WidgetLookup.h"
 #include "mainfrm.h"
 
@@ -63,10 +64,9 @@ class TestWindowLogbook : public QObject
 private:
     std::unique_ptr<SimulatedNuv> m_north;
     std::unique_ptr<SimulatedNuv> m_south;
-    std::unique_ptr<TMain> m_window;
     NoPauses m_noPauses;
     NoPorts m_ports;
-    RecordingDialogs m_dialogs;
+    TestWindow m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
 
     template <typename W> W* child(const char* name) { return ::child<W>(*m_window, name); }
@@ -107,19 +107,13 @@ private slots:
         book.setStations({{"north", m_north->portName(), {}}, {"south", m_south->portName(), {}}});
         QVERIFY(book.save());
 
-        m_dialogs = RecordingDialogs();
-        m_window = std::make_unique<TMain>();
-        m_window->comComboBox()->setPortList(m_ports);
-        m_window->setPacer(m_noPauses);
-        m_window->setDialogs(m_dialogs);
-        m_window->setLogbook(logbookPath());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window.open(
+            {.port = {}, .ports = &m_ports, .pacer = &m_noPauses, .logbook = logbookPath()});
         QTRY_COMPARE(m_window->comComboBox()->count(), 3); // and the network entry
     }
     void cleanup()
     {
-        m_window.reset();
+        m_window.close();
         m_north.reset();
         m_south.reset();
         m_dir.reset();
@@ -152,7 +146,7 @@ void TestWindowLogbook::everyTransferAndFileLeavesItsEntry()
     choose("south");
     m_south->setFault(SimulatedNuv::Fault::Silent);
     click("Empfangen_Button");
-    m_dialogs.fileAnswers = {path("a.NUI"), path("a.NUI"), path("none.NUI")};
+    m_window.dialogs.fileAnswers = {path("a.NUI"), path("a.NUI"), path("none.NUI")};
     trigger("Menu_Speichern");
     const ParameterSet saved = m_window->parameterSet();
     trigger("Parametersatzladen");
@@ -187,10 +181,10 @@ void TestWindowLogbook::entriesWaitingWhenTheWindowClosesAreKept()
 {
     choose("north");
     click("Empfangen_Button");
-    m_dialogs.fileAnswers = {path("a.NUI")};
+    m_window.dialogs.fileAnswers = {path("a.NUI")};
     trigger("Menu_Speichern");
     // Closed at once, before the queue had its turn.
-    m_window.reset();
+    m_window.close();
     const Logbook::Entries entries = Logbook(logbookPath()).entries();
     QCOMPARE(entries.records.size(), 2);
     QCOMPARE(entries.records[0].entry.operation, QString(LogOperation::Read));
@@ -201,7 +195,7 @@ void TestWindowLogbook::anEntryHasTheMomentOfTheTransfer()
 {
     // The operator reads the message a while before closing it.
     qint64 answered = 0;
-    m_dialogs.noteAtMessage = [&] {
+    m_window.dialogs.noteAtMessage = [&] {
         answered = QDateTime::currentMSecsSinceEpoch();
         QTest::qSleep(400);
         return QString();
@@ -252,7 +246,8 @@ void TestWindowLogbook::aLogbookItCannotWriteIsSaidOnce()
 
     // Both reads did their work, and said so as always.
     QCOMPARE(toBytes(m_window->parameterSet()), toBytes(setOf(0x20)));
-    QCOMPARE(m_dialogs.texts(), QStringList({Resource::ReadSuccessful, Resource::ReadSuccessful}));
+    QCOMPARE(m_window.dialogs.texts(),
+             QStringList({Resource::ReadSuccessful, Resource::ReadSuccessful}));
     QTest::qWait(50);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith("The logbook " + logbookPath() + " could not be written: "),
@@ -265,7 +260,7 @@ void TestWindowLogbook::aDamagedLogbookIsSetAsideAndSaid()
     QVERIFY(writeFile(logbookPath(), damaged));
     choose("north");
     click("Empfangen_Button");
-    QCOMPARE(m_dialogs.lastText(), Resource::ReadSuccessful);
+    QCOMPARE(m_window.dialogs.lastText(), Resource::ReadSuccessful);
     m_window->logbook().waitUntilRecorded();
     QTRY_VERIFY2(statusBar()->currentMessage().contains("a new logbook was started"),
                  qPrintable(statusBar()->currentMessage()));
@@ -295,13 +290,13 @@ void TestWindowLogbook::historyLoadsASetAsReadFromItsStation()
     QVERIFY(!Logbook(logbookPath()).record(QList<LogEntry>{read, write}).failed());
 
     // The operator picks the older of north's two sets.
-    m_dialogs.historyChoice = [](const QString& station, const Logbook& logbook) {
+    m_window.dialogs.historyChoice = [](const QString& station, const Logbook& logbook) {
         const Logbook::Entries entries = logbook.entries({{station}, std::nullopt});
         return entries.records.size() == 2 ? std::optional(entries.records[0].entry) : std::nullopt;
     };
     choose("north");
     trigger("Menu_History");
-    QCOMPARE(m_dialogs.historyStations, QStringList{"north"});
+    QCOMPARE(m_window.dialogs.historyStations, QStringList{"north"});
     QCOMPARE(toBytes(m_window->parameterSet()), toBytes(setOf(0x60)));
     QCOMPARE(m_window->windowTitle(),
              "north (logbook 2026-03-01 10:00:00 UTC)[*] - " + Resource::Title.toString());
@@ -309,13 +304,13 @@ void TestWindowLogbook::historyLoadsASetAsReadFromItsStation()
 
     // As if read from north: south gets it only on the operator's word.
     choose("south");
-    m_dialogs.answers = {false, true};
+    m_window.dialogs.answers = {false, true};
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 1);
-    QVERIFY(m_dialogs.questions[0].text.contains("read from north"));
+    QCOMPARE(m_window.dialogs.questions.size(), 1);
+    QVERIFY(m_window.dialogs.questions[0].text.contains("read from north"));
     QCOMPARE(m_south->writesCompleted(), 0);
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_window.dialogs.questions.size(), 2);
     QCOMPARE(toBytes(m_south->lastWritten()), toBytes(setOf(0x60)));
 
     // Back to north's own station: no question.
@@ -323,25 +318,25 @@ void TestWindowLogbook::historyLoadsASetAsReadFromItsStation()
     trigger("Menu_History");
     choose("north");
     click("Senden_Button");
-    QCOMPARE(m_dialogs.questions.size(), 2);
+    QCOMPARE(m_window.dialogs.questions.size(), 2);
     QCOMPARE(toBytes(m_north->lastWritten()), toBytes(setOf(0x60)));
 
     // Cancelled: the form stays as it is.
-    m_dialogs.historyChoice = {};
+    m_window.dialogs.historyChoice = {};
     child<QLineEdit>("OffsetX_Edit")->setText("77");
     trigger("Menu_History");
     QCOMPARE(child<QLineEdit>("OffsetX_Edit")->text(), QStringLiteral("77"));
-    QCOMPARE(m_dialogs.historyStations.size(), 3);
+    QCOMPARE(m_window.dialogs.historyStations.size(), 3);
 }
 
 void TestWindowLogbook::historyIsOffDuringATransfer()
 {
     QAction* history = child<QAction>("Menu_History");
-    m_dialogs.noteAtMessage = [history] { return history->isEnabled() ? "on" : "off"; };
+    m_window.dialogs.noteAtMessage = [history] { return history->isEnabled() ? "on" : "off"; };
     choose("north");
     click("Empfangen_Button");
-    QCOMPARE(m_dialogs.messages.size(), 1);
-    QCOMPARE(m_dialogs.messages[0].note, QStringLiteral("off"));
+    QCOMPARE(m_window.dialogs.messages.size(), 1);
+    QCOMPARE(m_window.dialogs.messages[0].note, QStringLiteral("off"));
     QVERIFY(history->isEnabled());
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test program inside a headless Wayland compositor of its own (weston's headless
-# backend), on Qt's Wayland platform. Exits 77, which ctest counts as skipped, when weston is
-# not installed.
+# backend), on Qt's Wayland platform with shared-memory buffers only. Exits 77, which ctest
+# counts as skipped, when weston is not installed.
 #
 #   under_weston.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
@@ -43,6 +43,13 @@ if [ ! -S "$runtime/$socket" ]; then
     exit 1
 fi
 
+# A Widgets window paints into shared-memory buffers whatever the machine has. Without the
+# variable Qt's Wayland client also loads the EGL client buffer integration, and with it the
+# machine's GL driver (Mesa's swrast or a GPU's), only to decide on the title bar; that driver
+# leaves a one-time allocation to LeakSanitizer when it is unloaded at exit, in a library gone
+# by then, which no suppression can name. No integration: the same window, the same buffers
+# on every machine, and no GL driver in the process (Qt then draws no title bar of its own).
 status=0
-XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland "$@" || status=$?
+XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland \
+    QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "$@" || status=$?
 exit "$status"
