@@ -250,7 +250,15 @@ int NetworkTransport::connectTo(const QHostAddress& address, const QDeadlineTime
         error = EAFNOSUPPORT;
         return -1;
     }
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // Out of descriptors (other stations of a fleet hold them): wait for one to come free
+    // rather than fail at once.
+    while (fd < 0 && (errno == EMFILE || errno == ENFILE) && !deadline.hasExpired()) {
+        if (stop && stop())
+            stopped();
+        QThread::msleep(quint64(std::min<qint64>(remaining(deadline), StopPollMs)));
+        fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
     if (fd < 0) {
         error = errno;
         return -1;

@@ -74,6 +74,7 @@ private slots:
     void silentDeviceFarAway();
     void rawPortToAFarTelnetServer();
     void secondAddressOfAName();
+    void everyAddressTriedIsNamed();
 };
 
 void TestWan::pauseHoldsThroughJitterAndLoss_data()
@@ -334,6 +335,35 @@ void TestWan::secondAddressOfAName()
     // The dead address came first and had its own time.
     QVERIFY2(clock.elapsed() >= NetworkTransport::ConnectTimeoutMs,
              qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestWan::everyAddressTriedIsNamed()
+{
+    // Neither address of the name serves the port: the failure says what each said.
+    WanLink link(20, 0, 0);
+    if (!link.up())
+        QSKIP(qPrintable(QStringLiteral("no far network here: ") + link.problem()));
+    const QByteArray hosts = WanLink::deadAddress().toLatin1() + " nuv-far.test\n" +
+                             WanLink::farAddress().toLatin1() + " nuv-far.test\n";
+    QString failure;
+    QVERIFY(link.runNear(
+        [&] {
+            ComPort port;
+            SetUpNuvLink(port);
+            port.setPort(
+                QStringLiteral("socket://nuv-far.test:%1").arg(SerialServerProcess::freePort()));
+            try {
+                port.setConnected(true);
+            } catch (const EComPort& e) {
+                failure = e.text();
+            }
+        },
+        hosts));
+    const QString first = failure.section(u'\n', 0, 0);
+    QVERIFY2(first.startsWith(EComPort::OpenFailed.toString()), qPrintable(failure));
+    QVERIFY2(first.contains(WanLink::deadAddress() + QStringLiteral(": no answer within 3 s")),
+             qPrintable(first));
+    QVERIFY2(first.contains(WanLink::farAddress() + QStringLiteral(": ")), qPrintable(first));
 }
 
 QTEST_GUILESS_MAIN(TestWan)
