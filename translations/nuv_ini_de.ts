@@ -4,10 +4,6 @@
 <context>
     <name>ClockOperations</name>
     <message>
-        <source>Time set to %1</source>
-        <translation>Uhrzeit gestellt auf %1</translation>
-    </message>
-    <message>
         <source>Date set to %1</source>
         <translation>Datum gestellt auf %1</translation>
     </message>
@@ -26,6 +22,29 @@ Set the clock of %2 from this PC anyway?</source>
 Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
 
 Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
+    </message>
+    <message>
+        <source>Time set to %1 UTC</source>
+        <translation>Uhrzeit auf %1 UTC gesetzt</translation>
+    </message>
+</context>
+<context>
+    <name>ClockPickers</name>
+    <message>
+        <source>Following this PC&apos;s UTC clock</source>
+        <translation>Folgt der UTC-Uhr dieses PCs</translation>
+    </message>
+    <message>
+        <source>Time as you set it</source>
+        <translation>Uhrzeit wie von Ihnen gesetzt</translation>
+    </message>
+    <message>
+        <source>Date as you set it</source>
+        <translation>Datum wie von Ihnen gesetzt</translation>
+    </message>
+    <message>
+        <source>Date and time as you set them</source>
+        <translation>Datum und Uhrzeit wie von Ihnen gesetzt</translation>
     </message>
 </context>
 <context>
@@ -1783,6 +1802,18 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Following this PC&apos;s UTC clock</source>
+        <translation>Folgt der UTC-Uhr dieses PCs</translation>
+    </message>
+    <message>
+        <source>N&amp;ow</source>
+        <translation>&amp;Jetzt</translation>
+    </message>
+    <message>
+        <source>Let the date and time follow this PC&apos;s UTC clock again (Ctrl+Space in a picker)</source>
+        <translation>Datum und Uhrzeit wieder der UTC-Uhr dieses PCs folgen lassen (Strg+Leertaste in einem Auswahlfeld)</translation>
     </message>
 </context>
 </TS>

@@ -283,7 +283,7 @@ void TestGerman::windowAndAboutBoxAreGerman()
     for (const QPushButton* button : window.findChildren<QPushButton*>())
         if (button->window() == &window)
             letters << QKeySequence::mnemonic(button->text()).toString();
-    QCOMPARE(letters.size(), 3 + 7);
+    QCOMPARE(letters.size(), 3 + 8);
     QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(u' ')));
     QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 }
