@@ -5,9 +5,11 @@
 #include <QAccessible>
 
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cstdlib>
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
@@ -17,17 +19,59 @@ Gauge::Gauge(QWidget* parent) : QWidget(parent)
 
 void Gauge::setProgress(int value)
 {
+    // Transfers run beside the event loop, so the change is painted with the next frame;
+    // several changes within one frame cost one paint.
+    if (take(value))
+        update();
+}
+
+void Gauge::setProgressNow(int value)
+{
+    const int before = m_progress;
+    if (!take(value))
+        return;
+    if (!isVisible()) {
+        update();
+        return;
+    }
+    // Only what changed: the stretch of bar between the two values and the text.
+    const QRect inner = innerRect();
+    const int from = filledWidth(inner, before);
+    const int to = filledWidth(inner, m_progress);
+    QRegion changed(inner.left() + std::min(from, to), inner.top(), std::abs(to - from) + 1,
+                    inner.height());
+    changed += textRect(inner);
+    repaint(changed);
+}
+
+QRect Gauge::innerRect() const
+{
+    return rect().adjusted(1, 1, -1, -1);
+}
+
+int Gauge::filledWidth(const QRect& inner, int progress)
+{
+    return inner.width() * progress / Maximum;
+}
+
+QRect Gauge::textRect(const QRect& inner) const
+{
+    // Room for the widest text, "100%", centred as paintEvent draws it.
+    const QRect text = fontMetrics().boundingRect(inner, Qt::AlignCenter, QStringLiteral("100%"));
+    return text.adjusted(-2, -1, 2, 1) & inner;
+}
+
+bool Gauge::take(int value)
+{
     const int clamped = std::clamp(value, Minimum, Maximum);
     if (clamped == m_progress)
-        return;
+        return false;
     m_progress = clamped;
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent change(this, m_progress);
         QAccessible::updateAccessibility(&change);
     }
-    // Transfers run beside the event loop, so the change is painted with the next frame;
-    // several changes within one frame cost one paint.
-    update();
+    return true;
 }
 
 QString Gauge::percentText() const
@@ -52,9 +96,9 @@ void Gauge::paintEvent(QPaintEvent*)
     painter.drawLine(outer.bottomLeft(), outer.bottomRight());
     painter.drawLine(outer.topRight(), outer.bottomRight());
 
-    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    const QRect inner = innerRect();
     painter.fillRect(inner, Qt::white);
-    const int filled = inner.width() * m_progress / Maximum;
+    const int filled = filledWidth(inner, m_progress);
     const QRect bar(inner.left(), inner.top(), filled, inner.height());
     painter.fillRect(bar, Qt::blue);
 

@@ -19,6 +19,9 @@ public:
     int progress() const { return m_progress; }
     // Values outside 0..100 are clamped.
     void setProgress(int value);
+    // The same, painted at once when the percentage changes: for a value that comes from a
+    // transfer's thread, so its paint costs no second pass of the event loop.
+    void setProgressNow(int value);
 
     // What the middle of the gauge shows, e.g. "25%".
     QString percentText() const;
@@ -29,5 +32,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes a new value; true when the percentage changed.
+    bool take(int value);
+    QRect innerRect() const;
+    static int filledWidth(const QRect& inner, int progress);
+    // Where the percentage is drawn, whatever its value.
+    QRect textRect(const QRect& inner) const;
+
     int m_progress = Minimum;
 };

@@ -111,7 +111,8 @@ void TMain::setUpTransfer()
         *m_ui->StatusBar1,
         WindowActions::buttonsOff(*m_ui),
         WindowActions::actionsOff(*m_ui),
-        [this](int value) { setGauge(value); },
+        // Values from the transfer's thread, each handed over once: painted at once.
+        [this](int value) { m_ui->COM_ProgressBar->setProgressNow(value); },
         [this] { ParameterSetToForm(); },
         [this] { FormToParameterSet(); },
         [this](const QString& caption, const QString& text, bool errorIcon) {

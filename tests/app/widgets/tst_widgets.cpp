@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSpinBox>
@@ -104,6 +105,7 @@ private slots:
     void gaugeText_data();
     void gaugeText();
     void gaugePaintsOnlyWhenTheValueChanges();
+    void gaugeFromATransferPaintsAtOnceWhatChanged();
     void gaugeFillsBlueOnWhite();
 
     void spinStep_data();
@@ -263,6 +265,36 @@ void TestWidgets::gaugePaintsOnlyWhenTheValueChanges()
     gauge.setProgress(-1);
     gauge.setProgress(0); // clamped to the same 0: one paint at most
     QTRY_COMPARE(counter.count, 2);
+}
+
+void TestWidgets::gaugeFromATransferPaintsAtOnceWhatChanged()
+{
+    Gauge gauge;
+    gauge.resize(121, 25);
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+
+    // Painted inside the call, without a pass of the event loop; the same value again: none.
+    gauge.setProgressNow(1);
+    QCOMPARE(counter.count, 1);
+    gauge.setProgressNow(1);
+    QCOMPARE(counter.count, 1);
+
+    // Only the changed part is painted each time; what the screen has in the end is the
+    // whole gauge at its value, as a fresh paint draws it.
+    for (int value = 2; value <= 100; value += 3)
+        gauge.setProgressNow(value);
+    gauge.setProgressNow(20); // back down, as a new transfer starts lower
+    gauge.setProgressNow(21); // a step far from the text, which changes all the same
+    QCOMPARE(counter.count, 1 + 33 + 2);
+    const QImage shown =
+        gauge.screen()->grabWindow(gauge.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY(shown == fresh);
 }
 
 void TestWidgets::gaugeFillsBlueOnWhite()
