@@ -755,10 +755,6 @@ Befehle:
         <translation>Datum und Uhrzeit gesetzt auf %1</translation>
     </message>
     <message>
-        <source>list the station book: name, port and note, one station a line</source>
-        <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
-    </message>
-    <message>
         <source>set: convert values as the window&apos;s fields do, keeping the low bits, instead of refusing what a field does not take.</source>
         <translation>set: Werte wie die Felder des Fensters umwandeln und die niederwertigen Bits behalten, statt abzulehnen, was ein Feld nicht nimmt.</translation>
     </message>
@@ -925,6 +921,14 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>-o - takes the 51 bytes of one station: several stations go into the logbook, or into a folder with -o DIR</source>
         <translation>-o - nimmt die 51 Bytes einer Station: mehrere Stationen gehen ins Logbuch oder mit -o DIR in einen Ordner</translation>
+    </message>
+    <message>
+        <source>stations add: the station&apos;s note.</source>
+        <translation>stations add: die Notiz der Station.</translation>
+    </message>
+    <message>
+        <source>list the station book: name, port and note, one station a line; add a station, remove one or rename one (a name with spaces in quotes: &quot;Nord Hütte&quot;)</source>
+        <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile; eine Station hinzufügen, entfernen oder umbenennen (ein Name mit Leerzeichen in Anführungszeichen: &quot;Nord Hütte&quot;)</translation>
     </message>
 </context>
 <context>
@@ -1327,16 +1331,8 @@ Feldnamen und Werte: man nuvctl.
         <translation>der Name einer Station hat höchstens 40 Zeichen</translation>
     </message>
     <message>
-        <source>station &quot;%1&quot; needs a port</source>
-        <translation>Station &quot;%1&quot; braucht einen Port</translation>
-    </message>
-    <message>
         <source>a port or note is one line</source>
         <translation>ein Port oder eine Notiz ist eine Zeile</translation>
-    </message>
-    <message>
-        <source>there is a station &quot;%1&quot; already</source>
-        <translation>es gibt schon eine Station &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1: %2; it is left alone and no station is read</source>
@@ -1379,12 +1375,47 @@ Feldnamen und Werte: man nuvctl.
         <translation>keine Station und kein Port namens &apos;%1&apos; (die Stationen stehen in %2; %3)</translation>
     </message>
     <message>
-        <source>a station&apos;s name takes letters, digits, - _ and . (not first), not &quot;%1&quot;</source>
-        <translation>der Name einer Station besteht aus Buchstaben, Ziffern, - _ und . (nicht zuerst), nicht &quot;%1&quot;</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; would be taken for a station&apos;s name: %2</source>
         <translation>&quot;%1&quot; würde für den Namen einer Station gehalten: %2</translation>
+    </message>
+    <message>
+        <source>a station&apos;s name takes letters, digits, single spaces, - _ and . (not first), not “%1”</source>
+        <translation>der Name einer Station besteht aus Buchstaben, Ziffern, einzelnen Leerzeichen, - _ und . (nicht zuerst), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>station “%1” needs a port</source>
+        <translation>Station „%1“ braucht einen Port</translation>
+    </message>
+    <message>
+        <source>there is a station “%1” already</source>
+        <translation>es gibt schon eine Station „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>StationsCommand</name>
+    <message>
+        <source>--note goes with stations add</source>
+        <translation>--note gehört zu stations add</translation>
+    </message>
+    <message>
+        <source>usage: nuvctl stations add NAME PORT [--note TEXT] | remove NAME | rename OLD NEW (a name with spaces in quotes)</source>
+        <translation>Aufruf: nuvctl stations add NAME PORT [--note TEXT] | remove NAME | rename ALT NEU (ein Name mit Leerzeichen in Anführungszeichen)</translation>
+    </message>
+    <message>
+        <source>unknown stations command &apos;%1&apos;: add, remove or rename</source>
+        <translation>unbekannter stations-Befehl &apos;%1&apos;: add, remove oder rename</translation>
+    </message>
+    <message>
+        <source>the station book could not be saved: %1</source>
+        <translation>das Stationsbuch konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>the station book %1 kept changing while it was being saved; nothing was saved</source>
+        <translation>das Stationsbuch %1 änderte sich immer wieder, während es gespeichert wurde; nichts wurde gespeichert</translation>
+    </message>
+    <message>
+        <source>the station book has no station “%1” (%2)</source>
+        <translation>das Stationsbuch hat keine Station „%1“ (%2)</translation>
     </message>
 </context>
 <context>

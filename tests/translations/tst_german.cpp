@@ -224,7 +224,7 @@ void TestGerman::initTestCase()
     const QByteArray book =
         "[north]\nport=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ9Q1-"
         "if00-port0\nnote=Dach der H\xc3\xbctte, Schl\xc3\xbcssel im B\xc3\xbcro\n"
-        "[spare unit]\nport=/dev/ttyNUV1\n";
+        "[spare  unit]\nport=/dev/ttyNUV1\n";
     {
         QDir().mkpath(m_folder.filePath(QStringLiteral("config/NUV_Ini")));
         QFile file(m_folder.filePath(QStringLiteral("config/NUV_Ini/stations.ini")));

@@ -169,7 +169,7 @@ void TestStationsDialog::aSaveWithoutEditsKeepsTheBookByteForByte()
         // What it cannot show is named, and said to stay.
         const QString problem = problemOf(dialog);
         QVERIFY2(problem.contains("kept in the file as written") &&
-                     problem.contains("stations.ini:14: ") && problem.contains("spare unit") &&
+                     problem.contains("stations.ini:14: ") && problem.contains("spare  unit") &&
                      problem.contains("stations.ini:17: ") && problem.contains("\"backup\"") &&
                      problem.contains("stations.ini:13: ") && problem.contains("stations.ini:6: "),
                  qPrintable(problem));
