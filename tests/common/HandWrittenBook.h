@@ -7,7 +7,8 @@
 #include <QList>
 
 // A book as a person writes it: comments, blank lines, unknown keys, ; \ and quotes in
-// values, a line that cannot be read, a station whose name is none (two spaces in a row) and one without a port.
+// values, a line that cannot be read, a station whose name is none (two spaces in a row) and one
+// without a port.
 inline QByteArray handWritten(const QByteArray& end)
 {
     const QList<QByteArray> lines{
