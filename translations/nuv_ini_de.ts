@@ -484,6 +484,14 @@ Ihn an %2 senden?</translation>
         <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
         <translation>&quot;%1&quot; ist weder ein Hostname noch eine IPv4- oder IPv6-Adresse.</translation>
     </message>
+    <message>
+        <source>The station book was changed meanwhile; press OK again to add the station to it as it is now.</source>
+        <translation>Das Stationsbuch wurde inzwischen geändert; drücken Sie noch einmal OK, um die Station in das Buch aufzunehmen, wie es jetzt ist.</translation>
+    </message>
+    <message>
+        <source>The station could not be added to the book: %1</source>
+        <translation>Die Station konnte nicht in das Buch aufgenommen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>NetworkPortForm</name>
@@ -518,6 +526,18 @@ Ihn an %2 senden?</translation>
     <message>
         <source>Ra&amp;w TCP (the server sets the line)</source>
         <translation>Rohes &amp;TCP (der Server stellt die Leitung ein)</translation>
+    </message>
+    <message>
+        <source>Add to the station &amp;book as:</source>
+        <translation>Ins Stations&amp;buch aufnehmen als:</translation>
+    </message>
+    <message>
+        <source>Station name</source>
+        <translation>Stationsname</translation>
+    </message>
+    <message>
+        <source>the station&apos;s name</source>
+        <translation>der Name der Station</translation>
     </message>
 </context>
 <context>
@@ -1392,6 +1412,13 @@ Feldnamen und Werte: man nuvctl.
     </message>
 </context>
 <context>
+    <name>StationTableDelegate</name>
+    <message>
+        <source>Network port…</source>
+        <translation>Netzwerkport…</translation>
+    </message>
+</context>
+<context>
     <name>StationsCommand</name>
     <message>
         <source>--note goes with stations add</source>
@@ -1423,10 +1450,6 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>Stations</source>
         <translation>Stationen</translation>
-    </message>
-    <message>
-        <source>A name for each NUV&apos;s port: a device, a path, socket://HOST:PORT or rfc2217://HOST:PORT. The window and nuvctl share these stations.</source>
-        <translation>Ein Name für den Port jedes NUV: ein Gerät, ein Pfad, socket://HOST:PORT oder rfc2217://HOST:PORT. Das Fenster und nuvctl teilen sich diese Stationen.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1477,6 +1500,10 @@ Neu lesen? Ihre Änderungen bleiben erhalten und werden darüber gezeigt; gespei
     <message>
         <source>The book was read again: your changes are shown on top of what it holds now. Save saves them.</source>
         <translation>Das Buch wurde neu gelesen: Ihre Änderungen werden über seinem jetzigen Inhalt gezeigt. Speichern speichert sie.</translation>
+    </message>
+    <message>
+        <source>A name for each NUV&apos;s port: a device, a path, %1 or %2. The window and nuvctl share these stations.</source>
+        <translation>Ein Name für den Port jedes NUV: ein Gerät, ein Pfad, %1 oder %2. Das Fenster und nuvctl teilen sich diese Stationen.</translation>
     </message>
 </context>
 <context>

@@ -77,14 +77,23 @@ WindowDialogs::EditsChoice SystemDialogs::askAboutEdits(const QString& caption, 
 bool SystemDialogs::editStations(StationBook& book)
 {
     StationsDialog dialog(book, *this, &m_window);
-    return dialog.exec() == QDialog::Accepted;
+    m_editingStations = true;
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    m_editingStations = false;
+    return saved;
 }
 
 QString SystemDialogs::askNetworkPort(const QString& current)
 {
-    NetworkPortDialog dialog(&m_window);
+    m_addedStation.clear();
+    NetworkPortDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                               : &m_window);
     dialog.setPortName(current);
-    return dialog.exec() == QDialog::Accepted ? dialog.portName() : QString();
+    dialog.offerStationBook(!m_editingStations);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    m_addedStation = dialog.addedStation();
+    return dialog.portName();
 }
 
 TAboutDlg& SystemDialogs::aboutBox()

@@ -20,6 +20,7 @@ public:
     EditsChoice askAboutEdits(const QString& caption, const QString& text) override;
     bool editStations(StationBook& book) override;
     QString askNetworkPort(const QString& current) override;
+    QString addedStation() const override { return m_addedStation; }
     void about() override;
     std::optional<LogEntry> history(const QString& station, const Logbook& logbook) override;
 
@@ -30,4 +31,7 @@ public:
 private:
     QWidget& m_window;
     QPointer<TAboutDlg> m_about;
+    QString m_addedStation;
+    // The Stations dialog is open: a network port asked for there goes into the book anyway.
+    bool m_editingStations = false;
 };

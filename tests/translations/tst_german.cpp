@@ -38,6 +38,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextStream>
 
 namespace {
@@ -333,6 +334,13 @@ void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     QVERIFY2(german.value(QStringLiteral("problemLabel")).startsWith(QStringLiteral("Hier nicht")),
              qPrintable(german.value(QStringLiteral("problemLabel"))));
+    // The intro breaks nowhere inside a form of a network port.
+    const QString intro = german.value(QStringLiteral("introLabel"));
+    QVERIFY2(intro.contains(QStringLiteral("oder rfc2217://\u2060HOST:PORT")), qPrintable(intro));
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, intro);
+    const qsizetype form = intro.indexOf(QStringLiteral("rfc2217:"));
+    lines.setPosition(int(form));
+    QVERIFY(lines.toNextBoundary() >= form + QStringLiteral("rfc2217://\u2060HOST:PORT").size());
 
     // Every column in view, each wide enough for its heading.
     const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("stationTable"));
