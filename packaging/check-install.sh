@@ -32,6 +32,7 @@ for f in bin/nuv_ini \
          share/man/man1/nuv_ini.1 \
          share/doc/nuv-ini/copyright \
          share/nuv-ini/help/nuv_ini_help.html \
+         share/nuv-ini/help/nuv_ini_help_de.html \
          lib/systemd/user/nuvctl-backup.service \
          lib/systemd/user/nuvctl-backup.timer; do
     [ -e "$prefix/$f" ] || fail "missing after install: $f"

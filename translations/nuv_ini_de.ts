@@ -1293,6 +1293,10 @@ Feldnamen und Werte: man nuvctl.
         <source>Clock setting stopped before anything was sent; the NUV is unchanged.</source>
         <translation>Stellen der Uhr abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
     </message>
+    <message>
+        <source>nuv_ini_help.html</source>
+        <translation>nuv_ini_help_de.html</translation>
+    </message>
 </context>
 <context>
     <name>SetReference</name>

@@ -77,6 +77,7 @@ WindowDialogs::EditsChoice SystemDialogs::askAboutEdits(const QString& caption, 
 bool SystemDialogs::editStations(StationBook& book)
 {
     StationsDialog dialog(book, *this, &m_window);
+    m_helpKey.watch(dialog, Resource::HelpStations);
     m_editingStations = true;
     const bool saved = dialog.exec() == QDialog::Accepted;
     m_editingStations = false;
@@ -88,6 +89,7 @@ QString SystemDialogs::askNetworkPort(const QString& current)
     m_addedStation.clear();
     NetworkPortDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                : &m_window);
+    m_helpKey.watch(dialog, Resource::HelpNetworkPort);
     dialog.setPortName(current);
     dialog.offerStationBook(!m_editingStations);
     if (dialog.exec() != QDialog::Accepted)
@@ -102,6 +104,7 @@ TAboutDlg& SystemDialogs::aboutBox()
         // A child of the window only for stacking; it lives as long as the window.
         m_about = new TAboutDlg(&m_window);
         m_about->hide();
+        m_helpKey.watch(*m_about, Resource::HelpProgramContents);
     }
     return *m_about;
 }
@@ -114,6 +117,7 @@ void SystemDialogs::about()
 std::optional<LogEntry> SystemDialogs::history(const QString& station, const Logbook& logbook)
 {
     HistoryDialog dialog(station, logbook, &m_window);
+    m_helpKey.watch(dialog, Resource::HelpHistory);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosen();

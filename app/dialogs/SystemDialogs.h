@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DialogHelpKey.h"
 #include "WindowDialogs.h"
 
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 class TAboutDlg;
@@ -28,8 +30,16 @@ public:
     // program makes it right after the window's first frame, so it opens at once).
     TAboutDlg& aboutBox();
 
+    // What F1 in one of these dialogs opens: the help at a keyword's section (the window's).
+    void setHelp(std::function<void(const QString& keyword)> help) { m_onHelp = std::move(help); }
+
 private:
     QWidget& m_window;
+    std::function<void(const QString&)> m_onHelp;
+    DialogHelpKey m_helpKey{[this](const QString& keyword) {
+        if (m_onHelp)
+            m_onHelp(keyword);
+    }};
     QPointer<TAboutDlg> m_about;
     QString m_addedStation;
     // The Stations dialog is open: a network port asked for there goes into the book anyway.

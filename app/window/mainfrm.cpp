@@ -59,7 +59,11 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_focusHint =
         std::make_unique<FocusHint>(*this, *m_ui->StatusBar1, [this] { return transferRunning(); });
 
-    m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    // The help in the language of the window's texts, else the English one.
+    m_helpFile = HelpFile::locate(Resource::HelpFileOfLanguage.toString());
+    if (m_helpFile.isEmpty())
+        m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    m_systemDialogs.setHelp([this](const QString& keyword) { showHelp(keyword); });
     setUpTransfer();
 
     // The window takes the size its layouts ask for at the desktop's font, and keeps it.

@@ -11,6 +11,8 @@
 #include "Pacer.h"
 #include "ParameterFile.h"
 #include "RecordingDialogs.h"
+#include "Resource.h"
+#include "Resource.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
 #include "StationsDialog.h"
@@ -26,6 +28,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -191,6 +194,7 @@ private slots:
     void germanTextsFitTheirControls();
     void stationsDialogIsGermanWithEveryColumnShown();
     void historyDialogIsGerman();
+    void theHelpIsGerman();
     void nuvctlSpeaksGerman();
     void programsLoadTheCatalogueOfTheLocale_data();
     void programsLoadTheCatalogueOfTheLocale();
@@ -358,6 +362,21 @@ void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
                                 .arg(needed)
                                 .arg(table->viewport()->width())));
     }
+}
+
+void TestGerman::theHelpIsGerman()
+{
+    // The catalogue names the German document, and the build puts it beside the program,
+    // where the window looks for it first.
+    QCOMPARE(Resource::HelpFileOfLanguage.toString(), QStringLiteral("nuv_ini_help_de.html"));
+    const QString beside = QFileInfo(QStringLiteral(NUV_INI_PROGRAM))
+                               .dir()
+                               .filePath(Resource::HelpFileOfLanguage.toString());
+    QFile file(beside);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(beside));
+    const QByteArray html = file.readAll();
+    QVERIFY(html.contains("<html lang=\"de\">"));
+    QVERIFY(html.contains("id=\"nuv-ini-stationen\""));
 }
 
 void TestGerman::historyDialogIsGerman()

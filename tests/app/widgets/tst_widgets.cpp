@@ -2,6 +2,7 @@
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
+#include "Resource.h"
 #include "SpinEdit.h"
 #include "WaitCursor.h"
 #include "WindowStyle.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -594,10 +596,6 @@ void TestWidgets::helpAnchors()
 
 void TestWidgets::helpDocumentHasEveryKeyword()
 {
-    QFile file(QStringLiteral(NUV_HELP_FILE));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(file.readAll());
-
     TMain window;
     QStringList keywords{QStringLiteral("NUV_Ini"), QStringLiteral("NUV")};
     for (const QWidget* control : window.findChildren<QWidget*>()) {
@@ -607,10 +605,29 @@ void TestWidgets::helpDocumentHasEveryKeyword()
     }
     keywords.removeDuplicates();
     QCOMPARE(keywords.size(), 11); // 9 field keywords and the two contents
-    for (const QString& keyword : keywords) {
-        const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
-        QVERIFY2(html.count(id) == 1, qPrintable(keyword));
+    // F1 in every dialog, and the sections of what no control asks for.
+    keywords << Resource::DialogHelpKeywords << Resource::HelpLogbook << Resource::HelpTeamLogbook
+             << Resource::HelpDrift;
+    keywords.removeDuplicates();
+
+    // Every section in each language's document, and no section in one that the other lacks.
+    QStringList ids[2];
+    int language = 0;
+    for (const char* path : {NUV_HELP_FILE, NUV_HELP_FILE_DE}) {
+        QFile file(QString::fromUtf8(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (const QString& keyword : std::as_const(keywords)) {
+            const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
+            QVERIFY2(html.count(id) == 1,
+                     qPrintable(keyword + QStringLiteral(" in ") + QString::fromUtf8(path)));
+        }
+        static const QRegularExpression anyId(QStringLiteral("id=\"([^\"]+)\""));
+        for (auto match = anyId.globalMatch(html); match.hasNext();)
+            ids[language] << match.next().captured(1);
+        ++language;
     }
+    QCOMPARE(ids[1], ids[0]);
 }
 
 void TestWidgets::helpLookedForBesideAndBelowTheProgram()
