@@ -12,7 +12,6 @@
 #include "ParameterFile.h"
 #include "RecordingDialogs.h"
 #include "Resource.h"
-#include "Resource.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
 #include "StationsDialog.h"
