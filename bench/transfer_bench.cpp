@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -104,6 +105,9 @@ int main(int argc, char* argv[])
     device.setParameterSet(deviceSet);
 
     TMain window;
+    // Each transfer is recorded as in the program, into a logbook of the run's own.
+    QTemporaryDir logbookFolder;
+    window.setLogbook(logbookFolder.filePath(QStringLiteral("logbook.sqlite")));
     window.comPort().setPort(device.portName());
     RecordingDialogs dialogs;
     window.setDialogs(dialogs);
