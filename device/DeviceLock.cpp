@@ -152,13 +152,21 @@ bool DeviceLock::heldByLiveProgram(const QString& path)
     // The first word is the holder's process id (Qt's, the uucp and lockdev convention); an
     // id of 4 bytes in binary is the older UUCP form. A file without one was left by a program
     // that died while writing it. A running holder keeps its lock however long it has held it.
+    // A text never holds a byte other than digits, letters and blanks; an id of 4 bytes
+    // always does (its highest byte is 0), so the two cannot be taken for each other.
+    const QByteArray content(text, got);
+    const bool binary = got == 4 && std::any_of(content.begin(), content.end(), [](char c) {
+                            return c == '\0' || static_cast<unsigned char>(c) < 0x09;
+                        });
     bool ok = false;
-    qint64 pid = QByteArray(text, got).simplified().split(' ').value(0).toLongLong(&ok);
-    if (!ok && got == 4) {
-        std::int32_t binary = 0;
-        std::memcpy(&binary, text, sizeof binary);
-        pid = binary;
+    qint64 pid = 0;
+    if (binary) {
+        std::int32_t id = 0;
+        std::memcpy(&id, text, sizeof id);
+        pid = id;
         ok = true;
+    } else {
+        pid = content.simplified().split(' ').value(0).toLongLong(&ok);
     }
     if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
         return true;

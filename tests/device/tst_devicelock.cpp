@@ -291,8 +291,8 @@ void TestDeviceLock::foreignLockFormats()
         content.remove(0, 7);
     content.replace("%LIVE%", pidText(other.processId()));
     content.replace("%ENDED%", pidText(endedProcess()));
-    if (content.size() == 4)
-        QVERIFY(!QByteArray(content).simplified().toLongLong()); // not readable as text
+    if (content.size() == 4) // below 2^24, as every process id: a 0 byte at the top
+        QVERIFY(content.contains('\0'));
 
     const QString device = DeviceLock::deviceOf(sim.portName());
     const QString name = file == u"name" ? OpenFailureAdvice::lockFileName(device)

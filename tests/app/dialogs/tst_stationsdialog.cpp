@@ -112,6 +112,7 @@ private slots:
     void portsComeFromTheMachineOrTheNetworkPortQuestion();
     void theIntroKeepsEachPortFormWhole();
     void theNetworkPortDialogAddsToTheBook();
+    void aStationAddedWithItsNetworkPortIsChosen();
     void theWindowGoesOnWhenAConfigurationFileIsNoFile_data();
     void theWindowGoesOnWhenAConfigurationFileIsNoFile();
 
@@ -487,6 +488,37 @@ void TestStationsDialog::theNetworkPortDialogAddsToTheBook()
     inTheBook.offerStationBook(false);
     inTheBook.show();
     QVERIFY(!child<QCheckBox>(inTheBook, "AddToBook_CheckBox")->isVisible());
+}
+
+void TestStationsDialog::aStationAddedWithItsNetworkPortIsChosen()
+{
+    // The operator answers the selector's network port question with "Add to the station
+    // book as" ticked: the book holds the station now, and the selector chooses it by name.
+    struct AddingDialogs : RecordingDialogs
+    {
+        QString added;
+        QString addedStation() const override { return added; }
+    };
+    QVERIFY(writeFile(configPath("stations.ini"), "[north]\nport=/dev/ttyNUV0\n"));
+    AddingDialogs dialogs;
+    startWindow();
+    m_window->setDialogs(dialogs);
+    ComComboBox* box = m_window->comComboBox();
+    QTRY_COMPARE(box->itemText(0), QStringLiteral("north")); // the book, after the first frame
+    const QString port = QStringLiteral("rfc2217://10.2.0.5:4001");
+    dialogs.networkPortAnswers = {port};
+    dialogs.added = QStringLiteral("Nord H\u00FCtte");
+    QVERIFY(writeFile(configPath("stations.ini"),
+                      "[north]\nport=/dev/ttyNUV0\n[Nord Hütte]\nport=" + port.toUtf8() + "\n"));
+    emit box->activated(box->count() - 1);
+    QTRY_COMPARE(dialogs.networkPortQuestions.size(), 1);
+    QCOMPARE(box->currentStation(), QStringLiteral("Nord H\u00FCtte"));
+    QCOMPARE(box->currentText(), QStringLiteral("Nord H\u00FCtte"));
+    QCOMPARE(m_window->comPort().port(), port);
+    QCOMPARE(m_window->target(), QStringLiteral("Nord H\u00FCtte"));
+    // Listed once, under its name.
+    QCOMPARE(box->findText(port), -1);
+    m_window->setDialogs(m_dialogs);
 }
 
 void TestStationsDialog::theWindowGoesOnWhenAConfigurationFileIsNoFile_data()
