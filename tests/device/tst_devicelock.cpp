@@ -281,18 +281,21 @@ void TestDeviceLock::foreignLockFormats()
     QProcess other;
     other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     QVERIFY(other.waitForStarted());
-    const auto pidText = [&](qint64 pid) {
-        if (!content.startsWith("binary "))
+    const bool binary = content.startsWith("binary ");
+    const auto pidText = [binary](qint64 pid) {
+        if (!binary)
             return QByteArray::number(pid);
-        const std::int32_t binary = std::int32_t(pid);
-        return QByteArray(reinterpret_cast<const char*>(&binary), sizeof binary);
+        const std::int32_t id = std::int32_t(pid);
+        return QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
     };
-    if (content.startsWith("binary "))
+    if (binary)
         content.remove(0, 7);
     content.replace("%LIVE%", pidText(other.processId()));
     content.replace("%ENDED%", pidText(endedProcess()));
-    if (content.size() == 4) // below 2^24, as every process id: a 0 byte at the top
+    if (binary) { // below 2^24, as every process id: a 0 byte at the top
+        QCOMPARE(content.size(), 4);
         QVERIFY(content.contains('\0'));
+    }
 
     const QString device = DeviceLock::deviceOf(sim.portName());
     const QString name = file == u"name" ? OpenFailureAdvice::lockFileName(device)
