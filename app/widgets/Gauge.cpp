@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 
+#include <QEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -57,8 +58,27 @@ int Gauge::filledWidth(const QRect& inner, int progress)
 QRect Gauge::textRect(const QRect& inner) const
 {
     // Room for the widest text, "100%", centred as paintEvent draws it.
-    const QRect text = fontMetrics().boundingRect(inner, Qt::AlignCenter, QStringLiteral("100%"));
-    return text.adjusted(-2, -1, 2, 1) & inner;
+    if (!m_textRoom.isValid()) {
+        const QRect text =
+            fontMetrics().boundingRect(inner, Qt::AlignCenter, QStringLiteral("100%"));
+        m_textRoom = text.adjusted(-2, -1, 2, 1) & inner;
+    }
+    return m_textRoom;
+}
+
+void Gauge::resizeEvent(QResizeEvent* event)
+{
+    m_textRoom = {};
+    QWidget::resizeEvent(event);
+}
+
+void Gauge::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_textRoom = {};
+        m_texts.fill(QStaticText());
+    }
+    QWidget::changeEvent(event);
 }
 
 bool Gauge::take(int value)
@@ -103,10 +123,18 @@ void Gauge::paintEvent(QPaintEvent*)
     painter.fillRect(bar, Qt::blue);
 
     // The text is black over white and white over the bar, so it reads everywhere.
-    const QString text = percentText();
+    QStaticText& text = m_texts[std::size_t(m_progress)];
+    if (text.text().isEmpty()) {
+        text.setTextFormat(Qt::PlainText);
+        text.setText(percentText());
+        text.prepare(QTransform(), font());
+    }
+    const QSizeF size = text.size();
+    const QPointF at(inner.left() + (inner.width() - size.width()) / 2.0,
+                     inner.top() + (inner.height() - size.height()) / 2.0);
     painter.setPen(Qt::black);
-    painter.drawText(inner, Qt::AlignCenter, text);
-    painter.setClipRect(bar);
+    painter.drawStaticText(at, text);
+    painter.setClipRect(bar, Qt::IntersectClip);
     painter.setPen(Qt::white);
-    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.drawStaticText(at, text);
 }

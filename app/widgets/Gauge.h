@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 
 // A horizontal progress gauge, 0 to 100: blue bar on white, the percentage in the middle.
 // A new value that changes the percentage is painted with the next frame; the same value
@@ -30,6 +33,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Takes a new value; true when the percentage changed.
@@ -40,4 +45,8 @@ private:
     QRect textRect(const QRect& inner) const;
 
     int m_progress = Minimum;
+    // What a transfer paints a hundred times, worked out once: where the text goes, and each
+    // percentage laid out (both again when the size or the font changes).
+    mutable QRect m_textRoom;
+    mutable std::array<QStaticText, Maximum + 1> m_texts;
 };
