@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -56,6 +58,14 @@ protected:
     }
 };
 
+// The window's thread's own CPU time (the benchmark runs on it).
+double windowThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 // The program's CPU time: the whole process less the simulated device's thread.
 template <typename Operation>
 bool measure(SimulatedNuv& device, Wakeups& wakeups, const char* name, double minimumSeconds,
@@ -63,6 +73,7 @@ bool measure(SimulatedNuv& device, Wakeups& wakeups, const char* name, double mi
 {
     const auto programCpu = [&device] { return processCpuSeconds() - device.cpuSeconds(); };
     const double cpuBefore = programCpu();
+    const double windowBefore = windowThreadCpuSeconds();
     const int awakeBefore = wakeups.awake;
     const int paintsBefore = wakeups.gaugePaints;
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -70,12 +81,13 @@ bool measure(SimulatedNuv& device, Wakeups& wakeups, const char* name, double mi
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = programCpu() - cpuBefore;
+    const double windowCpu = windowThreadCpuSeconds() - windowBefore;
     std::printf("%-7s wall %7.3f s  minimum %7.3f s  ratio %.4f (%+.2f %%)  cpu %.3f s (%.2f %% "
-                "of wall)  wake-ups %d, gauge paints %d  %s\n",
+                "of wall), window thread %.3f s (%.2f %%)  wake-ups %d, gauge paints %d  %s\n",
                 name, wall, minimumSeconds, wall / minimumSeconds,
-                (wall / minimumSeconds - 1.0) * 100.0, cpu, cpu / wall * 100.0,
-                wakeups.awake - awakeBefore, wakeups.gaugePaints - paintsBefore,
-                ok ? "ok" : "FAILED");
+                (wall / minimumSeconds - 1.0) * 100.0, cpu, cpu / wall * 100.0, windowCpu,
+                windowCpu / wall * 100.0, wakeups.awake - awakeBefore,
+                wakeups.gaugePaints - paintsBefore, ok ? "ok" : "FAILED");
     return ok;
 }
 
@@ -93,6 +105,9 @@ int main(int argc, char* argv[])
     device.setParameterSet(deviceSet);
 
     TMain window;
+    // Each transfer is recorded as in the program, into a logbook of the run's own.
+    QTemporaryDir logbookFolder;
+    window.setLogbook(logbookFolder.filePath(QStringLiteral("logbook.sqlite")));
     window.comPort().setPort(device.portName());
     RecordingDialogs dialogs;
     window.setDialogs(dialogs);

@@ -23,6 +23,7 @@
 #include "StandardStreams.h"
 #include "StationBook.h"
 #include "StationJob.h"
+#include "StationsCommand.h"
 #include "TransferRecord.h"
 
 #include <QCommandLineParser>
@@ -53,6 +54,7 @@ const QString SameSetOption = QStringLiteral("same-set");
 const QString SinceOption = QStringLiteral("since");
 const QString ToOption = QStringLiteral("to");
 const QString AgainstOption = QStringLiteral("against");
+const QString NoteOption = QStringLiteral("note");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -102,6 +104,8 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "set: convert values as the window's fields do, "
                                                "keeping the low bits, instead of refusing "
                                                "what a field does not take.")},
+        {NoteOption, QCoreApplication::translate("Nuvctl", "stations add: the station's note."),
+         QStringLiteral("TEXT")},
         {UnsynchronisedOkOption,
          QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
                                                "does not know it to be right.")},
@@ -230,12 +234,14 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {},
          &Nuvctl::ports},
         {"stations",
-         "stations",
+         "stations  |  stations add NAME PORT [--note TEXT]  |  stations remove NAME  |  "
+         "stations rename OLD NEW",
          QT_TRANSLATE_NOOP("Nuvctl", "list the station book: name, port and note, one station a "
-                                     "line"),
+                                     "line; add a station, remove one or rename one (a name "
+                                     "with spaces in quotes: \"Nord Hütte\")"),
          0,
-         0,
-         {},
+         3,
+         {NoteOption},
          &Nuvctl::stations},
         {"read",
          "read -p PORT [-o FILE.NUI | -o -] [--json]  |  read (-p PORT ... | --all) [-o DIR] "
@@ -568,18 +574,14 @@ int Nuvctl::ports(const Call&)
     return ExitStatus::Ok;
 }
 
-int Nuvctl::stations(const Call&)
+int Nuvctl::stations(const Call& call)
 {
     StationBook book;
-    readBook(book);
-    for (const Station& station : book.stations()) {
-        m_out << station.name << '\t' << station.port;
-        if (!station.note.isEmpty())
-            m_out << '\t' << station.note;
-        m_out << '\n';
-    }
-    m_out << Qt::flush;
-    return ExitStatus::Ok;
+    const std::optional<QString> note =
+        call.parser.isSet(NoteOption) ? std::optional(call.parser.value(NoteOption)) : std::nullopt;
+    return StationsCommand(book, m_out, m_err,
+                           [this](const QString& problem) { return usage(problem); })
+        .run(call.arguments, note);
 }
 
 TransferResult Nuvctl::transfer(const QString& port, ParameterSet& set, const QString& label,

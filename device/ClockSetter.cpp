@@ -98,3 +98,34 @@ std::optional<QDateTime> ClockSetter::sendInStep(Qt::TimeSpec spec)
         return moment;
     }
 }
+
+QDateTime ClockSetter::moment(Clock::time_point at, Qt::TimeSpec spec) const
+{
+    using namespace std::chrono;
+    const qint64 ms = duration_cast<milliseconds>(at.time_since_epoch()).count();
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return spec == Qt::UTC ? utc : utc.toLocalTime();
+}
+
+QTime ClockSetter::sendTimeInStep(Qt::TimeSpec spec)
+{
+    using namespace std::chrono;
+    QTime sent;
+    m_transfers.setTime([&] {
+        const auto boundary = floor<seconds>(now()) + seconds(1);
+        sleepUntil(boundary);
+        sent = moment(boundary, spec).time();
+        return sent;
+    });
+    return sent;
+}
+
+QDate ClockSetter::sendDateNow(Qt::TimeSpec spec)
+{
+    QDate sent;
+    m_transfers.setDate([&] {
+        sent = moment(now(), spec).date();
+        return sent;
+    });
+    return sent;
+}

@@ -30,6 +30,12 @@ public:
     // Sends the PC's clock, UTC or local, in step with the next second boundary. Returns the
     // moment the frames carry; none when a stop came before the first byte.
     std::optional<QDateTime> sendInStep(Qt::TimeSpec spec);
+    // One frame from the PC's clock, its value read once the link is open: the time leaves
+    // right after the next second begins and carries that second; the date is today's then.
+    // Return what was sent. A stop before the frame's first byte (also while the time waits
+    // for its second) ends the transfer with TransferStopped, as any frame's.
+    QTime sendTimeInStep(Qt::TimeSpec spec);
+    QDate sendDateNow(Qt::TimeSpec spec);
 
     // Asked once the link for the first frame is open, just before its first byte (any
     // thread's flag that a front end's stop sets); none: never stopped.
@@ -42,6 +48,7 @@ public:
     static constexpr std::chrono::milliseconds DateLead{300};
 
 private:
+    QDateTime moment(Clock::time_point at, Qt::TimeSpec spec) const;
     // Runs send (which opens the link and sends one frame) with `inside` run once the link is
     // open, before the frame's first byte.
     void withLinkOpen(const std::function<void()>& send, const std::function<void()>& inside);

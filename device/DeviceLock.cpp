@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -136,18 +139,41 @@ bool DeviceLock::heldByLiveProgram(const QString& path)
     const ssize_t got = ::read(lock.fd, text, sizeof text - 1);
     if (got < 0)
         return true;
-    // The first word is the holder's process id (Qt's and the uucp convention). A file
-    // without one was left by a program that died while writing it. A running holder keeps
-    // its lock however long it has held it.
+    struct stat opened = {};
+    if (::fstat(lock.fd, &opened) != 0)
+        return true;
+    // A program makes its lock file first and writes its id after: an empty one that is new
+    // is a writer at work (one that paused before writing must not lose the port to us).
+    if (got == 0) {
+        const qint64 age = qint64(::time(nullptr)) - qint64(opened.st_mtime);
+        if (age < WriterAtWorkSeconds && age > -WriterAtWorkSeconds)
+            return true;
+    }
+    // The first word is the holder's process id (Qt's, the uucp and lockdev convention); an
+    // id of 4 bytes in binary is the older UUCP form. A file without one was left by a program
+    // that died while writing it. A running holder keeps its lock however long it has held it.
+    // A text never holds a byte other than digits, letters and blanks; an id of 4 bytes
+    // always does (its highest byte is 0), so the two cannot be taken for each other.
+    const QByteArray content(text, got);
+    const bool binary = got == 4 && std::any_of(content.begin(), content.end(), [](char c) {
+                            return c == '\0' || static_cast<unsigned char>(c) < 0x09;
+                        });
     bool ok = false;
-    const qint64 pid = QByteArray(text, got).simplified().split(' ').value(0).toLongLong(&ok);
+    qint64 pid = 0;
+    if (binary) {
+        std::int32_t id = 0;
+        std::memcpy(&id, text, sizeof id);
+        pid = id;
+        ok = true;
+    } else {
+        pid = content.simplified().split(' ').value(0).toLongLong(&ok);
+    }
     if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
         return true;
     // Only the file that was read goes, never one a new holder has just made.
-    struct stat opened = {};
     struct stat now = {};
-    if (::fstat(lock.fd, &opened) == 0 && ::lstat(encoded.constData(), &now) == 0 &&
-        opened.st_dev == now.st_dev && opened.st_ino == now.st_ino)
+    if (::lstat(encoded.constData(), &now) == 0 && opened.st_dev == now.st_dev &&
+        opened.st_ino == now.st_ino)
         ::unlink(encoded.constData());
     return false;
 }
@@ -172,8 +198,14 @@ void DeviceLock::refuseHeld() const
     // Decided here rather than by Qt, whose own rule would take a live holder's lock file
     // for a stale one once it is 30 seconds old.
     // This program's own threads were told apart by the claim.
-    if (heldByLiveProgram(lockFilePath()))
+    if (heldByLiveProgram(lockFilePath()) || heldByLiveProgram(numberLockFilePath()))
         throwInUse(OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));
+}
+
+QString DeviceLock::numberLockFilePath() const
+{
+    const QString name = DeviceNumberLock::nameFor(m_device);
+    return name.isEmpty() ? QString() : lockFileIn(m_folders, name);
 }
 
 QString DeviceLock::lockWriteFailure() const
@@ -215,11 +247,14 @@ void DeviceLock::openFailed(const QSerialPort& serial) const
                    OpenFailureAdvice().remedy(cause, m_device));
 }
 
-HeldPorts::Entry DeviceLock::hold(QSerialPort& serial)
+DeviceLock::Hold DeviceLock::hold(QSerialPort& serial)
 {
     // Released with the descriptor when the port closes.
-    if (::flock(int(serial.handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return std::move(m_claim);
+    if (::flock(int(serial.handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+        Hold held{std::move(m_claim), {}};
+        if (held.byNumber.take(numberLockFilePath()))
+            return held;
+    }
     serial.close();
     throw EComPort(EComPort::OpenFailed, qt_error_string(EBUSY),
                    OpenFailureAdvice().remedy(OpenFailureAdvice::Cause::InUse, m_device));

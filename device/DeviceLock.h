@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceNumberLock.h"
 #include "HeldPorts.h"
 
 #include <QString>
@@ -13,7 +14,9 @@ class QSerialPort;
 // lock (flock) that holds for root too. Lock files whose holder is gone are cleared at once;
 // a lock file whose holder is alive is never removed, however old it is (Qt would take any
 // lock file older than 30 seconds for a stale one, a minicom's among them). A device this
-// program holds already, by another name, fails with EComPort::heldHere.
+// program holds already, by another name, fails with EComPort::heldHere. lockdev's lock by
+// device number (LCK.MMM.mmm) counts like the one by name, and is written while the port is
+// held, so programs using lockdev see this one.
 //
 //     DeviceLock lock(portName);          // throws EComPort: no name, a name too long, held
 //     serial.setPortName(lock.device());
@@ -34,10 +37,20 @@ public:
     // Throws the EComPort for a failed open, with its reason and what to do.
     [[noreturn]] void openFailed(const QSerialPort& serial) const;
 
-    // Takes the advisory lock on the open port; closes it and throws when another holds it.
-    // The program counts as holding the device (from this lock's making) until the entry
-    // returned is destroyed.
-    HeldPorts::Entry hold(QSerialPort& serial);
+    // What holding a port keeps: the program's own entry and the lock file by number.
+    struct Hold
+    {
+        HeldPorts::Entry entry;
+        DeviceNumberLock byNumber;
+    };
+    // Takes the advisory lock on the open port and writes the lock file by device number;
+    // closes the port and throws when another holds it. The program counts as holding the
+    // device (from this lock's making) until what is returned is destroyed.
+    Hold hold(QSerialPort& serial);
+
+    // The path of the device's lock file by number (lockdev's); empty when the device is no
+    // character device or no folder may be written.
+    QString numberLockFilePath() const;
 
     // The path of the device's lock file (where Qt makes it); empty when no folder may be
     // written.
@@ -54,10 +67,13 @@ public:
     // empty when there is none.
     static QString lockFileIn(const QStringList& folders, const QString& name);
     // Whether a live program holds the lock file at path: a Qt program's advisory lock on it,
-    // or the process id in it (Qt's form or the uucp one, "%10d name user") that is running.
-    // A lock file whose holder has gone (that process ended, or the file is empty or holds no
-    // process id) is removed.
+    // or the process id in it that is running: as text (Qt's form, the uucp and lockdev one
+    // "%10d name user") or as 4 bytes of binary (older UUCP programs). An empty lock file
+    // younger than WriterAtWorkSeconds is a program between making it and writing its id.
+    // A lock file whose holder has gone (that process ended, or the file is older and empty
+    // or holds no process id) is removed.
     static bool heldByLiveProgram(const QString& path);
+    static constexpr int WriterAtWorkSeconds = 5;
     // Claims the lock file's port for this program (HeldPorts::claim); throws
     // EComPort::heldHere when this program holds it already under another name.
     static HeldPorts::Entry claim(const QString& lockFile, const QString& shownName);

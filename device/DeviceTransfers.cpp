@@ -126,15 +126,27 @@ QString DeviceTransfers::partialSetText()
 
 void DeviceTransfers::setTime(QTime time)
 {
+    setTime([time] { return time; });
+}
+
+void DeviceTransfers::setDate(QDate date)
+{
+    setDate([date] { return date; });
+}
+
+void DeviceTransfers::setTime(const std::function<QTime()>& at)
+{
     LinkSession session = openLink();
+    const QTime time = at();
     sendFrame({CmdSetTime, static_cast<std::uint8_t>(time.hour()),
                static_cast<std::uint8_t>(time.minute()), static_cast<std::uint8_t>(time.second())});
     session.close();
 }
 
-void DeviceTransfers::setDate(QDate date)
+void DeviceTransfers::setDate(const std::function<QDate()>& at)
 {
     LinkSession session = openLink();
+    const QDate date = at();
     sendFrame({CmdSetDate, static_cast<std::uint8_t>(date.day()),
                static_cast<std::uint8_t>(date.month()), yearByte(date.year())});
     session.close();

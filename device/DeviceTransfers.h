@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTime>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -42,6 +43,10 @@ public:
 
     void setTime(QTime time);
     void setDate(QDate date);
+    // The same frames with the value taken once the link is open, right before the frame's
+    // first byte (the time of a clock, say: opening a port may take a second).
+    void setTime(const std::function<QTime()>& time);
+    void setDate(const std::function<QDate()>& date);
     // Asks for the parameter set, which comes twice; only two agreeing copies reach the
     // fields, but the set holds the first copy from its first byte on, whatever the outcome.
     // Returns the device's answer, as the message shown.

@@ -1,6 +1,7 @@
 #include "ForwardingOperationUi.h"
 
 #include <QThread>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -55,6 +56,11 @@ template <typename Call> void ForwardingOperationUi::forward(Call call)
     // An exception must not unwind through the other thread's event loop: carry it back.
     std::exception_ptr failure;
     bool done = false;
+    {
+        // Whatever the call does, the next gauge value is handed over again.
+        const std::lock_guard lock(m_mutex);
+        m_gaugeLast = -1;
+    }
     post([&] {
         try {
             call();
@@ -84,9 +90,30 @@ void ForwardingOperationUi::setGauge(int value)
         return;
     }
     // Not waited for: the gauge changes once a byte, and the transfer need not wait for each
-    // paint. Calls that wait come after it in the same queue, so the order holds.
+    // paint. Calls that wait come after it in the same queue, so the order holds; and while
+    // a value waits, nothing that waits can have been queued behind it (the worker would still
+    // be waiting for that call), so replacing it keeps the order too.
+    value = std::clamp(value, 0, 100);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (value == m_gaugeLast)
+            return;
+        m_gaugeLast = value;
+        m_gaugeWaiting = value;
+        if (m_gaugePending)
+            return;
+        m_gaugePending = true;
+    }
     OperationUi& target = m_target;
-    post([&target, value] { target.setGauge(value); });
+    post([this, &target] {
+        int shown = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            shown = m_gaugeWaiting;
+            m_gaugePending = false;
+        }
+        target.setGauge(shown);
+    });
 }
 
 void ForwardingOperationUi::showMessage(TransferMessage message)

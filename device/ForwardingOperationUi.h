@@ -16,6 +16,11 @@
 // and while the link opens, so they go straight to the target on the calling thread, and the
 // target must answer them thread-safely.
 //
+// The gauge is the one call a transfer makes between bytes: a value reaches the context's
+// thread only when it differs from the last one handed over, and a value still waiting there
+// is replaced instead of queued again, so the window's thread wakes at most once per shown
+// percent.
+//
 // The calls travel in a queue of this class's own, under its own lock, and the worker waits
 // on its own condition: every hand-over between the threads is one the project's code makes
 // and ThreadSanitizer can check. Qt's event queue only wakes the context's thread.
@@ -47,4 +52,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::deque<std::function<void()>> m_queue;
+    // The gauge: the value last given (none after a call that waits), and the value whose
+    // hand-over still waits in the queue, if one does (a newer value then replaces it there
+    // instead of waking the thread again).
+    int m_gaugeLast = -1;
+    int m_gaugeWaiting = 0;
+    bool m_gaugePending = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldPorts.h"
+#include "DeviceLock.h"
 #include "PortTransport.h"
 
 #include <QString>
@@ -27,5 +27,5 @@ public:
 private:
     QString m_port;
     std::unique_ptr<QSerialPort> m_serial;
-    HeldPorts::Entry m_held;
+    DeviceLock::Hold m_held;
 };

@@ -347,25 +347,28 @@ StationBook::Resolution StationBook::resolve(const QString& name) const
 
 QString StationBook::check(const Station& station, const QList<Station>& others)
 {
-    const QString name = normal(station.name);
+    // As the book keeps it: blanks around the name are no part of it.
+    const QString name = normal(station.name.trimmed());
     if (name.isEmpty())
         return tr("a station needs a name");
     const QList<uint> characters = name.toUcs4();
     if (characters.size() > 40)
         return tr("a station's name has at most 40 characters");
-    // The name becomes a file name (nuvctl read -o DIR) and a section header.
+    // The name becomes a file name (nuvctl read -o DIR) and a section header; the words of a
+    // name a person writes ("Nord Hütte") are apart by one space.
     if (!std::all_of(characters.begin(), characters.end(),
-                     [](uint c) { return nameCharacter(char32_t(c)); }) ||
-        name.startsWith(u'.') || name.startsWith(u'-'))
-        return tr("a station's name takes letters, digits, - _ and . (not first), not \"%1\"")
+                     [](uint c) { return nameCharacter(char32_t(c)) || c == U' '; }) ||
+        name.contains(QStringLiteral("  ")) || name.startsWith(u'.') || name.startsWith(u'-'))
+        return tr("a station's name takes letters, digits, single spaces, - _ and . (not "
+                  "first), not “%1”")
             .arg(name);
     if (station.port.trimmed().isEmpty())
-        return tr("station \"%1\" needs a port").arg(name);
+        return tr("station “%1” needs a port").arg(name);
     if (station.port.contains(u'\n') || station.note.contains(u'\n'))
         return tr("a port or note is one line");
     for (const Station& other : others)
-        if (normal(other.name) == name)
-            return tr("there is a station \"%1\" already").arg(name);
+        if (normal(other.name.trimmed()) == name)
+            return tr("there is a station “%1” already").arg(name);
     return {};
 }
 

@@ -32,19 +32,24 @@ for f in bin/nuv_ini \
          share/man/man1/nuv_ini.1 \
          share/doc/nuv-ini/copyright \
          share/nuv-ini/help/nuv_ini_help.html \
+         share/nuv-ini/help/nuv_ini_help_de.html \
          lib/systemd/user/nuvctl-backup.service \
          lib/systemd/user/nuvctl-backup.timer; do
     [ -e "$prefix/$f" ] || fail "missing after install: $f"
 done
 
-# The nightly backup's user units name the nuvctl this install put in place, and are sound as
-# systemd reads them (its own check, which also runs the program's manual page through man).
+# The nightly backup's user units name the nuvctl and the manual page this install put in
+# place, and are sound as systemd reads them (its own check), with no MANPATH of ours.
 units=$prefix/lib/systemd/user
 exec_start=$(grep '^ExecStart=' "$units/nuvctl-backup.service")
 [ "$exec_start" = "ExecStart=$prefix/bin/nuvctl read --all --quiet" ] || fail "unexpected $exec_start"
 grep -qx 'Persistent=true' "$units/nuvctl-backup.timer" || fail "the timer does not catch up"
+for unit in nuvctl-backup.service nuvctl-backup.timer; do
+    grep -qx "Documentation=file://$prefix/share/man/man1/nuvctl.1" "$units/$unit" ||
+        fail "$unit does not name the installed manual page"
+done
 if command -v systemd-analyze >/dev/null; then
-    out=$(MANPATH=$prefix/share/man systemd-analyze verify "$units/nuvctl-backup.service" \
+    out=$(env -u MANPATH systemd-analyze verify "$units/nuvctl-backup.service" \
         "$units/nuvctl-backup.timer" 2>&1) || fail "systemd-analyze verify: $out"
     [ -z "$out" ] || fail "systemd-analyze verify: $out"
 else

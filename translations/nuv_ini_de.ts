@@ -4,10 +4,6 @@
 <context>
     <name>ClockOperations</name>
     <message>
-        <source>Time set to %1</source>
-        <translation>Uhrzeit gestellt auf %1</translation>
-    </message>
-    <message>
         <source>Date set to %1</source>
         <translation>Datum gestellt auf %1</translation>
     </message>
@@ -26,6 +22,29 @@ Set the clock of %2 from this PC anyway?</source>
 Die Uhr von %2 übernähme diesen Fehler und mit ihr der Zeitstempel jedes Werts, den %2 aufzeichnet. Das Einschalten der Zeitsynchronisation auf diesem PC behebt das.
 
 Die Uhr von %2 trotzdem nach diesem PC stellen?</translation>
+    </message>
+    <message>
+        <source>Time set to %1 UTC</source>
+        <translation>Uhrzeit auf %1 UTC gesetzt</translation>
+    </message>
+</context>
+<context>
+    <name>ClockPickers</name>
+    <message>
+        <source>Following this PC&apos;s UTC clock</source>
+        <translation>Folgt der UTC-Uhr dieses PCs</translation>
+    </message>
+    <message>
+        <source>Time as you set it</source>
+        <translation>Uhrzeit wie von Ihnen gesetzt</translation>
+    </message>
+    <message>
+        <source>Date as you set it</source>
+        <translation>Datum wie von Ihnen gesetzt</translation>
+    </message>
+    <message>
+        <source>Date and time as you set them</source>
+        <translation>Datum und Uhrzeit wie von Ihnen gesetzt</translation>
     </message>
 </context>
 <context>
@@ -639,6 +658,14 @@ Ihn an %2 senden?</translation>
         <source>&quot;%1&quot; is not a host name, an IPv4 address or an IPv6 address.</source>
         <translation>&quot;%1&quot; ist weder ein Hostname noch eine IPv4- oder IPv6-Adresse.</translation>
     </message>
+    <message>
+        <source>The station book was changed meanwhile; press OK again to add the station to it as it is now.</source>
+        <translation>Das Stationsbuch wurde inzwischen geändert; drücken Sie noch einmal OK, um die Station in das Buch aufzunehmen, wie es jetzt ist.</translation>
+    </message>
+    <message>
+        <source>The station could not be added to the book: %1</source>
+        <translation>Die Station konnte nicht in das Buch aufgenommen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>NetworkPortForm</name>
@@ -673,6 +700,18 @@ Ihn an %2 senden?</translation>
     <message>
         <source>Ra&amp;w TCP (the server sets the line)</source>
         <translation>Rohes &amp;TCP (der Server stellt die Leitung ein)</translation>
+    </message>
+    <message>
+        <source>Add to the station &amp;book as:</source>
+        <translation>Ins Stations&amp;buch aufnehmen als:</translation>
+    </message>
+    <message>
+        <source>Station name</source>
+        <translation>Stationsname</translation>
+    </message>
+    <message>
+        <source>the station&apos;s name</source>
+        <translation>der Name der Station</translation>
     </message>
 </context>
 <context>
@@ -938,10 +977,6 @@ Befehle:
         <translation>Datum und Uhrzeit gesetzt auf %1</translation>
     </message>
     <message>
-        <source>list the station book: name, port and note, one station a line</source>
-        <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile</translation>
-    </message>
-    <message>
         <source>set: convert values as the window&apos;s fields do, keeping the low bits, instead of refusing what a field does not take.</source>
         <translation>set: Werte wie die Felder des Fensters umwandeln und die niederwertigen Bits behalten, statt abzulehnen, was ein Feld nicht nimmt.</translation>
     </message>
@@ -1144,6 +1179,14 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>list the logbook newest first, one line an entry, with its index NAME@-N and the fields that changed; reads that found the station unchanged folded into one line; only the stations named, only from DATE on</source>
         <translation>das Logbuch auflisten, das Neueste zuerst, eine Zeile je Eintrag, mit seinem Index NAME@-N und den geänderten Feldern; Lesevorgänge, die die Station unverändert fanden, in einer Zeile zusammengefasst; nur die genannten Stationen, nur ab DATUM</translation>
+    </message>
+    <message>
+        <source>stations add: the station&apos;s note.</source>
+        <translation>stations add: die Notiz der Station.</translation>
+    </message>
+    <message>
+        <source>list the station book: name, port and note, one station a line; add a station, remove one or rename one (a name with spaces in quotes: &quot;Nord Hütte&quot;)</source>
+        <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile; eine Station hinzufügen, entfernen oder umbenennen (ein Name mit Leerzeichen in Anführungszeichen: &quot;Nord Hütte&quot;)</translation>
     </message>
 </context>
 <context>
@@ -1496,6 +1539,10 @@ Feldnamen und Werte: man nuvctl.
         <source>Clock setting stopped before anything was sent; the NUV is unchanged.</source>
         <translation>Stellen der Uhr abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
     </message>
+    <message>
+        <source>nuv_ini_help.html</source>
+        <translation>nuv_ini_help_de.html</translation>
+    </message>
 </context>
 <context>
     <name>SetReference</name>
@@ -1554,16 +1601,8 @@ Feldnamen und Werte: man nuvctl.
         <translation>der Name einer Station hat höchstens 40 Zeichen</translation>
     </message>
     <message>
-        <source>station &quot;%1&quot; needs a port</source>
-        <translation>Station &quot;%1&quot; braucht einen Port</translation>
-    </message>
-    <message>
         <source>a port or note is one line</source>
         <translation>ein Port oder eine Notiz ist eine Zeile</translation>
-    </message>
-    <message>
-        <source>there is a station &quot;%1&quot; already</source>
-        <translation>es gibt schon eine Station &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1: %2; it is left alone and no station is read</source>
@@ -1606,12 +1645,54 @@ Feldnamen und Werte: man nuvctl.
         <translation>keine Station und kein Port namens &apos;%1&apos; (die Stationen stehen in %2; %3)</translation>
     </message>
     <message>
-        <source>a station&apos;s name takes letters, digits, - _ and . (not first), not &quot;%1&quot;</source>
-        <translation>der Name einer Station besteht aus Buchstaben, Ziffern, - _ und . (nicht zuerst), nicht &quot;%1&quot;</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; would be taken for a station&apos;s name: %2</source>
         <translation>&quot;%1&quot; würde für den Namen einer Station gehalten: %2</translation>
+    </message>
+    <message>
+        <source>a station&apos;s name takes letters, digits, single spaces, - _ and . (not first), not “%1”</source>
+        <translation>der Name einer Station besteht aus Buchstaben, Ziffern, einzelnen Leerzeichen, - _ und . (nicht zuerst), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>station “%1” needs a port</source>
+        <translation>Station „%1“ braucht einen Port</translation>
+    </message>
+    <message>
+        <source>there is a station “%1” already</source>
+        <translation>es gibt schon eine Station „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>StationTableDelegate</name>
+    <message>
+        <source>Network port…</source>
+        <translation>Netzwerkport…</translation>
+    </message>
+</context>
+<context>
+    <name>StationsCommand</name>
+    <message>
+        <source>--note goes with stations add</source>
+        <translation>--note gehört zu stations add</translation>
+    </message>
+    <message>
+        <source>usage: nuvctl stations add NAME PORT [--note TEXT] | remove NAME | rename OLD NEW (a name with spaces in quotes)</source>
+        <translation>Aufruf: nuvctl stations add NAME PORT [--note TEXT] | remove NAME | rename ALT NEU (ein Name mit Leerzeichen in Anführungszeichen)</translation>
+    </message>
+    <message>
+        <source>unknown stations command &apos;%1&apos;: add, remove or rename</source>
+        <translation>unbekannter stations-Befehl &apos;%1&apos;: add, remove oder rename</translation>
+    </message>
+    <message>
+        <source>the station book could not be saved: %1</source>
+        <translation>das Stationsbuch konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>the station book %1 kept changing while it was being saved; nothing was saved</source>
+        <translation>das Stationsbuch %1 änderte sich immer wieder, während es gespeichert wurde; nichts wurde gespeichert</translation>
+    </message>
+    <message>
+        <source>the station book has no station “%1” (%2)</source>
+        <translation>das Stationsbuch hat keine Station „%1“ (%2)</translation>
     </message>
 </context>
 <context>
@@ -1619,10 +1700,6 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>Stations</source>
         <translation>Stationen</translation>
-    </message>
-    <message>
-        <source>A name for each NUV&apos;s port: a device, a path, socket://HOST:PORT or rfc2217://HOST:PORT. The window and nuvctl share these stations.</source>
-        <translation>Ein Name für den Port jedes NUV: ein Gerät, ein Pfad, socket://HOST:PORT oder rfc2217://HOST:PORT. Das Fenster und nuvctl teilen sich diese Stationen.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1673,6 +1750,10 @@ Neu lesen? Ihre Änderungen bleiben erhalten und werden darüber gezeigt; gespei
     <message>
         <source>The book was read again: your changes are shown on top of what it holds now. Save saves them.</source>
         <translation>Das Buch wurde neu gelesen: Ihre Änderungen werden über seinem jetzigen Inhalt gezeigt. Speichern speichert sie.</translation>
+    </message>
+    <message>
+        <source>A name for each NUV&apos;s port: a device, a path, %1 or %2. The window and nuvctl share these stations.</source>
+        <translation>Ein Name für den Port jedes NUV: ein Gerät, ein Pfad, %1 oder %2. Das Fenster und nuvctl teilen sich diese Stationen.</translation>
     </message>
 </context>
 <context>
@@ -2029,6 +2110,18 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Following this PC&apos;s UTC clock</source>
+        <translation>Folgt der UTC-Uhr dieses PCs</translation>
+    </message>
+    <message>
+        <source>N&amp;ow</source>
+        <translation>&amp;Jetzt</translation>
+    </message>
+    <message>
+        <source>Let the date and time follow this PC&apos;s UTC clock again (Ctrl+Space in a picker)</source>
+        <translation>Datum und Uhrzeit wieder der UTC-Uhr dieses PCs folgen lassen (Strg+Leertaste in einem Auswahlfeld)</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,9 @@
 #include "StationsDialog.h"
 
 #include "ConfigFile.h"
+#include "EComPort.h"
+#include "ShownText.h"
+#include "StationTableDelegate.h"
 #include "WindowDialogs.h"
 #include "ui_StationsDialog.h"
 
@@ -38,10 +41,29 @@ StationsDialog::StationsDialog(StationBook& book, WindowDialogs& dialogs, QWidge
     // A port cut short shows its beginning and its end; the whole text is the tooltip.
     connect(m_ui->stationTable, &QTableWidget::itemChanged, this,
             [](QTableWidgetItem* item) { item->setToolTip(item->text()); });
+    // The three columns share the width, and grow with the dialog: a name of a few words
+    // has the room of a port.
     QHeaderView* header = m_ui->stationTable->horizontalHeader();
-    header->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
-    header->setSectionResizeMode(PortColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
+    for (int column = NameColumn; column <= NoteColumn; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    header->setMinimumSectionSize(fontMetrics().averageCharWidth() * 12);
+    m_ui->introLabel->setText(introText());
+    m_ui->stationTable->setItemDelegate(new StationTableDelegate(
+        NameColumn, PortColumn,
+        [this] {
+            QStringList names;
+            try {
+                for (const SerialPortEntry& entry : m_ports->ports())
+                    names << entry.name;
+            } catch (const EComPort&) {
+                // No list: the port is typed.
+            }
+            return names;
+        },
+        [this](int row, const QString& text) { checkRows(false, row, text); },
+        [this](const QString& current) { return m_dialogs.askNetworkPort(current); }, this));
+    // Every row once a cell is done with, so a problem is seen where it was made.
+    connect(m_ui->stationTable, &QTableWidget::itemChanged, this, [this] { checkRows(false); });
 
     // What is on disk now, and what of it is not shown.
     m_book.load();
@@ -55,6 +77,73 @@ StationsDialog::StationsDialog(StationBook& book, WindowDialogs& dialogs, QWidge
 
 StationsDialog::~StationsDialog() = default;
 
+QString StationsDialog::introText()
+{
+    // A line may break after the "//" of a network port: a word joiner there keeps each
+    // form whole.
+    const auto whole = [](QString form) {
+        return form.replace(QStringLiteral("//"), QStringLiteral("//\u2060"));
+    };
+    return tr("A name for each NUV's port: a device, a path, %1 or %2. The window and nuvctl "
+              "share these stations.")
+        .arg(whole(QStringLiteral("socket://HOST:PORT")),
+             whole(QStringLiteral("rfc2217://HOST:PORT")));
+}
+
+void StationsDialog::showProblem(const QString& problem)
+{
+    QStringList texts;
+    if (!problem.isEmpty())
+        texts << ShownText::sentence(problem);
+    if (!m_bookNote.isEmpty())
+        texts << m_bookNote;
+    m_ui->problemLabel->setText(texts.join(QStringLiteral("\n\n")));
+}
+
+bool StationsDialog::checkRows(bool saving, int typedRow, const QString& typed)
+{
+    const QTableWidget* table = m_ui->stationTable;
+    // Names the file holds but the table does not show are taken too.
+    QList<Station> taken;
+    for (const QString& name : m_book.unusedNames())
+        taken.append({name, {}, {}});
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto text = [&](int column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            return item ? item->text().trimmed() : QString();
+        };
+        Station station{row == typedRow ? typed.trimmed() : text(NameColumn), text(PortColumn),
+                        text(NoteColumn)};
+        if (station.name.isEmpty() && station.port.isEmpty() && station.note.isEmpty())
+            continue;
+        // A row being filled in needs no port yet; Save asks for it.
+        const bool typing = !saving && station.port.isEmpty();
+        if (typing)
+            station.port = QStringLiteral("-");
+        QString problem = StationBook::check(station, taken);
+        const QTableWidgetItem* nameItem = table->item(row, NameColumn);
+        const QString former = nameItem ? nameItem->data(FormerNameRole).toString() : QString();
+        const Station* before = nullptr;
+        for (const Station& read : std::as_const(m_read))
+            if (read.name == former)
+                before = &read;
+        // A port typed here must read as a port wherever the name is used.
+        if (problem.isEmpty() && !typing && (!before || before->port != station.port))
+            problem = StationBook::checkPort(station.port);
+        if (!problem.isEmpty()) {
+            m_problemRow = row;
+            showProblem(problem);
+            if (nameItem)
+                m_ui->stationTable->scrollToItem(nameItem, QAbstractItemView::EnsureVisible);
+            return false;
+        }
+        taken.append(station);
+    }
+    m_problemRow = -1;
+    showProblem({});
+    return true;
+}
+
 void StationsDialog::fill(const QList<StationBook::Row>& rows, const QString& note)
 {
     QTableWidget* table = m_ui->stationTable;
@@ -67,8 +156,8 @@ void StationsDialog::fill(const QList<StationBook::Row>& rows, const QString& no
                      .arg(m_book.problems().join(u'\n'));
     if (!note.isEmpty())
         texts << note;
-    m_ui->problemLabel->setText(texts.join(QStringLiteral("\n\n")));
-    table->resizeColumnToContents(NameColumn);
+    m_bookNote = texts.join(QStringLiteral("\n\n"));
+    showProblem({});
     m_ui->removeButton->setEnabled(table->rowCount() > 0);
 }
 
@@ -164,29 +253,9 @@ void StationsDialog::accept()
     if (QWidget* editor = table->focusWidget(); editor && editor != table)
         table->setFocus();
     const QList<StationBook::Row> edited = rows();
-
-    // Names the file holds but the table does not show are taken too.
-    QList<Station> taken;
-    for (const QString& name : m_book.unusedNames())
-        taken.append({name, {}, {}});
-    for (const StationBook::Row& row : edited) {
-        QString problem = StationBook::check(row.station, taken);
-        const Station* before = nullptr;
-        for (const Station& station : std::as_const(m_read))
-            if (station.name == row.formerName)
-                before = &station;
-        // A port typed here must read as a port wherever the name is used.
-        if (problem.isEmpty() && (!before || before->port != row.station.port))
-            problem = StationBook::checkPort(row.station.port);
-        if (!problem.isEmpty()) {
-            m_ui->problemLabel->setText(problem);
-            for (int index = 0; index < table->rowCount(); ++index)
-                if (table->item(index, NameColumn) &&
-                    table->item(index, NameColumn)->text().trimmed() == row.station.name)
-                    table->selectRow(index);
-            return;
-        }
-        taken.append(row.station);
+    if (!checkRows(true)) {
+        table->selectRow(m_problemRow);
+        return;
     }
 
     // The book keeps what was read until the edit is written.

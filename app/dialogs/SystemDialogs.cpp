@@ -77,14 +77,25 @@ WindowDialogs::EditsChoice SystemDialogs::askAboutEdits(const QString& caption, 
 bool SystemDialogs::editStations(StationBook& book)
 {
     StationsDialog dialog(book, *this, &m_window);
-    return dialog.exec() == QDialog::Accepted;
+    m_helpKey.watch(dialog, Resource::HelpStations);
+    m_editingStations = true;
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    m_editingStations = false;
+    return saved;
 }
 
 QString SystemDialogs::askNetworkPort(const QString& current)
 {
-    NetworkPortDialog dialog(&m_window);
+    m_addedStation.clear();
+    NetworkPortDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                               : &m_window);
+    m_helpKey.watch(dialog, Resource::HelpNetworkPort);
     dialog.setPortName(current);
-    return dialog.exec() == QDialog::Accepted ? dialog.portName() : QString();
+    dialog.offerStationBook(!m_editingStations);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    m_addedStation = dialog.addedStation();
+    return dialog.portName();
 }
 
 TAboutDlg& SystemDialogs::aboutBox()
@@ -93,6 +104,7 @@ TAboutDlg& SystemDialogs::aboutBox()
         // A child of the window only for stacking; it lives as long as the window.
         m_about = new TAboutDlg(&m_window);
         m_about->hide();
+        m_helpKey.watch(*m_about, Resource::HelpProgramContents);
     }
     return *m_about;
 }
@@ -105,6 +117,7 @@ void SystemDialogs::about()
 std::optional<LogEntry> SystemDialogs::history(const QString& station, const Logbook& logbook)
 {
     HistoryDialog dialog(station, logbook, &m_window);
+    m_helpKey.watch(dialog, Resource::HelpHistory);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosen();

@@ -46,6 +46,9 @@ public:
     // Asks for a port on a serial device server; its name, or empty when cancelled.
     // current: the network port chosen last, to start from.
     virtual QString askNetworkPort(const QString& current) = 0;
+    // The station the last askNetworkPort added to the station book ("Add to the station
+    // book"); empty when it added none.
+    virtual QString addedStation() const { return {}; }
     // The About box, modal; returns once it is closed.
     virtual void about() = 0;
     // "History...": the logbook's entries of a station (its name, or its port); the entry

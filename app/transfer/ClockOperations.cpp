@@ -32,9 +32,34 @@ WindowTransfer::DeviceOperation ClockOperations::date(QDate date)
     };
 }
 
+WindowTransfer::DeviceOperation ClockOperations::timeNow(std::optional<QTime>& sent,
+                                                         std::function<void(ClockSetter&)> seam)
+{
+    return [&sent, seam = std::move(seam)](DeviceTransfers& transfers) {
+        ClockSetter setter(transfers.port(), transfers);
+        if (seam)
+            seam(setter);
+        sent = setter.sendTimeInStep(Qt::UTC);
+        return std::optional<TransferMessage>();
+    };
+}
+
+WindowTransfer::DeviceOperation ClockOperations::dateNow(std::optional<QDate>& sent,
+                                                         std::function<void(ClockSetter&)> seam)
+{
+    return [&sent, seam = std::move(seam)](DeviceTransfers& transfers) {
+        ClockSetter setter(transfers.port(), transfers);
+        if (seam)
+            seam(setter);
+        sent = setter.sendDateNow(Qt::UTC);
+        return std::optional<TransferMessage>();
+    };
+}
+
 QString ClockOperations::timeSaid(QTime time)
 {
-    return tr("Time set to %1").arg(time.toString(QStringLiteral("HH:mm:ss")));
+    // The pickers show UTC.
+    return tr("Time set to %1 UTC").arg(time.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QString ClockOperations::dateSaid(QDate date)

@@ -22,6 +22,14 @@ public:
     static WindowTransfer::DeviceOperation date(QDate date);
     static QString timeSaid(QTime time);
     static QString dateSaid(QDate date);
+    // The pickers while they follow the clock: this PC's UTC time, read on the transfer's
+    // thread once the link is open (the time frame in step with the second), so the frame
+    // carries the true second whenever the click came. sent gets what went out. seam
+    // (tests) chooses the clock and the wait.
+    static WindowTransfer::DeviceOperation timeNow(std::optional<QTime>& sent,
+                                                   std::function<void(ClockSetter&)> seam);
+    static WindowTransfer::DeviceOperation dateNow(std::optional<QDate>& sent,
+                                                   std::function<void(ClockSetter&)> seam);
 
     // The date and time of this PC's UTC clock, the time frame leaving at the start of a
     // second. Runs on the transfer's thread: sent gets the moment the frames carried. A close

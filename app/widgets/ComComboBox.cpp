@@ -258,8 +258,13 @@ void ComComboBox::askForNetworkPort()
     const QString current = m_networkPorts.isEmpty() ? QString() : m_networkPorts.last();
     const QString name = m_dialogs ? m_dialogs->askNetworkPort(current) : QString();
     if (!name.isEmpty() && PortName(name).isNetwork()) {
-        keepNetworkPort(name);
-        select({}, name);
+        // Made a station of the book there: chosen as that station.
+        const QString station = m_dialogs->addedStation();
+        if (!station.isEmpty())
+            emit stationAdded();
+        else
+            keepNetworkPort(name);
+        select(station, name);
         remember();
         setEntries(m_localPorts);
     }

@@ -26,6 +26,11 @@ class ComComboBox : public QComboBox
 {
     Q_OBJECT
 
+signals:
+    // The network port question added a station to the book: the book is to be read again
+    // and given to setStations, before the new station is chosen.
+    void stationAdded();
+
 public:
     // The item role that holds what the system says about a port (description, maker,
     // serial number); empty when it says nothing.

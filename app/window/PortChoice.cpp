@@ -15,6 +15,10 @@ PortChoice::PortChoice(ComPort& port, Ui::TMainForm& form, WindowDialogs* dialog
     m_selector->setStatusTip(tr("Select COM-port where NUV is connected..."));
     m_selector->setAccessibleName(tr("COM port"));
     m_selector->setDialogs(dialogs);
+    connect(m_selector, &ComComboBox::stationAdded, this, [this] {
+        m_book.load();
+        stationsChanged();
+    });
     form.GroupBox2Layout->insertWidget(0, m_selector);
     QWidget::setTabOrder(form.Utc_Button, m_selector);
     QWidget::setTabOrder(m_selector, form.display_light_CheckBox);

@@ -3,6 +3,7 @@
 #include "ResourceTexts.h"
 
 #include <QString>
+#include <QStringList>
 
 // Every text the program shows on its own, used everywhere instead of literals. The title and
 // the messages of the device and file operations come from ResourceTexts.h (shared with the
@@ -40,6 +41,20 @@ inline constexpr TranslatableText HelpViewerFailed{
 // places in the help document, so they are not translated.
 inline const QString HelpProgramContents = QStringLiteral("NUV_Ini");
 inline const QString HelpDeviceContents = QStringLiteral("NUV");
+// The sections F1 opens in the window's dialogs (the About box opens the contents).
+inline const QString HelpStations = QStringLiteral("NUV_Ini: Stationen");
+inline const QString HelpNetworkPort = QStringLiteral("NUV_Ini: Netzwerkport");
+inline const QString HelpHistory = QStringLiteral("NUV_Ini: Verlauf");
+inline const QStringList DialogHelpKeywords{HelpStations, HelpNetworkPort, HelpHistory,
+                                            HelpProgramContents};
+// The sections of what no control asks for: the logbook, the team logbook, drift and
+// restore.
+inline const QString HelpLogbook = QStringLiteral("NUV_Ini: Logbuch");
+inline const QString HelpTeamLogbook = QStringLiteral("NUV_Ini: Team-Logbuch");
+inline const QString HelpDrift = QStringLiteral("NUV_Ini: Abweichung und Wiederherstellen");
+// The help in the reader's language: the catalogue names its own document.
+inline constexpr TranslatableText HelpFileOfLanguage{
+    "Resource", QT_TRANSLATE_NOOP("Resource", "nuv_ini_help.html")};
 
 // The file dialogs' filters, in Qt's form of "NUV parameter files [*.nui]|*.NUI|all files
 // [*.*]|*.*".

@@ -3,6 +3,7 @@
 #include "AccessibleFactory.h"
 #include "AccessibleForm.h"
 #include "ClockOperations.h"
+#include "ClockPickers.h"
 #include "ComComboBox.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
@@ -58,7 +59,11 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_focusHint =
         std::make_unique<FocusHint>(*this, *m_ui->StatusBar1, [this] { return transferRunning(); });
 
-    m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    // The help in the language of the window's texts, else the English one.
+    m_helpFile = HelpFile::locate(Resource::HelpFileOfLanguage.toString());
+    if (m_helpFile.isEmpty())
+        m_helpFile = HelpFile::locate(Resource::HelpFileName);
+    m_systemDialogs.setHelp([this](const QString& keyword) { showHelp(keyword); });
     setUpTransfer();
 
     // The window takes the size its layouts ask for at the desktop's font, and keeps it.
@@ -110,7 +115,8 @@ void TMain::setUpTransfer()
         *m_ui->StatusBar1,
         WindowActions::buttonsOff(*m_ui),
         WindowActions::actionsOff(*m_ui),
-        [this](int value) { setGauge(value); },
+        // Values from the transfer's thread, each handed over once: painted at once.
+        [this](int value) { m_ui->COM_ProgressBar->setProgressNow(value); },
         [this] { ParameterSetToForm(); },
         [this] { FormToParameterSet(); },
         [this](const QString& caption, const QString& text, bool errorIcon) {
@@ -139,9 +145,9 @@ void TMain::FormCreate()
         [this](const QString& problem) { showMessage(Resource::CaptionError, problem, true); },
         [this](const std::function<void()>& body) { runGuarded(body); });
 
-    const QDateTime now = QDateTime::currentDateTime();
-    m_ui->Datum_DateTimePicker->setDate(now.date());
-    m_ui->Uhrzeit_DateTimePicker->setTime(now.time());
+    // The pickers show this PC's UTC clock (the hints ask for UTC) and follow it.
+    m_clockPickers = new ClockPickers(*m_ui->Datum_DateTimePicker, *m_ui->Uhrzeit_DateTimePicker,
+                                      *m_ui->Clock_Label, *m_ui->Now_Button);
 }
 
 void TMain::FormActivate()
@@ -227,16 +233,42 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
 
 void TMain::Time_ButtonClick()
 {
-    const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
-    runTransfer(TransferResult::Operation::Clock, ClockOperations::time(time),
-                [time] { return ClockOperations::timeSaid(time); });
+    if (!m_clockPickers->timeFollows()) {
+        const QTime time = m_ui->Uhrzeit_DateTimePicker->time();
+        runTransfer(TransferResult::Operation::Clock, ClockOperations::time(time),
+                    [time] { return ClockOperations::timeSaid(time); });
+        return;
+    }
+    // The second the frame leaves, not the one the picker showed at the click.
+    if (!clockAllowed(target()))
+        return;
+    std::optional<QTime> sent;
+    runTransfer(TransferResult::Operation::Clock, ClockOperations::timeNow(sent, m_clockSeam),
+                [&sent] { return sent ? ClockOperations::timeSaid(*sent) : QString(); });
 }
 
 void TMain::Date_ButtonClick()
 {
-    const QDate date = m_ui->Datum_DateTimePicker->date();
-    runTransfer(TransferResult::Operation::Clock, ClockOperations::date(date),
-                [date] { return ClockOperations::dateSaid(date); });
+    if (!m_clockPickers->dateFollows()) {
+        const QDate date = m_ui->Datum_DateTimePicker->date();
+        runTransfer(TransferResult::Operation::Clock, ClockOperations::date(date),
+                    [date] { return ClockOperations::dateSaid(date); });
+        return;
+    }
+    if (!clockAllowed(target()))
+        return;
+    std::optional<QDate> sent;
+    runTransfer(TransferResult::Operation::Clock, ClockOperations::dateNow(sent, m_clockSeam),
+                [&sent] { return sent ? ClockOperations::dateSaid(*sent) : QString(); });
+}
+
+bool TMain::clockAllowed(const QString& station)
+{
+    // Asked only when there is a port to send to: runTransfer says so otherwise.
+    if (!m_portChoice->selector().portChosen() || transferRunning())
+        return true;
+    const QString question = ClockOperations::utcQuestion(m_clockState(), station);
+    return question.isEmpty() || m_dialogs->ask(Resource::CaptionNuv, question);
 }
 
 void TMain::Utc_ButtonClick()
@@ -246,8 +278,7 @@ void TMain::Utc_ButtonClick()
         return;
     }
     const QString to = target();
-    if (const QString question = ClockOperations::utcQuestion(m_clockState(), to);
-        !question.isEmpty() && !m_dialogs->ask(Resource::CaptionNuv, question))
+    if (!clockAllowed(to))
         return;
     std::optional<QDateTime> sent;
     const auto said = [&sent, to] { return ClockOperations::utcSaid(to, sent); };

@@ -19,6 +19,7 @@
 namespace Ui {
 class TMainForm;
 }
+class ClockPickers;
 class ClockSetter;
 class ComComboBox;
 class FieldFeedback;
@@ -106,6 +107,8 @@ public:
     // Lets a test choose the clock and the wait of the UTC clock action; called on the
     // transfer's thread.
     void setClockSeam(std::function<void(ClockSetter&)> seam) { m_clockSeam = std::move(seam); }
+    // The date and time pickers and whether they follow the clock.
+    ClockPickers& clockPickers() { return *m_clockPickers; }
     // The logbook the window records into and "History..." shows; the user's unless replaced.
     // Whatever the former one still had to record is recorded first.
     void setLogbook(const QString& path) { m_logbook->setPath(path); }
@@ -155,6 +158,9 @@ private:
     // Before something replaces the fields or ends the window: with edits neither sent nor
     // saved, asks whether to save them first, throw them away, or not go on. True: go on.
     bool settleEdits(FormQuestions::Replacing what, const QString& name = {});
+    // Before a clock is set from this PC's: the question when the system does not know the
+    // PC's clock to be right. True: go on.
+    bool clockAllowed(const QString& station);
 
     std::unique_ptr<Ui::TMainForm> m_ui;
     ParameterSet m_parameterSet{};
@@ -171,6 +177,7 @@ private:
     QString m_helpFile;
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
     std::function<void(ClockSetter&)> m_clockSeam;
+    ClockPickers* m_clockPickers = nullptr; // a child of the date picker
     bool m_activated = false;
     WindowLogbook* m_logbook = nullptr; // a child of the status bar
     // Last, so it goes first: no hint is shown while the window is torn down.

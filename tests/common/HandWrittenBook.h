@@ -7,7 +7,8 @@
 #include <QList>
 
 // A book as a person writes it: comments, blank lines, unknown keys, ; \ and quotes in
-// values, a line that cannot be read, a station whose name is none and one without a port.
+// values, a line that cannot be read, a station whose name is none (two spaces in a row) and one
+// without a port.
 inline QByteArray handWritten(const QByteArray& end)
 {
     const QList<QByteArray> lines{
@@ -24,7 +25,7 @@ inline QByteArray handWritten(const QByteArray& end)
         "note=C:\\new\\table",
         "",
         "this line is broken",
-        "[spare unit]",
+        "[spare  unit]",
         "port=/dev/ttyNUV1",
         "",
         "[backup]",

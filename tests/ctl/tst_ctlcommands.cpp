@@ -13,6 +13,7 @@
 #include "SerialServerProcess.h"
 #include "SimulatedNuv.h"
 #include "StationBook.h"
+#include "StationsCommand.h"
 #include "TestBytes.h"
 #include "TestFiles.h"
 
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +153,9 @@ private slots:
     void checkAgainstTheLastWrite();
     void quietSaysNothingOnSuccess_data();
     void quietSaysNothingOnSuccess();
+    void stationsEditTheBook_data();
+    void stationsEditTheBook();
+    void stationsEditAgainAfterAChangeMeanwhile();
 
 private:
     int run(const QStringList& arguments);
@@ -278,6 +283,123 @@ void TestCtlCommands::networkPortNobodyListensOn()
 int TestCtlCommands::run(const QStringList& arguments)
 {
     return m_nuvctl.run(QStringList{"nuvctl"} + arguments);
+}
+
+void TestCtlCommands::stationsEditTheBook_data()
+{
+    // The book before (a comment, a line it cannot use and two stations), the arguments after
+    // "stations", the exit status, the book after (unchanged when the command failed), and
+    // what standard error says.
+    const QByteArray book = "; the north array\n"
+                            "[north]\n"
+                            "port=/dev/ttyNUV0\n"
+                            "bogus line\n"
+                            "\n"
+                            "[Süd]\n"
+                            "port=rfc2217://10.2.0.5:4001\n"
+                            "note=roof hut\n";
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("add, a name of two words, with a note")
+        << book
+        << QStringList{"add", "Nord H\u00FCtte", "/dev/ttyUSB1", "--note", "key at the office"} << 0
+        << book + "\n[Nord Hütte]\nport=/dev/ttyUSB1\nnote=key at the office\n"
+        << "";
+    QTest::newRow("add, a name taken, its accent written apart")
+        << book << QStringList{"add", "Su\u0308d", "/dev/ttyUSB1"} << 2 << book
+        << "there is a station “Süd” already";
+    QTest::newRow("add, a port that reads as a station's name")
+        << book << QStringList{"add", "west", "box"} << 2 << book << "would be taken for";
+    QTest::newRow("add, a bad name")
+        << book << QStringList{"add", "a/b", "/dev/ttyUSB1"} << 2 << book << "not “a/b”";
+    QTest::newRow("remove") << book << QStringList{"remove", "north"} << 0
+                            << QByteArray("; the north array\n"
+                                          "bogus line\n"
+                                          "\n"
+                                          "[Süd]\n"
+                                          "port=rfc2217://10.2.0.5:4001\n"
+                                          "note=roof hut\n")
+                            << "";
+    QTest::newRow("remove, no such station")
+        << book << QStringList{"remove", "east"} << 2 << book << "has no station “east”";
+    QTest::newRow("rename, keeping port and note")
+        << book << QStringList{"rename", "S\u00FCd", "S\u00FCd 2"} << 0
+        << QByteArray(book).replace("[Süd]", "[Süd 2]") << "";
+    QTest::newRow("rename onto a name taken")
+        << book << QStringList{"rename", "north", "S\u00FCd"} << 2 << book << "already";
+    QTest::newRow("rename, no such station")
+        << book << QStringList{"rename", "east", "west"} << 2 << book << "has no station";
+    QTest::newRow("list") << book << QStringList{} << 0 << book << "";
+    QTest::newRow("a note without add") << book << QStringList{"remove", "north", "--note", "x"}
+                                        << 2 << book << "--note goes with stations add";
+    QTest::newRow("unknown") << book << QStringList{"move", "north"} << 2 << book
+                             << "unknown stations command 'move'";
+    QTest::newRow("add into a book that is not there yet")
+        << QByteArray() << QStringList{"add", "north", "socket://box:4001"} << 0
+        << QByteArray("[north]\nport=socket://box:4001\n") << "";
+}
+
+void TestCtlCommands::stationsEditTheBook()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, says);
+    const QString bookPath = StationBook::defaultPath();
+    QVERIFY(bookPath.startsWith(m_dir.path())); // never the user's own
+    if (!before.isEmpty())
+        QVERIFY(writeFile(bookPath, before));
+    QCOMPARE(run(QStringList{"stations"} + arguments), status);
+    QCOMPARE(readFile(bookPath), after.isEmpty() ? QByteArray("<unreadable>") : after);
+    // The line the book cannot use is said by every command that reads it.
+    QString said = m_err;
+    if (!before.isEmpty() && status == 0)
+        QVERIFY2(said.contains(u"stations.ini:4: not a line of the form KEY=VALUE\n"),
+                 qPrintable(said));
+    said.remove(QRegularExpression(QStringLiteral("nuvctl: [^\n]*stations.ini:4: [^\n]*\n")));
+    if (says.isEmpty())
+        QCOMPARE(said, QString());
+    else
+        QVERIFY2(said.contains(says), qPrintable(said));
+    if (arguments.isEmpty())
+        QCOMPARE(m_out,
+                 QStringLiteral("north\t/dev/ttyNUV0\nSüd\trfc2217://10.2.0.5:4001\troof hut\n"));
+    else
+        QCOMPARE(m_out, QString());
+}
+
+void TestCtlCommands::stationsEditAgainAfterAChangeMeanwhile()
+{
+    // Another program adds a station between nuvctl's read and its save: nuvctl reads the
+    // book again and makes its edit on that, so neither change is lost.
+    const QString bookPath = StationBook::defaultPath();
+    QVERIFY(bookPath.startsWith(m_dir.path()));
+    QVERIFY(writeFile(bookPath, "[north]\nport=/dev/ttyNUV0\n"));
+    StationBook book;
+    StationsCommand command(book, m_outStream, m_errStream, [](const QString&) { return 2; });
+    int saves = 0;
+    command.beforeSave = [&] {
+        if (++saves == 1)
+            QVERIFY(writeFile(bookPath, "[north]\nport=/dev/ttyNUV0\n[east]\nport=/dev/ttyNUV2\n"));
+    };
+    QCOMPARE(command.run({"rename", "north", "Nord"}, std::nullopt), 0);
+    QCOMPARE(saves, 2);
+    QCOMPARE(readFile(bookPath),
+             QByteArray("[Nord]\nport=/dev/ttyNUV0\n[east]\nport=/dev/ttyNUV2\n"));
+
+    // One that changes the book before every save: given up, nothing written over it.
+    command.beforeSave = [&] {
+        QVERIFY(writeFile(bookPath, QByteArray("[n]\nport=/dev/ttyNUV0\n; ") +
+                                        QByteArray::number(++saves) + "\n"));
+    };
+    QVERIFY(writeFile(bookPath, "[n]\nport=/dev/ttyNUV0\n"));
+    QCOMPARE(command.run({"remove", "n"}, std::nullopt), 2);
+    QVERIFY2(m_err.contains("kept changing"), qPrintable(m_err));
+    QVERIFY(readFile(bookPath).startsWith("[n]\n"));
 }
 
 void TestCtlCommands::deviceFailures_data()

@@ -1,18 +1,23 @@
 #include "ComPort.h"
 #include "DeviceLock.h"
+#include "DeviceNumberLock.h"
 #include "EComPort.h"
 #include "FileSizeLimit.h"
 #include "OpenFailureAdvice.h"
 #include "SimulatedNuv.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -68,6 +73,9 @@ private slots:
     void staleLockFiles_data();
     void staleLockFiles();
     void liveForeignLockIsKept();
+    void foreignLockFormats_data();
+    void foreignLockFormats();
+    void lockByDeviceNumberIsWrittenWhileHeld();
     void lockFileThatCannotBeWritten();
     void refusedNames_data();
     void refusedNames();
@@ -166,7 +174,7 @@ void TestDeviceLock::staleLockFiles_data()
     // %PID%: an ended process; %SELF%, %NAME%: this one
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("empty (its writer died while writing)") << QByteArray() << true;
+    QTest::newRow("empty a minute ago (its writer died while writing)") << QByteArray() << true;
     QTest::newRow("holder ended, Qt's form") << QByteArray("%PID%\nnuvctl\n\n") << true;
     QTest::newRow("holder ended, uucp form") << QByteArray("     %PID%\n") << true;
     QTest::newRow("words only") << QByteArray("locked\n") << true;
@@ -188,6 +196,9 @@ void TestDeviceLock::staleLockFiles()
         QFile lock(lockFile);
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         QCOMPARE(lock.write(content), content.size());
+        // Past the few seconds a writer may take between making the file and writing to it.
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
     }
 
     // Recognised at once, not after Qt's delay of 30 seconds.
@@ -233,6 +244,133 @@ void TestDeviceLock::liveForeignLockIsKept()
                           .arg(pid)),
         qPrintable(text));
     QVERIFY(kept);
+}
+
+void TestDeviceLock::foreignLockFormats_data()
+{
+    // The lock file another program left in the lock folder: named after the device (Qt,
+    // uucp) or by its numbers (lockdev's LCK.MMM.mmm); its content (%LIVE%: a running
+    // program's id, %ENDED%: an ended one's; "binary": 4 bytes in this machine's order); its
+    // age; and whether the port is held.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("empty, just made: a writer at work") << "name" << QByteArray() << 0 << true;
+    QTest::newRow("empty, 2 s old: a writer that paused") << "name" << QByteArray() << 2 << true;
+    QTest::newRow("empty, a minute old: stale") << "name" << QByteArray() << 60 << false;
+    QTest::newRow("binary id, running") << "name" << QByteArray("binary %LIVE%") << 60 << true;
+    QTest::newRow("binary id, ended") << "name" << QByteArray("binary %ENDED%") << 0 << false;
+    QTest::newRow("text id, running") << "name" << QByteArray("%LIVE%\n") << 600 << true;
+    QTest::newRow("lockdev by number, running")
+        << "number" << QByteArray("    %LIVE%\n") << 600 << true;
+    QTest::newRow("lockdev by number, ended")
+        << "number" << QByteArray("    %ENDED%\n") << 0 << false;
+    QTest::newRow("lockdev by number, empty, just made") << "number" << QByteArray() << 0 << true;
+    QTest::newRow("lockdev by number, empty, stale") << "number" << QByteArray() << 60 << false;
+}
+
+void TestDeviceLock::foreignLockFormats()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, held);
+    SimulatedNuv sim;
+    QTemporaryDir folder; // the lock folder, the test's own
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(other.waitForStarted());
+    const bool binary = content.startsWith("binary ");
+    const auto pidText = [binary](qint64 pid) {
+        if (!binary)
+            return QByteArray::number(pid);
+        const std::int32_t id = std::int32_t(pid);
+        return QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+    };
+    if (binary)
+        content.remove(0, 7);
+    content.replace("%LIVE%", pidText(other.processId()));
+    content.replace("%ENDED%", pidText(endedProcess()));
+    if (binary) { // below 2^24, as every process id: a 0 byte at the top
+        QCOMPARE(content.size(), 4);
+        QVERIFY(content.contains('\0'));
+    }
+
+    const QString device = DeviceLock::deviceOf(sim.portName());
+    const QString name = file == u"name" ? OpenFailureAdvice::lockFileName(device)
+                                         : DeviceNumberLock::nameFor(device);
+    QVERIFY(name.startsWith(u"LCK."));
+    if (file == u"number") // a pseudo-terminal: major 136 and up, minor its number
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^LCK\\.\\d{3}\\.\\d{3}$")).match(name).hasMatch(),
+            qPrintable(name));
+    const QString path = QDir(folder.path()).filePath(name);
+    {
+        QFile lock(path);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(lock.write(content), content.size());
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    QString failure;
+    try {
+        const DeviceLock lock(sim.portName(), {folder.path()});
+    } catch (const EComPort& e) {
+        failure = e.text();
+    }
+    other.kill();
+    other.waitForFinished();
+    if (held) {
+        QVERIFY2(failure.contains(qt_error_string(EBUSY)), qPrintable(failure));
+        QVERIFY(QFileInfo::exists(path)); // kept
+    } else {
+        QCOMPARE(failure, QString());
+        QVERIFY(!QFileInfo::exists(path)); // cleared
+    }
+}
+
+void TestDeviceLock::lockByDeviceNumberIsWrittenWhileHeld()
+{
+    SimulatedNuv sim;
+    QTemporaryDir folder;
+    const QString device = DeviceLock::deviceOf(sim.portName());
+    const QString path = QDir(folder.path()).filePath(DeviceNumberLock::nameFor(device));
+    {
+        DeviceLock lock(sim.portName(), {folder.path()});
+        QCOMPARE(lock.numberLockFilePath(), path);
+        QSerialPort serial;
+        serial.setPortName(lock.device());
+        QVERIFY(serial.open(QIODevice::ReadWrite));
+        const DeviceLock::Hold held = lock.hold(serial);
+        // lockdev's form: the id right-aligned in ten places, and a newline.
+        QCOMPARE(readFile(path), QStringLiteral("%1\n").arg(::getpid(), 10).toLatin1());
+        QVERIFY(DeviceLock::heldByLiveProgram(path));
+        serial.close();
+    }
+    QVERIFY(!QFileInfo::exists(path)); // gone with the hold
+
+    // A lockdev program that took the number while this one was opening: the port is
+    // closed again and said to be in use; its lock file stays.
+    DeviceLock lock(sim.portName(), {folder.path()});
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(writeFile(path, QStringLiteral("%1\n").arg(other.processId(), 10).toLatin1()));
+    QSerialPort serial;
+    serial.setPortName(lock.device());
+    QVERIFY(serial.open(QIODevice::ReadWrite));
+    try {
+        const DeviceLock::Hold held = lock.hold(serial);
+        QFAIL("held over another program's lock by number");
+    } catch (const EComPort& e) {
+        QVERIFY2(e.text().contains(qt_error_string(EBUSY)), qPrintable(e.text()));
+    }
+    QVERIFY(!serial.isOpen());
+    QVERIFY(QFileInfo::exists(path));
+    other.kill();
+    other.waitForFinished();
 }
 
 void TestDeviceLock::lockFileThatCannotBeWritten()

@@ -198,8 +198,13 @@ void TestStationBook::check_data()
                              << "  " << false;
     QTest::newRow("slash") << "a/b"
                            << "/dev/ttyNUV0" << false;
-    QTest::newRow("space") << "a b"
-                           << "/dev/ttyNUV0" << false;
+    QTest::newRow("words apart by a space")
+        << QStringLiteral("Nord H\u00FCtte") << "/dev/ttyNUV0" << true;
+    QTest::newRow("blanks around, as typed") << " Nord 2 "
+                                             << "/dev/ttyNUV0" << true;
+    QTest::newRow("two spaces in a row") << "a  b"
+                                         << "/dev/ttyNUV0" << false;
+    QTest::newRow("a no-break space") << QStringLiteral("a\u00A0b") << "/dev/ttyNUV0" << false;
     QTest::newRow("leading dot") << ".hidden"
                                  << "/dev/ttyNUV0" << false;
     QTest::newRow("leading dash, like an option") << "-p"

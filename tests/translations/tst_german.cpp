@@ -12,6 +12,7 @@
 #include "Pacer.h"
 #include "ParameterFile.h"
 #include "RecordingDialogs.h"
+#include "Resource.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
 #include "StationJob.h"
@@ -29,6 +30,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -42,6 +44,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextStream>
 
 namespace {
@@ -204,6 +207,7 @@ private slots:
     void germanTextsFitTheirControls();
     void stationsDialogIsGermanWithEveryColumnShown();
     void historyDialogIsGerman();
+    void theHelpIsGerman();
     void nuvctlSpeaksGerman();
     void programsLoadTheCatalogueOfTheLocale_data();
     void programsLoadTheCatalogueOfTheLocale();
@@ -239,7 +243,7 @@ void TestGerman::initTestCase()
     const QByteArray book =
         "[north]\nport=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ9Q1-"
         "if00-port0\nnote=Dach der H\xc3\xbctte, Schl\xc3\xbcssel im B\xc3\xbcro\n"
-        "[spare unit]\nport=/dev/ttyNUV1\n";
+        "[spare  unit]\nport=/dev/ttyNUV1\n";
     {
         QDir().mkpath(m_folder.filePath(QStringLiteral("config/NUV_Ini")));
         QFile file(m_folder.filePath(QStringLiteral("config/NUV_Ini/stations.ini")));
@@ -314,7 +318,7 @@ void TestGerman::windowAndAboutBoxAreGerman()
     for (const QPushButton* button : window.findChildren<QPushButton*>())
         if (button->window() == &window)
             letters << QKeySequence::mnemonic(button->text()).toString();
-    QCOMPARE(letters.size(), 3 + 7);
+    QCOMPARE(letters.size(), 3 + 8);
     QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(u' ')));
     QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 }
@@ -364,6 +368,13 @@ void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
     QVERIFY2(german.value(QStringLiteral("problemLabel")).startsWith(QStringLiteral("Hier nicht")),
              qPrintable(german.value(QStringLiteral("problemLabel"))));
+    // The intro breaks nowhere inside a form of a network port.
+    const QString intro = german.value(QStringLiteral("introLabel"));
+    QVERIFY2(intro.contains(QStringLiteral("oder rfc2217://\u2060HOST:PORT")), qPrintable(intro));
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, intro);
+    const qsizetype form = intro.indexOf(QStringLiteral("rfc2217:"));
+    lines.setPosition(int(form));
+    QVERIFY(lines.toNextBoundary() >= form + QStringLiteral("rfc2217://\u2060HOST:PORT").size());
 
     // Every column in view, each wide enough for its heading.
     const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("stationTable"));
@@ -381,6 +392,21 @@ void TestGerman::stationsDialogIsGermanWithEveryColumnShown()
                                 .arg(needed)
                                 .arg(table->viewport()->width())));
     }
+}
+
+void TestGerman::theHelpIsGerman()
+{
+    // The catalogue names the German document, and the build puts it beside the program,
+    // where the window looks for it first.
+    QCOMPARE(Resource::HelpFileOfLanguage.toString(), QStringLiteral("nuv_ini_help_de.html"));
+    const QString beside = QFileInfo(QStringLiteral(NUV_INI_PROGRAM))
+                               .dir()
+                               .filePath(Resource::HelpFileOfLanguage.toString());
+    QFile file(beside);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(beside));
+    const QByteArray html = file.readAll();
+    QVERIFY(html.contains("<html lang=\"de\">"));
+    QVERIFY(html.contains("id=\"nuv-ini-stationen\""));
 }
 
 void TestGerman::historyDialogIsGerman()

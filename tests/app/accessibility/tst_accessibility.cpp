@@ -287,7 +287,7 @@ void TestAccessibility::menusHaveMnemonics()
         const QString name = accessible(const_cast<QPushButton*>(button))->text(QAccessible::Name);
         QCOMPARE(name, button->text().remove(u'&').trimmed());
     }
-    QCOMPARE(mnemonics.size(), 3 + 7);
+    QCOMPARE(mnemonics.size(), 3 + 8);
 
     // Alt+F opens the file menu.
     m_window->activateWindow();

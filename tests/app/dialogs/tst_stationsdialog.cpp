@@ -6,11 +6,13 @@
 // book or its settings file is no file.
 #include "ComComboBox.h"
 #include "HandWrittenBook.h"
+#include "NetworkPortDialog.h"
 #include "NoPauses.h"
 #include "Pacer.h"
 #include "RecordingDialogs.h"
 #include "SerialPortList.h"
 #include "StationBook.h"
+#include "StationTableDelegate.h"
 #include "StationsDialog.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
@@ -18,14 +20,19 @@
 #include "mainfrm.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,8 +75,9 @@ void addStation(QDialog& dialog, const Station& station)
     child<QPushButton>(dialog, "addButton")->click();
     const QString texts[] = {station.name, station.port, station.note};
     for (const QString& text : texts) {
+        // The port's editor is a list of this machine's ports that takes typing too.
         QWidget* editor = QApplication::focusWidget();
-        QVERIFY(qobject_cast<QLineEdit*>(editor));
+        QVERIFY(qobject_cast<QLineEdit*>(editor) || qobject_cast<QComboBox*>(editor));
         for (const QChar c : text) // (QTest::keyClicks types ASCII only)
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), {});
         QTest::keyClick(editor, &text == &texts[2] ? Qt::Key_Return : Qt::Key_Tab);
@@ -100,6 +108,12 @@ private slots:
     void aSaveFromAStaleDialogOffersToReadAgain();
     void stationsKeepTheirOrderAndTakeAnyLetters();
     void portsShowWholeAndTheSizeComesBack();
+    void namesAreCheckedAsTheyAreTyped();
+    void aBadRowFarDownIsScrolledIntoView();
+    void portsComeFromTheMachineOrTheNetworkPortQuestion();
+    void theIntroKeepsEachPortFormWhole();
+    void theNetworkPortDialogAddsToTheBook();
+    void aStationAddedWithItsNetworkPortIsChosen();
     void theWindowGoesOnWhenAConfigurationFileIsNoFile_data();
     void theWindowGoesOnWhenAConfigurationFileIsNoFile();
 
@@ -164,7 +178,7 @@ void TestStationsDialog::aSaveWithoutEditsKeepsTheBookByteForByte()
         // What it cannot show is named, and said to stay.
         const QString problem = problemOf(dialog);
         QVERIFY2(problem.contains("kept in the file as written") &&
-                     problem.contains("stations.ini:14: ") && problem.contains("spare unit") &&
+                     problem.contains("stations.ini:14: ") && problem.contains("spare  unit") &&
                      problem.contains("stations.ini:17: ") && problem.contains("\"backup\"") &&
                      problem.contains("stations.ini:13: ") && problem.contains("stations.ini:6: "),
                  qPrintable(problem));
@@ -307,6 +321,199 @@ void TestStationsDialog::portsShowWholeAndTheSizeComesBack()
     }
     StationsDialog again(book, m_window.dialogs);
     QCOMPARE(again.size(), chosen);
+}
+
+void TestStationsDialog::namesAreCheckedAsTheyAreTyped()
+{
+    StationBook book;
+    StationsDialog dialog(book, m_dialogs);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    child<QPushButton>(dialog, "addButton")->click();
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), {});
+    };
+    // Said while the cell is still being typed in, as a sentence with the name in quotes.
+    type(QStringLiteral("Nord  "));
+    // (blanks at its end are no part of it yet)
+    QCOMPARE(problemOf(dialog), QString());
+    type(QStringLiteral("H"));
+    QCOMPARE(problemOf(dialog), QStringLiteral("A station's name takes letters, digits, single "
+                                               "spaces, - _ and . (not first), not “Nord  H”."));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    type(QStringLiteral("H\u00FCtte"));
+    QCOMPARE(problemOf(dialog), QString());
+    // No port yet is no problem while the row is filled in; Save says it.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(problemOf(dialog), QString());
+    save(dialog);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(problemOf(dialog), QStringLiteral("Station “Nord Hütte” needs a port."));
+}
+
+void TestStationsDialog::aBadRowFarDownIsScrolledIntoView()
+{
+    QByteArray text;
+    for (int i = 0; i < 60; ++i)
+        text += "[station" + QByteArray::number(i) + "]\nport=/dev/ttyNUV" + QByteArray::number(i) +
+                "\n";
+    QVERIFY(writeFile(configPath("stations.ini"), text));
+    StationBook book;
+    StationsDialog dialog(book, m_dialogs);
+    dialog.resize(600, 300);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* table = tableOf(dialog);
+    table->scrollToTop();
+    QTableWidgetItem* last = table->item(59, 0);
+    QVERIFY(!table->viewport()->rect().intersects(table->visualItemRect(last)));
+    // A name made the same as another's, far down: the problem and its row come into view.
+    last->setText("station3");
+    QVERIFY2(problemOf(dialog).startsWith(QStringLiteral("There is a station “station3” already")),
+             qPrintable(problemOf(dialog)));
+    QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->item(59, 0))));
+    table->scrollToTop();
+    save(dialog);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(table->currentRow(), 59);
+    QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->item(59, 0))));
+}
+
+void TestStationsDialog::portsComeFromTheMachineOrTheNetworkPortQuestion()
+{
+    QVERIFY(writeFile(configPath("stations.ini"), "[north]\nport=/dev/ttyNUV5\n"));
+    StationBook book;
+    StationsDialog dialog(book, m_dialogs);
+    dialog.setPortList(m_ports);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTableWidget* table = tableOf(dialog);
+    table->setCurrentCell(0, 1);
+    table->editItem(table->item(0, 1));
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    QVERIFY(box);
+    QVERIFY(box->isEditable());
+    QCOMPARE(box->currentText(), QStringLiteral("/dev/ttyNUV5"));
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QStringLiteral("ttyNUV0"));
+    QCOMPARE(box->itemText(1), StationTableDelegate::networkEntry());
+
+    // "Network port…" asks, starting from the cell's port; the answer goes into the cell.
+    m_dialogs.networkPortAnswers = {QStringLiteral("rfc2217://10.2.0.5:4001")};
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    QCOMPARE(m_dialogs.networkPortQuestions, QStringList{"/dev/ttyNUV5"});
+    QTest::keyClick(box, Qt::Key_Return); // committed from the event loop
+    QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("rfc2217://10.2.0.5:4001"));
+    QTRY_VERIFY(!qobject_cast<QComboBox*>(QApplication::focusWidget()));
+
+    // Cancelled: the port stays; the asking entry never becomes a port.
+    table->editItem(table->item(0, 1));
+    box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    QVERIFY(box);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    QTest::keyClick(box, Qt::Key_Return); // committed from the event loop
+    QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("rfc2217://10.2.0.5:4001"));
+    QTRY_VERIFY(!qobject_cast<QComboBox*>(QApplication::focusWidget()));
+
+    // A port of the machine, chosen from the list.
+    table->editItem(table->item(0, 1));
+    box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    QVERIFY(box);
+    box->setCurrentIndex(0);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("ttyNUV0"));
+}
+
+void TestStationsDialog::theIntroKeepsEachPortFormWhole()
+{
+    // No line may end inside a form of a network port, however narrow the dialog.
+    const QString intro = StationsDialog::introText();
+    for (const QString& form : {QStringLiteral("socket:"), QStringLiteral("rfc2217:")}) {
+        const qsizetype start = intro.indexOf(form);
+        QVERIFY2(start >= 0, qPrintable(intro));
+        const qsizetype end =
+            intro.indexOf(u' ', start) < 0 ? intro.size() : intro.indexOf(u' ', start);
+        QVERIFY(intro.mid(start, end - start).remove(QChar(0x2060)).contains(u"://HOST:PORT"));
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, intro);
+        lines.setPosition(int(start));
+        const qsizetype next = lines.toNextBoundary();
+        QVERIFY2(next >= end, qPrintable(QStringLiteral("%1 breaks at %2")
+                                             .arg(intro.mid(start, end - start))
+                                             .arg(next - start)));
+    }
+}
+
+void TestStationsDialog::theNetworkPortDialogAddsToTheBook()
+{
+    QVERIFY(writeFile(configPath("stations.ini"), "; by hand\n[north]\nport=/dev/ttyNUV0\n"));
+    NetworkPortDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    child<QLineEdit>(dialog, "Host_Edit")->setText("10.2.0.5");
+    auto* add = child<QCheckBox>(dialog, "AddToBook_CheckBox");
+    auto* name = child<QLineEdit>(dialog, "StationName_Edit");
+    QPushButton* ok = child<QDialogButtonBox>(dialog, "ButtonBox")->button(QDialogButtonBox::Ok);
+    QVERIFY(add->isVisible());
+    QVERIFY(!name->isEnabled());
+    add->click();
+    QVERIFY(name->isEnabled());
+    QVERIFY(!ok->isEnabled()); // a name is wanted
+    name->setText("north");
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(child<QLabel>(dialog, "Problem_Label")->text(),
+             QStringLiteral("There is a station “north” already."));
+    name->setText(QStringLiteral("Nord H\u00FCtte"));
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(child<QLabel>(dialog, "Problem_Label")->text(), QString());
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.addedStation(), QStringLiteral("Nord H\u00FCtte"));
+    QCOMPARE(readFile(configPath("stations.ini")),
+             QByteArray("; by hand\n[north]\nport=/dev/ttyNUV0\n\n[Nord "
+                        "Hütte]\nport=rfc2217://10.2.0.5:4001\n"));
+
+    // Where the port goes into the book anyway, the offer is not made.
+    NetworkPortDialog inTheBook;
+    inTheBook.offerStationBook(false);
+    inTheBook.show();
+    QVERIFY(!child<QCheckBox>(inTheBook, "AddToBook_CheckBox")->isVisible());
+}
+
+void TestStationsDialog::aStationAddedWithItsNetworkPortIsChosen()
+{
+    // The operator answers the selector's network port question with "Add to the station
+    // book as" ticked: the book holds the station now, and the selector chooses it by name.
+    struct AddingDialogs : RecordingDialogs
+    {
+        QString added;
+        QString addedStation() const override { return added; }
+    };
+    QVERIFY(writeFile(configPath("stations.ini"), "[north]\nport=/dev/ttyNUV0\n"));
+    AddingDialogs dialogs;
+    startWindow();
+    m_window->setDialogs(dialogs);
+    ComComboBox* box = m_window->comComboBox();
+    QTRY_COMPARE(box->itemText(0), QStringLiteral("north")); // the book, after the first frame
+    const QString port = QStringLiteral("rfc2217://10.2.0.5:4001");
+    dialogs.networkPortAnswers = {port};
+    dialogs.added = QStringLiteral("Nord H\u00FCtte");
+    QVERIFY(writeFile(configPath("stations.ini"),
+                      "[north]\nport=/dev/ttyNUV0\n[Nord Hütte]\nport=" + port.toUtf8() + "\n"));
+    emit box->activated(box->count() - 1);
+    QTRY_COMPARE(dialogs.networkPortQuestions.size(), 1);
+    QCOMPARE(box->currentStation(), QStringLiteral("Nord H\u00FCtte"));
+    QCOMPARE(box->currentText(), QStringLiteral("Nord H\u00FCtte"));
+    QCOMPARE(m_window->comPort().port(), port);
+    QCOMPARE(m_window->target(), QStringLiteral("Nord H\u00FCtte"));
+    // Listed once, under its name.
+    QCOMPARE(box->findText(port), -1);
+    m_window->setDialogs(m_dialogs);
 }
 
 void TestStationsDialog::theWindowGoesOnWhenAConfigurationFileIsNoFile_data()

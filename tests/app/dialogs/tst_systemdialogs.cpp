@@ -1,6 +1,8 @@
 // The desktop's dialogs the window uses: their exact titles, filters and parent, so a
 // stand-in in the other tests answers the same questions the operator is asked.
+#include "Logbook.h"
 #include "Resource.h"
+#include "StationBook.h"
 #include "SystemDialogs.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -39,7 +42,52 @@ private slots:
     void messageBoxStandsOverTheWindow();
     void editsQuestionOffersSaveDiscardCancel_data();
     void editsQuestionOffersSaveDiscardCancel();
+    void f1InEachDialogOpensItsSection_data();
+    void f1InEachDialogOpensItsSection();
 };
+
+void TestSystemDialogs::f1InEachDialogOpensItsSection_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("keyword");
+    QTest::newRow("Stations") << "stations" << Resource::HelpStations;
+    QTest::newRow("Network port") << "network port" << Resource::HelpNetworkPort;
+    QTest::newRow("History") << "history" << Resource::HelpHistory;
+    QTest::newRow("About") << "about" << Resource::HelpProgramContents;
+}
+
+void TestSystemDialogs::f1InEachDialogOpensItsSection()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, keyword);
+    QTemporaryDir dir; // the book and the logbook of this case, never the user's
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    QMainWindow window;
+    window.show();
+    SystemDialogs dialogs(window);
+    QStringList asked;
+    dialogs.setHelp([&](const QString& section) { asked << section; });
+    QString modalTitle;
+    inspectNextModal([&](QWidget* modal) {
+        QVERIFY(modal);
+        modalTitle = modal->windowTitle();
+        // F1 wherever the focus is in the dialog; the About box's button has it, say.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && modal->isAncestorOf(focus) ? focus : modal, Qt::Key_F1);
+    });
+    StationBook book;
+    const Logbook logbook(dir.filePath("logbook.sqlite"));
+    if (dialog == u"stations")
+        dialogs.editStations(book);
+    else if (dialog == u"network port")
+        dialogs.askNetworkPort({});
+    else if (dialog == u"history")
+        dialogs.history(QStringLiteral("north"), logbook);
+    else
+        dialogs.about();
+    QVERIFY(!modalTitle.isEmpty());
+    QCOMPARE(asked, QStringList{keyword});
+}
 
 void TestSystemDialogs::fileDialogs_data()
 {

@@ -2,6 +2,7 @@
 #include "Gauge.h"
 #include "HelpFile.h"
 #include "LabeledEdit.h"
+#include "Resource.h"
 #include "SpinEdit.h"
 #include "WaitCursor.h"
 #include "WindowStyle.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSpinBox>
@@ -104,6 +107,7 @@ private slots:
     void gaugeText_data();
     void gaugeText();
     void gaugePaintsOnlyWhenTheValueChanges();
+    void gaugeFromATransferPaintsAtOnceWhatChanged();
     void gaugeFillsBlueOnWhite();
 
     void spinStep_data();
@@ -263,6 +267,36 @@ void TestWidgets::gaugePaintsOnlyWhenTheValueChanges()
     gauge.setProgress(-1);
     gauge.setProgress(0); // clamped to the same 0: one paint at most
     QTRY_COMPARE(counter.count, 2);
+}
+
+void TestWidgets::gaugeFromATransferPaintsAtOnceWhatChanged()
+{
+    Gauge gauge;
+    gauge.resize(121, 25);
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+
+    // Painted inside the call, without a pass of the event loop; the same value again: none.
+    gauge.setProgressNow(1);
+    QCOMPARE(counter.count, 1);
+    gauge.setProgressNow(1);
+    QCOMPARE(counter.count, 1);
+
+    // Only the changed part is painted each time; what the screen has in the end is the
+    // whole gauge at its value, as a fresh paint draws it.
+    for (int value = 2; value <= 100; value += 3)
+        gauge.setProgressNow(value);
+    gauge.setProgressNow(20); // back down, as a new transfer starts lower
+    gauge.setProgressNow(21); // a step far from the text, which changes all the same
+    QCOMPARE(counter.count, 1 + 33 + 2);
+    const QImage shown =
+        gauge.screen()->grabWindow(gauge.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY(shown == fresh);
 }
 
 void TestWidgets::gaugeFillsBlueOnWhite()
@@ -562,10 +596,6 @@ void TestWidgets::helpAnchors()
 
 void TestWidgets::helpDocumentHasEveryKeyword()
 {
-    QFile file(QStringLiteral(NUV_HELP_FILE));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(file.readAll());
-
     TMain window;
     QStringList keywords{QStringLiteral("NUV_Ini"), QStringLiteral("NUV")};
     for (const QWidget* control : window.findChildren<QWidget*>()) {
@@ -575,10 +605,29 @@ void TestWidgets::helpDocumentHasEveryKeyword()
     }
     keywords.removeDuplicates();
     QCOMPARE(keywords.size(), 11); // 9 field keywords and the two contents
-    for (const QString& keyword : keywords) {
-        const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
-        QVERIFY2(html.count(id) == 1, qPrintable(keyword));
+    // F1 in every dialog, and the sections of what no control asks for.
+    keywords << Resource::DialogHelpKeywords << Resource::HelpLogbook << Resource::HelpTeamLogbook
+             << Resource::HelpDrift;
+    keywords.removeDuplicates();
+
+    // Every section in each language's document, and no section in one that the other lacks.
+    QStringList ids[2];
+    int language = 0;
+    for (const char* path : {NUV_HELP_FILE, NUV_HELP_FILE_DE}) {
+        QFile file(QString::fromUtf8(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (const QString& keyword : std::as_const(keywords)) {
+            const QString id = QStringLiteral("id=\"%1\"").arg(HelpFile::anchorFor(keyword));
+            QVERIFY2(html.count(id) == 1,
+                     qPrintable(keyword + QStringLiteral(" in ") + QString::fromUtf8(path)));
+        }
+        static const QRegularExpression anyId(QStringLiteral("id=\"([^\"]+)\""));
+        for (auto match = anyId.globalMatch(html); match.hasNext();)
+            ids[language] << match.next().captured(1);
+        ++language;
     }
+    QCOMPARE(ids[1], ids[0]);
 }
 
 void TestWidgets::helpLookedForBesideAndBelowTheProgram()

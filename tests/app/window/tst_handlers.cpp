@@ -1,5 +1,6 @@
 // The device and file handlers of the main window, driven through the window's buttons and
 // menu entries, against a simulated device on a pseudo-terminal and files in a scratch folder.
+#include "ClockPickers.h"
 #include "ClockSetter.h"
 #include "ComComboBox.h"
 #include "ComPort.h"
@@ -28,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +110,9 @@ private slots:
     }
 
     void dateAndTimeButtonsSendThePickers();
+    void pickersFollowTheUtcClockUntilEdited();
+    void followingPickersSendTheSecondOfSending_data();
+    void followingPickersSendTheSecondOfSending();
     void receiveShowsDeviceParameters();
     void receiveFromSilentDevice();
     void receiveWithDifferingCopies();
@@ -151,6 +156,106 @@ void TestHandlers::dateAndTimeButtonsSendThePickers()
     QCOMPARE(m_device->receivedBytes(),
              std::vector<std::uint8_t>(
                  {0x02, 0x18, 0x05, 0x02, 0xFF, 0x1B, 0x01, 0x0D, 0x05, 0x09, 0xFF, 0x1B}));
+    QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+void TestHandlers::pickersFollowTheUtcClockUntilEdited()
+{
+    auto* date = child<QDateTimeEdit>("Datum_DateTimePicker");
+    auto* time = child<QDateTimeEdit>("Uhrzeit_DateTimePicker");
+    auto* state = child<QLabel>("Clock_Label");
+    auto* now = child<QPushButton>("Now_Button");
+    ClockPickers& pickers = m_window->clockPickers();
+    QDateTime clock = QDateTime::fromString("2026-03-01T23:59:58.250Z", Qt::ISODateWithMs);
+    pickers.setClock([&clock] { return clock; });
+
+    // UTC, whatever this PC's zone, and the next tick at the start of the next second.
+    QCOMPARE(date->date(), QDate(2026, 3, 1));
+    QCOMPARE(time->time(), QTime(23, 59, 58));
+    QVERIFY(pickers.dateFollows() && pickers.timeFollows());
+    QVERIFY2(pickers.msToNextTick() > 700 && pickers.msToNextTick() <= 750,
+             qPrintable(QString::number(pickers.msToNextTick())));
+    QCOMPARE(state->text(), QStringLiteral("Following this PC's UTC clock"));
+    QVERIFY(!now->isEnabled());
+
+    // The real timer moves both on, midnight included.
+    clock = QDateTime::fromString("2026-03-01T23:59:59.999Z", Qt::ISODateWithMs);
+    clock = clock.addMSecs(1);
+    QTRY_COMPARE(time->time(), QTime(0, 0, 0));
+    QCOMPARE(date->date(), QDate(2026, 3, 2));
+
+    // A key that edits stops the time picker only; the date goes on following.
+    time->setFocus();
+    time->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(time, Qt::Key_Up);
+    QVERIFY(!pickers.timeFollows());
+    QVERIFY(pickers.dateFollows());
+    QCOMPARE(time->time(), QTime(1, 0, 0));
+    QCOMPARE(state->text(), QStringLiteral("Time as you set it"));
+    QVERIFY(now->isEnabled());
+    clock = clock.addSecs(5);
+    QTest::qWait(1100);
+    QCOMPARE(time->time(), QTime(1, 0, 0)); // held
+    QCOMPARE(date->date(), QDate(2026, 3, 2));
+
+    // Moving between the sections changes nothing; the date picker's calendar does.
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Right);
+    QVERIFY(pickers.dateFollows());
+    date->setDate(QDate(2026, 4, 1));
+    QVERIFY(!pickers.dateFollows());
+    QCOMPARE(state->text(), QStringLiteral("Date and time as you set them"));
+
+    // Once stopped, nothing ticks: no wake-ups for nothing.
+    QCOMPARE(pickers.msToNextTick(), -1);
+
+    // Back to the clock: one click, or Ctrl+Space in a picker.
+    now->click();
+    QVERIFY(pickers.dateFollows() && pickers.timeFollows());
+    QCOMPARE(time->time(), clock.time());
+    QVERIFY(pickers.msToNextTick() >= 0);
+    QTest::keyClick(time, Qt::Key_Down);
+    QVERIFY(!pickers.timeFollows());
+    QTest::keyClick(time, Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(pickers.timeFollows());
+    QCOMPARE(state->text(), QStringLiteral("Following this PC's UTC clock"));
+    QVERIFY(!now->isEnabled());
+}
+
+void TestHandlers::followingPickersSendTheSecondOfSending_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("frame");
+    // The click came at 11:59:58.6 by the picker; the frame goes when the link is open, at
+    // the start of the second after 12:30:41.4.
+    QTest::newRow("time") << "Time_Button" << QByteArray("010c1e2aff1b");
+    QTest::newRow("date") << "Date_Button" << QByteArray("021f0c1aff1b");
+}
+
+void TestHandlers::followingPickersSendTheSecondOfSending()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, frame);
+    m_window->clockPickers().setClock(
+        [] { return QDateTime::fromString("2026-12-31T11:59:58.600Z", Qt::ISODateWithMs); });
+    QList<ClockSetter::Clock::time_point> waits;
+    const auto sending = QDateTime::fromString("2026-12-31T12:30:41.400Z", Qt::ISODateWithMs);
+    m_window->setClockSeam([&waits, sending](ClockSetter& setter) {
+        setter.now = [sending] {
+            return ClockSetter::Clock::time_point(
+                std::chrono::milliseconds(sending.toMSecsSinceEpoch()));
+        };
+        setter.sleepUntil = [&waits](ClockSetter::Clock::time_point t) { waits << t; };
+    });
+    click(qPrintable(button));
+    QVERIFY(m_device->waitForReceived(6, 2000));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(m_device->receivedBytes().data()), 6).toHex(),
+             frame);
+    if (button == "Time_Button") {
+        QCOMPARE(waits.size(), 1);
+        QCOMPARE(waits[0].time_since_epoch(),
+                 std::chrono::milliseconds(sending.toMSecsSinceEpoch() + 600));
+    }
     QVERIFY(m_dialogs.messages.isEmpty());
 }
 
@@ -395,11 +500,16 @@ void TestHandlers::utcClockOnlyFromARightClock_data()
         << false << qint64(16'000'000) << "Utc_Button" << true << "not synchronised";
     QTest::newRow("synchronised, 250 ms off, no")
         << true << qint64(250'000) << "Utc_Button" << false << "may be off by 250 ms";
-    // The pickers' time is the operator's own: never questioned.
-    QTest::newRow("unsynchronised, the date picker")
-        << false << qint64(16'000'000) << "Date_Button" << false << "";
-    QTest::newRow("unsynchronised, the time picker")
-        << false << qint64(16'000'000) << "Time_Button" << false << "";
+    // Pickers that follow the clock send this PC's time: the same question.
+    QTest::newRow("unsynchronised, the date picker following, no")
+        << false << qint64(16'000'000) << "Date_Button" << false << "not synchronised";
+    QTest::newRow("unsynchronised, the time picker following, yes")
+        << false << qint64(16'000'000) << "Time_Button" << true << "not synchronised";
+    // A picker the operator set holds the operator's own value: never questioned.
+    QTest::newRow("unsynchronised, the date picker set")
+        << false << qint64(16'000'000) << "Date_Button set" << false << "";
+    QTest::newRow("unsynchronised, the time picker set")
+        << false << qint64(16'000'000) << "Time_Button set" << false << "";
 }
 
 void TestHandlers::utcClockOnlyFromARightClock()
@@ -417,6 +527,11 @@ void TestHandlers::utcClockOnlyFromARightClock()
     });
     m_window->setClockSeam([](ClockSetter& setter) { setter.sleepUntil = [](auto) {}; });
     m_dialogs.answers = {answer};
+    if (button.endsWith(u" set")) {
+        button.chop(4);
+        child<QDateTimeEdit>("Datum_DateTimePicker")->setDate(QDate(2026, 5, 24));
+        child<QDateTimeEdit>("Uhrzeit_DateTimePicker")->setTime(QTime(13, 5, 9));
+    }
     click(qPrintable(button));
     QCOMPARE(m_dialogs.questions.size(), asks.isEmpty() ? 0 : 1);
     if (!asks.isEmpty()) {
@@ -424,7 +539,8 @@ void TestHandlers::utcClockOnlyFromARightClock()
         QVERIFY2(question.contains(asks), qPrintable(question));
         QVERIFY2(question.contains(m_device->portName()), qPrintable(question)); // the station
     }
-    const std::size_t frames = button != "Utc_Button" ? 6 : asks.isEmpty() || answer ? 12 : 0;
+    const std::size_t pair = button == "Utc_Button" ? 12 : 6;
+    const std::size_t frames = asks.isEmpty() || answer ? pair : 0;
     if (frames > 0)
         QVERIFY(m_device->waitForReceived(frames, 2000));
     QTest::qWait(50);

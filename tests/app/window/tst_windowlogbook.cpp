@@ -163,7 +163,7 @@ void TestWindowLogbook::everyTransferAndFileLeavesItsEntry()
              (QStringList{
                  "window|read|north|" + north + "||ok|Parameter read successful...|" + hex,
                  "window|write|north|" + north + "||ok|Parameter write successful...|" + sentHex,
-                 "window|clock|north|" + north + "||ok|Time set to 13:05:09|-",
+                 "window|clock|north|" + north + "||ok|Time set to 13:05:09 UTC|-",
                  "window|clock|north|" + north + "||ok|Date set to 2026-05-24|-",
                  "window|read|south|" + south + "||no-answer|NUV does not respond!|-",
                  "window|file-save|||" + path("a.NUI") + "|ok||" + savedHex,
