@@ -326,7 +326,7 @@ void TestStationsDialog::portsShowWholeAndTheSizeComesBack()
 void TestStationsDialog::namesAreCheckedAsTheyAreTyped()
 {
     StationBook book;
-    StationsDialog dialog(book, m_dialogs);
+    StationsDialog dialog(book, m_window.dialogs);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     child<QPushButton>(dialog, "addButton")->click();
@@ -363,7 +363,7 @@ void TestStationsDialog::aBadRowFarDownIsScrolledIntoView()
                 "\n";
     QVERIFY(writeFile(configPath("stations.ini"), text));
     StationBook book;
-    StationsDialog dialog(book, m_dialogs);
+    StationsDialog dialog(book, m_window.dialogs);
     dialog.resize(600, 300);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -387,7 +387,7 @@ void TestStationsDialog::portsComeFromTheMachineOrTheNetworkPortQuestion()
 {
     QVERIFY(writeFile(configPath("stations.ini"), "[north]\nport=/dev/ttyNUV5\n"));
     StationBook book;
-    StationsDialog dialog(book, m_dialogs);
+    StationsDialog dialog(book, m_window.dialogs);
     dialog.setPortList(m_ports);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -403,10 +403,10 @@ void TestStationsDialog::portsComeFromTheMachineOrTheNetworkPortQuestion()
     QCOMPARE(box->itemText(1), StationTableDelegate::networkEntry());
 
     // "Network port…" asks, starting from the cell's port; the answer goes into the cell.
-    m_dialogs.networkPortAnswers = {QStringLiteral("rfc2217://10.2.0.5:4001")};
+    m_window.dialogs.networkPortAnswers = {QStringLiteral("rfc2217://10.2.0.5:4001")};
     box->setCurrentIndex(1);
     emit box->activated(1);
-    QCOMPARE(m_dialogs.networkPortQuestions, QStringList{"/dev/ttyNUV5"});
+    QCOMPARE(m_window.dialogs.networkPortQuestions, QStringList{"/dev/ttyNUV5"});
     QTest::keyClick(box, Qt::Key_Return); // committed from the event loop
     QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("rfc2217://10.2.0.5:4001"));
     QTRY_VERIFY(!qobject_cast<QComboBox*>(QApplication::focusWidget()));
@@ -513,7 +513,7 @@ void TestStationsDialog::aStationAddedWithItsNetworkPortIsChosen()
     QCOMPARE(m_window->target(), QStringLiteral("Nord H\u00FCtte"));
     // Listed once, under its name.
     QCOMPARE(box->findText(port), -1);
-    m_window->setDialogs(m_dialogs);
+    m_window->setDialogs(m_window.dialogs);
 }
 
 void TestStationsDialog::theWindowGoesOnWhenAConfigurationFileIsNoFile_data()
