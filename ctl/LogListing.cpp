@@ -2,6 +2,7 @@
 
 #include "ChangedFields.h"
 #include "LogWords.h"
+#include "LogbookSession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,8 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
 {
     m_rowsRead = 0;
     HistoryFolding folding(options.reads);
+    // All pages over one connection: opening one costs more than reading a page.
+    LogbookSession session;
     Logbook::Cursor cursor;
     Logbook::Status status;
     qint64 printed = 0;
@@ -71,7 +74,7 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
         const int size = options.newest
                              ? int(std::clamp<qint64>(*options.newest - printed + 1, 2, PageSize))
                              : PageSize;
-        Logbook::Page page = logbook.newest(selection, cursor, size);
+        Logbook::Page page = logbook.newest(selection, cursor, size, session);
         m_rowsRead += page.rowsRead;
         if (page.status.kind != Logbook::Status::Kind::Done)
             status = page.status;

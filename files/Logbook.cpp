@@ -2,6 +2,7 @@
 
 #include "ChangedFields.h"
 #include "LogbookConnection.h"
+#include "LogbookSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -281,7 +283,8 @@ QString Logbook::defaultPath()
 
 Logbook::Logbook(QString path) : m_path(std::move(path)) {}
 
-template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
+template <typename Work>
+Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession* session) const
 {
     const auto failed = [&](const QString& why, const Status& before) {
         const QString text = create ? tr("The logbook %1 could not be written: %2").arg(m_path, why)
@@ -294,7 +297,13 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
         QString damage;
         LogbookConnection::FileId opened;
         {
-            LogbookConnection connection(m_path, create);
+            // A session's connection is taken out and given back only when the work went
+            // well: one that failed is closed here, before the file may be set aside.
+            std::unique_ptr<LogbookConnection> kept =
+                session && attempt == 0 ? session->take(m_path) : nullptr;
+            if (!kept)
+                kept = std::make_unique<LogbookConnection>(m_path, create);
+            LogbookConnection& connection = *kept;
             switch (connection.state()) {
             case LogbookConnection::State::Absent:
                 return done;
@@ -311,8 +320,11 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                 break;
             case LogbookConnection::State::Open: {
                 const QSqlError error = work(connection);
-                if (!error.isValid())
+                if (!error.isValid()) {
+                    if (session)
+                        session->keep(m_path, std::move(kept));
                     return done;
+                }
                 if (!LogbookConnection::isDamage(error))
                     return failed(
                         error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
@@ -670,12 +682,19 @@ QString subjectKey(const LogEntry& entry)
 
 Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, int limit) const
 {
+    LogbookSession once;
+    return newest(selection, from, limit, once);
+}
+
+Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, int limit,
+                              LogbookSession& session) const
+{
     Page page;
     page.next = from;
     if (from.end || limit <= 0)
         return page;
     page.next.end = true; // no logbook: nothing to list
-    page.status = withConnection(false, [&](LogbookConnection& connection) {
+    const auto read = [&](LogbookConnection& connection) {
         page.entries.clear();
         page.next = from;
         page.rowsRead = 0;
@@ -833,7 +852,8 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
             if (error.isValid())
                 return error;
         return QSqlError();
-    });
+    };
+    page.status = withConnection(false, read, &session);
     if (page.status.kind != Status::Kind::Done && !page.status.failed()) {
         // Entries read from a logbook that was set aside on the way are not listed.
         page.entries.clear();
