@@ -13,6 +13,7 @@
 // rusage of a child counts the memory of the process it was started from as well.
 #include "HistoryDialog.h"
 #include "HistoryModel.h"
+#include "LogbookSession.h"
 #include "LongHistory.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
@@ -162,6 +164,33 @@ QString logbookName(qint64 count, int stations)
         .arg(stations == 1 ? QStringLiteral(" ") : QStringLiteral("s"));
 }
 
+// Reads the whole history in pages as `nuvctl log` does (1000 entries, then 4000), nothing
+// printed; the entries read.
+qint64 readPages(const Logbook& logbook, bool oneConnection)
+{
+    LogbookSession session;
+    Logbook::Cursor cursor;
+    qint64 entries = 0;
+    while (!cursor.end) {
+        const int size = entries == 0 ? 1000 : 4000;
+        const Logbook::Page page = oneConnection ? logbook.newest({}, cursor, size, session)
+                                                 : logbook.newest({}, cursor, size);
+        if (page.status.failed())
+            qFatal("%s", qPrintable(page.status.message));
+        entries += page.entries.size();
+        cursor = page.next;
+    }
+    return entries;
+}
+
+struct Reading
+{
+    QString logbook;
+    double oneQueryMs = 0;
+    double oneConnectionMs = 0;
+    double eachPageMs = 0;
+};
+
 struct Listing
 {
     QString logbook;
@@ -181,6 +210,7 @@ int main(int argc, char* argv[])
     const QList<QStringList> commands{QStringList{"log", "station0", "-n", "20"},
                                       QStringList{"log", "station0"}, QStringList{"log"}};
     QList<Listing> listings;
+    QList<Reading> readings;
     for (const qint64 count : {100000LL, 1000000LL}) {
         for (const int stations : {1, 32}) {
             QTemporaryDir dir;
@@ -208,6 +238,28 @@ int main(int argc, char* argv[])
             std::printf("%-28s %10.1f %10.1f %10lld\n", qPrintable(logbookName(count, stations)),
                         openMs, added, static_cast<long long>(rowsRead));
             std::fflush(stdout);
+            const auto timed = [&](const std::function<qint64()>& read) {
+                std::vector<double> ms;
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    if (read() != count)
+                        qFatal("not every entry read");
+                    ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
+                return median(ms);
+            };
+            Reading reading;
+            reading.logbook = logbookName(count, stations);
+            reading.oneQueryMs = timed([&] {
+                qint64 entries = 0;
+                if (logbook.visit({}, [&](Logbook::Record&&) { ++entries; }).failed())
+                    qFatal("could not read the logbook");
+                return entries;
+            });
+            reading.oneConnectionMs = timed([&] { return readPages(logbook, true); });
+            reading.eachPageMs = timed([&] { return readPages(logbook, false); });
+            readings.append(reading);
             for (const QStringList& arguments : commands) {
                 std::vector<double> first, all, peak;
                 for (int i = 0; i < runs; ++i) {
@@ -242,5 +294,14 @@ int main(int argc, char* argv[])
                     qPrintable(listing.command), listing.run.firstMs, listing.run.allMs,
                     listing.run.peakMb, qPrintable(flat));
     }
+
+    std::printf("\nThe whole history read in pages, nothing printed (goal: about what one query "
+                "over all entries costs); medians of %d\n",
+                runs);
+    std::printf("%-28s %16s %18s %18s\n", "logbook", "one query ms", "one connection ms",
+                "one a page ms");
+    for (const Reading& reading : std::as_const(readings))
+        std::printf("%-28s %16.1f %18.1f %18.1f\n", qPrintable(reading.logbook), reading.oneQueryMs,
+                    reading.oneConnectionMs, reading.eachPageMs);
     return 0;
 }

@@ -754,6 +754,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         if (!query.exec())
             return query.lastError();
         Names names(database);
+        page.entries.reserve(std::min(limit, 4096)); // grown in place, not moved page by page
         while (query.next())
             page.entries.append(
                 {{entryAt(query, names), std::nullopt}, std::nullopt, std::nullopt});
@@ -772,40 +773,61 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
                             (!selection.operations.isEmpty() &&
                              !(selection.operations.contains(LogOperation::Read) &&
                                selection.operations.contains(LogOperation::Write)));
-        QSqlQuery lookup(database);
-        lookup.setForwardOnly(true);
+        // Each lookup's statement prepared once a page: a page may look up every station.
+        QHash<QString, QSqlQuery> lookups;
+        QSqlError lookupError;
+        const auto prepared = [&](const QString& sql) -> QSqlQuery& {
+            auto known = lookups.find(sql);
+            if (known == lookups.end()) {
+                known = lookups.insert(sql, QSqlQuery(database));
+                known->setForwardOnly(true);
+                if (!known->prepare(sql) && !lookupError.isValid())
+                    lookupError = known->lastError();
+            }
+            return *known;
+        };
+        const auto bind = [](QSqlQuery& statement, const QVariantList& bound) {
+            for (qsizetype i = 0; i < bound.size(); ++i)
+                statement.bindValue(int(i), bound[i]);
+        };
         const auto setsBetween = [&](const LogEntry& entry, qint64 above,
                                      std::optional<qint64> below) -> qint64 {
             const SubjectCondition subject = subjectOf(entry);
-            lookup.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2 AND "
-                                          "e.id > ?%3")
-                               .arg(subject.sql, IsStationSet,
-                                    below ? QStringLiteral(" AND e.id < ?") : QString()));
-            for (const QVariant& value : subject.values)
-                lookup.addBindValue(value);
-            lookup.addBindValue(above);
+            QSqlQuery& lookup =
+                prepared(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2 AND "
+                                        "e.id > ?%3")
+                             .arg(subject.sql, IsStationSet,
+                                  below ? QStringLiteral(" AND e.id < ?") : QString()));
+            QVariantList bound = subject.values;
+            bound << above;
             if (below)
-                lookup.addBindValue(*below);
+                bound << *below;
+            bind(lookup, bound);
             qint64 count = 0;
             if (lookup.exec() && lookup.next())
                 count = lookup.value(0).toLongLong();
+            if (lookup.lastError().isValid() && !lookupError.isValid())
+                lookupError = lookup.lastError();
             lookup.finish();
             ++page.rowsRead;
             return count;
         };
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             const SubjectCondition subject = subjectOf(entry);
-            lookup.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                          "e.id < ? ORDER BY e.id DESC LIMIT 1")
-                               .arg(Columns, subject.sql, IsStationSet));
-            for (const QVariant& value : subject.values)
-                lookup.addBindValue(value);
-            lookup.addBindValue(entry.id);
+            QSqlQuery& lookup =
+                prepared(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                                        "e.id < ? ORDER BY e.id DESC LIMIT 1")
+                             .arg(Columns, subject.sql, IsStationSet));
+            QVariantList bound = subject.values;
+            bound << entry.id;
+            bind(lookup, bound);
             std::optional<ParameterSet> set;
             if (lookup.exec() && lookup.next()) {
                 set = entryAt(lookup, names).set;
                 ++page.rowsRead;
             }
+            if (lookup.lastError().isValid() && !lookupError.isValid())
+                lookupError = lookup.lastError();
             lookup.finish();
             return set;
         };
@@ -848,7 +870,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         }
         for (const qsizetype i : std::as_const(newerSet))
             settle(page.entries[i], setBefore(page.entries[i].record.entry));
-        for (const QSqlError& error : {lookup.lastError(), names.error()})
+        for (const QSqlError& error : {lookupError, names.error()})
             if (error.isValid())
                 return error;
         return QSqlError();
