@@ -62,7 +62,7 @@ struct Run
 {
     double firstMs = -1; // the first byte of output
     double allMs = 0;
-    double peakMb = 0;
+    double peakMb = -1; // -1: not known
 };
 
 // One nuvctl run, its output read and thrown away.
@@ -100,9 +100,9 @@ Run nuvctl(const QString& data, const QStringList& arguments)
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            _exit(126);
-        raise(SIGSTOP);
+        // Where tracing is not allowed it runs all the same, its peak unknown.
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0)
+            raise(SIGSTOP);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -122,13 +122,16 @@ Run nuvctl(const QString& data, const QStringList& arguments)
     });
     int status = 0;
     // Stopped before exec: from now on it stops again as it exits.
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+    if (waitpid(child, &status, 0) != child)
         qFatal("nuvctl did not start");
-    ptrace(PTRACE_SETOPTIONS, child, nullptr,
-           reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
-    ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    if (WIFSTOPPED(status)) {
+        ptrace(
+            PTRACE_SETOPTIONS, child, nullptr,
+            reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
+        ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    }
     const QString pid = QString::number(child);
-    for (;;) {
+    while (WIFSTOPPED(status)) {
         if (waitpid(child, &status, 0) != child)
             qFatal("lost nuvctl");
         if (WIFEXITED(status) || WIFSIGNALED(status))
@@ -281,18 +284,21 @@ int main(int argc, char* argv[])
     std::printf("%-28s %-22s %12s %10s %10s %12s\n", "logbook", "command", "first line ms",
                 "all ms", "peak MB", "vs 100k MB");
     for (const Listing& listing : std::as_const(listings)) {
+        const bool known = listing.run.peakMb >= 0;
+        const QString peak = known ? QString::number(listing.run.peakMb, 'f', 1)
+                                   : QStringLiteral("-"); // not traced here
         // The same command on the logbook of 100k entries of as many stations.
         QString flat = QStringLiteral("-");
-        if (!listing.logbook.startsWith(QStringLiteral(" 100000"))) {
+        if (known && !listing.logbook.startsWith(QStringLiteral(" 100000"))) {
             const QString small = QStringLiteral(" 100000") + listing.logbook.mid(7);
             for (const Listing& other : std::as_const(listings))
-                if (other.logbook == small && other.command == listing.command)
-                    flat =
-                        QStringLiteral("%1").arg(listing.run.peakMb - other.run.peakMb, 0, 'f', 1);
+                if (other.logbook == small && other.command == listing.command &&
+                    other.run.peakMb >= 0)
+                    flat = QString::number(listing.run.peakMb - other.run.peakMb, 'f', 1);
         }
-        std::printf("%-28s %-22s %12.1f %10.1f %10.1f %12s\n", qPrintable(listing.logbook),
+        std::printf("%-28s %-22s %12.1f %10.1f %10s %12s\n", qPrintable(listing.logbook),
                     qPrintable(listing.command), listing.run.firstMs, listing.run.allMs,
-                    listing.run.peakMb, qPrintable(flat));
+                    qPrintable(peak), qPrintable(flat));
     }
 
     std::printf("\nThe whole history read in pages, nothing printed (goal: about what one query "
