@@ -2,6 +2,7 @@
 
 #include "ChangedFields.h"
 #include "LogWords.h"
+#include "LogbookSession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +11,11 @@
 
 namespace {
 
-// Entries a page: enough that pages cost little, few enough to keep memory flat.
-constexpr int PageSize = 1000;
+// Entries a page: the first few, so the first lines come at once; then enough that what a page
+// costs besides its entries (a lookup for each station on it) is little, few enough to keep
+// memory flat.
+constexpr int FirstPage = 1000;
+constexpr int PageSize = 4000;
 
 QString hex(const ParameterSet& set)
 {
@@ -59,6 +63,8 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
 {
     m_rowsRead = 0;
     HistoryFolding folding(options.reads);
+    // All pages over one connection: opening one costs more than reading a page.
+    LogbookSession session;
     Logbook::Cursor cursor;
     Logbook::Status status;
     qint64 printed = 0;
@@ -68,10 +74,10 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
     const auto wanted = [&] { return !options.newest || printed < *options.newest; };
     while (wanted() && !cursor.end) {
         // With -n, no more than the lines still to print (and one to see where a fold ends).
-        const int size = options.newest
-                             ? int(std::clamp<qint64>(*options.newest - printed + 1, 2, PageSize))
-                             : PageSize;
-        Logbook::Page page = logbook.newest(selection, cursor, size);
+        const int most = printed == 0 ? FirstPage : PageSize;
+        const int size =
+            options.newest ? int(std::clamp<qint64>(*options.newest - printed + 1, 2, most)) : most;
+        Logbook::Page page = logbook.newest(selection, cursor, size, session);
         m_rowsRead += page.rowsRead;
         if (page.status.kind != Logbook::Status::Kind::Done)
             status = page.status;

@@ -80,6 +80,7 @@ void HistoryFolding::finish()
 QList<HistoryLine> HistoryFolding::takeReady()
 {
     QList<HistoryLine> ready;
+    ready.reserve(qsizetype(m_lines.size()));
     while (!m_lines.empty() && !isOpen(0)) {
         ready.append(std::move(m_lines.front()));
         m_lines.pop_front();

@@ -2,6 +2,7 @@
 
 #include "ChangedFields.h"
 #include "LogbookConnection.h"
+#include "LogbookSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -281,7 +283,8 @@ QString Logbook::defaultPath()
 
 Logbook::Logbook(QString path) : m_path(std::move(path)) {}
 
-template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
+template <typename Work>
+Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession* session) const
 {
     const auto failed = [&](const QString& why, const Status& before) {
         const QString text = create ? tr("The logbook %1 could not be written: %2").arg(m_path, why)
@@ -294,7 +297,13 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
         QString damage;
         LogbookConnection::FileId opened;
         {
-            LogbookConnection connection(m_path, create);
+            // A session's connection is taken out and given back only when the work went
+            // well: one that failed is closed here, before the file may be set aside.
+            std::unique_ptr<LogbookConnection> kept =
+                session && attempt == 0 ? session->take(m_path) : nullptr;
+            if (!kept)
+                kept = std::make_unique<LogbookConnection>(m_path, create);
+            LogbookConnection& connection = *kept;
             switch (connection.state()) {
             case LogbookConnection::State::Absent:
                 return done;
@@ -311,8 +320,11 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                 break;
             case LogbookConnection::State::Open: {
                 const QSqlError error = work(connection);
-                if (!error.isValid())
+                if (!error.isValid()) {
+                    if (session)
+                        session->keep(m_path, std::move(kept));
                     return done;
+                }
                 if (!LogbookConnection::isDamage(error))
                     return failed(
                         error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
@@ -670,12 +682,19 @@ QString subjectKey(const LogEntry& entry)
 
 Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, int limit) const
 {
+    LogbookSession once;
+    return newest(selection, from, limit, once);
+}
+
+Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, int limit,
+                              LogbookSession& session) const
+{
     Page page;
     page.next = from;
     if (from.end || limit <= 0)
         return page;
     page.next.end = true; // no logbook: nothing to list
-    page.status = withConnection(false, [&](LogbookConnection& connection) {
+    const auto read = [&](LogbookConnection& connection) {
         page.entries.clear();
         page.next = from;
         page.rowsRead = 0;
@@ -735,6 +754,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         if (!query.exec())
             return query.lastError();
         Names names(database);
+        page.entries.reserve(std::min(limit, 4096)); // grown in place, not moved page by page
         while (query.next())
             page.entries.append(
                 {{entryAt(query, names), std::nullopt}, std::nullopt, std::nullopt});
@@ -753,40 +773,61 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
                             (!selection.operations.isEmpty() &&
                              !(selection.operations.contains(LogOperation::Read) &&
                                selection.operations.contains(LogOperation::Write)));
-        QSqlQuery lookup(database);
-        lookup.setForwardOnly(true);
+        // Each lookup's statement prepared once a page: a page may look up every station.
+        QHash<QString, QSqlQuery> lookups;
+        QSqlError lookupError;
+        const auto prepared = [&](const QString& sql) -> QSqlQuery& {
+            auto known = lookups.find(sql);
+            if (known == lookups.end()) {
+                known = lookups.insert(sql, QSqlQuery(database));
+                known->setForwardOnly(true);
+                if (!known->prepare(sql) && !lookupError.isValid())
+                    lookupError = known->lastError();
+            }
+            return *known;
+        };
+        const auto bind = [](QSqlQuery& statement, const QVariantList& bound) {
+            for (qsizetype i = 0; i < bound.size(); ++i)
+                statement.bindValue(int(i), bound[i]);
+        };
         const auto setsBetween = [&](const LogEntry& entry, qint64 above,
                                      std::optional<qint64> below) -> qint64 {
             const SubjectCondition subject = subjectOf(entry);
-            lookup.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2 AND "
-                                          "e.id > ?%3")
-                               .arg(subject.sql, IsStationSet,
-                                    below ? QStringLiteral(" AND e.id < ?") : QString()));
-            for (const QVariant& value : subject.values)
-                lookup.addBindValue(value);
-            lookup.addBindValue(above);
+            QSqlQuery& lookup =
+                prepared(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2 AND "
+                                        "e.id > ?%3")
+                             .arg(subject.sql, IsStationSet,
+                                  below ? QStringLiteral(" AND e.id < ?") : QString()));
+            QVariantList bound = subject.values;
+            bound << above;
             if (below)
-                lookup.addBindValue(*below);
+                bound << *below;
+            bind(lookup, bound);
             qint64 count = 0;
             if (lookup.exec() && lookup.next())
                 count = lookup.value(0).toLongLong();
+            if (lookup.lastError().isValid() && !lookupError.isValid())
+                lookupError = lookup.lastError();
             lookup.finish();
             ++page.rowsRead;
             return count;
         };
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             const SubjectCondition subject = subjectOf(entry);
-            lookup.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                          "e.id < ? ORDER BY e.id DESC LIMIT 1")
-                               .arg(Columns, subject.sql, IsStationSet));
-            for (const QVariant& value : subject.values)
-                lookup.addBindValue(value);
-            lookup.addBindValue(entry.id);
+            QSqlQuery& lookup =
+                prepared(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                                        "e.id < ? ORDER BY e.id DESC LIMIT 1")
+                             .arg(Columns, subject.sql, IsStationSet));
+            QVariantList bound = subject.values;
+            bound << entry.id;
+            bind(lookup, bound);
             std::optional<ParameterSet> set;
             if (lookup.exec() && lookup.next()) {
                 set = entryAt(lookup, names).set;
                 ++page.rowsRead;
             }
+            if (lookup.lastError().isValid() && !lookupError.isValid())
+                lookupError = lookup.lastError();
             lookup.finish();
             return set;
         };
@@ -829,11 +870,12 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         }
         for (const qsizetype i : std::as_const(newerSet))
             settle(page.entries[i], setBefore(page.entries[i].record.entry));
-        for (const QSqlError& error : {lookup.lastError(), names.error()})
+        for (const QSqlError& error : {lookupError, names.error()})
             if (error.isValid())
                 return error;
         return QSqlError();
-    });
+    };
+    page.status = withConnection(false, read, &session);
     if (page.status.kind != Status::Kind::Done && !page.status.failed()) {
         // Entries read from a logbook that was set aside on the way are not listed.
         page.entries.clear();

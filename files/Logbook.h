@@ -13,6 +13,8 @@
 #include <limits>
 #include <optional>
 
+class LogbookSession;
+
 // The station's memory: every read, write and clock set of a station and every load and save
 // of a parameter file, by either front end, with the set the station or the file held after
 // it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite)
@@ -139,6 +141,10 @@ public:
     // (a new Cursor: the newest entry). Reads as many entries as it lists, and a few more to
     // know what changed: a history of a million entries shows its first screen at once.
     Page newest(const Selection& selection, const Cursor& from, int limit) const;
+    // The same over the session's connection, kept for the next page: a listing of many pages
+    // costs about what one query over all its entries would. Called on the session's thread.
+    Page newest(const Selection& selection, const Cursor& from, int limit,
+                LogbookSession& session) const;
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
 
@@ -154,9 +160,10 @@ public:
     Lookup beforeLastWrite(const QString& station) const;
 
 private:
-    // Runs work (QSqlError work(LogbookConnection&)) on a connection of its own; sets a
-    // damaged logbook aside and runs it once more on a new one.
-    template <typename Work> Status withConnection(bool create, Work&& work) const;
+    // Runs work (QSqlError work(LogbookConnection&)) on a connection of its own, or the
+    // session's; sets a damaged logbook aside and runs it once more on a new one.
+    template <typename Work>
+    Status withConnection(bool create, Work&& work, LogbookSession* session = nullptr) const;
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 

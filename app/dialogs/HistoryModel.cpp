@@ -1,6 +1,7 @@
 #include "HistoryModel.h"
 
 #include "LogWords.h"
+#include "LogbookSession.h"
 #include "ParameterFieldTable.h"
 
 #include <QPromise>
@@ -202,8 +203,10 @@ HistoryModel::Batch HistoryModel::read(const Logbook& logbook, const Logbook::Se
                                        Batch batch, qsizetype wanted)
 {
     const int pageSize = batch.cursor.subjects.isEmpty() ? FirstPage : MorePage;
+    // The batch's pages over one connection, opened and closed on this thread of the pool.
+    LogbookSession session;
     while (batch.lines.size() < wanted && !batch.cursor.end) {
-        Logbook::Page page = logbook.newest(selection, batch.cursor, pageSize);
+        Logbook::Page page = logbook.newest(selection, batch.cursor, pageSize, session);
         batch.rowsRead += page.rowsRead;
         if (page.status.kind != Logbook::Status::Kind::Done)
             batch.status = page.status;

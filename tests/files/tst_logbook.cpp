@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "Logbook.h"
 #include "LogbookConnection.h"
+#include "LogbookSession.h"
 #include "SaidOnce.h"
 #include "SetReference.h"
 #include "TestFiles.h"
@@ -131,6 +132,7 @@ private slots:
     void referencesResolveToTheRightSets();
     void lastWriteAndTheSetBeforeIt();
     void entriesListTheFieldsThatChanged();
+    void aSessionReadsItsPagesOverOneConnection();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")); }
@@ -749,6 +751,85 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     const Logbook::Entries recent = logbook.entries(since);
     QCOMPARE(messagesOf(recent.records), (QStringList{"6", "7", "8", "9", "10"}));
     QCOMPARE(changes(recent.records), (QStringList{"", cFromA, "-", cFromB, "offset_x,k0"}));
+}
+
+namespace {
+
+// The logbook's connections open now, in this process.
+qsizetype openConnections()
+{
+    return QSqlDatabase::connectionNames().filter(QStringLiteral("NUV_Ini logbook")).size();
+}
+
+// What a page says of each entry: its message, its index and what changed.
+QStringList pageText(const Logbook::Page& page)
+{
+    QStringList lines;
+    for (const Logbook::Listed& listed : page.entries)
+        lines << QStringLiteral("%1 @-%2 %3")
+                     .arg(listed.record.entry.message)
+                     .arg(listed.back.value_or(-1))
+                     .arg(listed.record.changed ? listed.record.changed->join(u',')
+                                                : QStringLiteral("-"));
+    return lines;
+}
+
+} // namespace
+
+void TestLogbook::aSessionReadsItsPagesOverOneConnection()
+{
+    const Logbook logbook(logPath());
+    QList<LogEntry> history;
+    for (int i = 0; i < 40; ++i) {
+        history << entry(i % 3 ? QStringLiteral("north") : QStringLiteral("south"),
+                         i % 5 ? LogOperation::Read : LogOperation::Clock, LogOutcome::Ok,
+                         "2026-03-01T00:00:00", setOf(std::uint8_t(i / 4)));
+        if (history.last().operation == LogOperation::Clock)
+            history.last().set.reset();
+        history.last().message = QString::number(i);
+    }
+    QVERIFY(!logbook.record(history).failed());
+
+    // The same pages as calls of their own read, over one connection kept between them and
+    // closed with the session.
+    for (const QStringList& stations : {QStringList(), QStringList{"north"}}) {
+        Logbook::Selection selection;
+        selection.stations = stations;
+        Logbook::Cursor alone;
+        Logbook::Cursor kept;
+        {
+            LogbookSession session;
+            while (!alone.end || !kept.end) {
+                const Logbook::Page expected = logbook.newest(selection, alone, 7);
+                const Logbook::Page page = logbook.newest(selection, kept, 7, session);
+                QCOMPARE(page.status.kind, Logbook::Status::Kind::Done);
+                QCOMPARE(pageText(page), pageText(expected));
+                QCOMPARE(page.next.end, expected.next.end);
+                QVERIFY(session.isOpen());
+                QCOMPARE(openConnections(), 1);
+                alone = expected.next;
+                kept = page.next;
+            }
+        }
+        QCOMPARE(openConnections(), 0);
+    }
+
+    // Another thread opens its own connection and leaves the session's alone.
+    LogbookSession session;
+    const QStringList first = pageText(logbook.newest({}, {}, 5, session));
+    QStringList there;
+    std::thread([&] { there = pageText(logbook.newest({}, {}, 5, session)); }).join();
+    QCOMPARE(there, first);
+    QVERIFY(session.isOpen());
+    QCOMPARE(openConnections(), 1);
+
+    // A call that fails closes the connection: the next one opens the file anew.
+    QVERIFY(execute(logPath(), {QStringLiteral("ALTER TABLE entry RENAME TO kept_entry")}));
+    const Logbook::Page failed = logbook.newest({}, {}, 5, session);
+    QVERIFY(failed.status.failed());
+    QVERIFY(failed.entries.isEmpty());
+    QVERIFY(!session.isOpen());
+    QCOMPARE(openConnections(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLogbook)
