@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -56,11 +57,19 @@ template <typename Call> void ForwardingOperationUi::forward(Call call)
     // An exception must not unwind through the other thread's event loop: carry it back.
     std::exception_ptr failure;
     bool done = false;
+    bool gaugeHeld = false;
     {
-        // Whatever the call does, the next gauge value is handed over again.
+        // Whatever the call does, the next gauge value is handed over again; one held back
+        // goes first, so the gauge shows it before a message, say.
         const std::lock_guard lock(m_mutex);
         m_gaugeLast = -1;
+        gaugeHeld = m_gaugeHeld && !m_gaugePending;
+        if (gaugeHeld)
+            m_gaugePending = true;
+        m_gaugeHeld = false;
     }
+    if (gaugeHeld)
+        postGauge();
     post([&] {
         try {
             call();
@@ -94,6 +103,7 @@ void ForwardingOperationUi::setGauge(int value)
     // a value waits, nothing that waits can have been queued behind it (the worker would still
     // be waiting for that call), so replacing it keeps the order too.
     value = std::clamp(value, 0, 100);
+    const auto now = std::chrono::steady_clock::now();
     {
         const std::lock_guard lock(m_mutex);
         if (value == m_gaugeLast)
@@ -102,8 +112,21 @@ void ForwardingOperationUi::setGauge(int value)
         m_gaugeWaiting = value;
         if (m_gaugePending)
             return;
+        // A value soon after the last one waits for the next (a read's bytes come every
+        // 20 ms); the gauge's ends go at once, and a call that waits takes the value along.
+        if (value != 0 && value != 100 && now - m_gaugeHandedOver < GaugeInterval) {
+            m_gaugeHeld = true;
+            return;
+        }
+        m_gaugeHandedOver = now;
+        m_gaugeHeld = false;
         m_gaugePending = true;
     }
+    postGauge();
+}
+
+void ForwardingOperationUi::postGauge()
+{
     OperationUi& target = m_target;
     post([this, &target] {
         int shown = 0;

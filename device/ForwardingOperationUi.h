@@ -3,6 +3,7 @@
 #include "OperationUi.h"
 
 #include <QObject>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,9 +18,10 @@
 // target must answer them thread-safely.
 //
 // The gauge is the one call a transfer makes between bytes: a value reaches the context's
-// thread only when it differs from the last one handed over, and a value still waiting there
-// is replaced instead of queued again, so the window's thread wakes at most once per shown
-// percent.
+// thread only when it differs from the last one handed over, a value still waiting there is
+// replaced instead of queued again, and one that comes within GaugeInterval of the last
+// hand-over waits for the next value (or the next call), so the window's thread wakes at most
+// once per shown percent, and at most every GaugeInterval while a read's bytes stream in.
 //
 // The calls travel in a queue of this class's own, under its own lock, and the worker waits
 // on its own condition: every hand-over between the threads is one the project's code makes
@@ -43,7 +45,12 @@ public:
 private slots:
     void runNext();
 
+public:
+    static constexpr std::chrono::milliseconds GaugeInterval{40};
+
 private:
+    // Hands the waiting gauge value over (m_gaugePending set by the caller).
+    void postGauge();
     // Queues work for the context's thread, behind what was queued before.
     void post(std::function<void()> work);
     template <typename Call> void forward(Call call);
@@ -58,4 +65,7 @@ private:
     int m_gaugeLast = -1;
     int m_gaugeWaiting = 0;
     bool m_gaugePending = false;
+    // A value kept back for coming too soon after the last hand-over.
+    bool m_gaugeHeld = false;
+    std::chrono::steady_clock::time_point m_gaugeHandedOver{};
 };

@@ -1,9 +1,11 @@
 #include "ForwardingOperationUi.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -29,7 +31,53 @@ class TestForwardingUi : public QObject
 
 private slots:
     void gaugeReachesTheWindowOncePerShownPercent();
+    void aStreamOfValuesWakesTheWindowAtMostEveryInterval();
 };
+
+void TestForwardingUi::aStreamOfValuesWakesTheWindowAtMostEveryInterval()
+{
+    RecordingUi target;
+    QObject context;
+    ForwardingOperationUi forwarding(target, context);
+
+    // A read's values, one every 10 ms, while the window's thread serves its events: it gets
+    // the first and the last at once, and between them at most one every GaugeInterval.
+    std::atomic<bool> streaming{true};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] {
+        for (int value = 0; value <= 60; ++value) {
+            forwarding.setGauge(value);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        streaming = false;
+    });
+    while (streaming)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    const qint64 elapsed = clock.elapsed();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const qsizetype handedOver = target.calls.size();
+    QVERIFY2(handedOver <= elapsed / ForwardingOperationUi::GaugeInterval.count() + 2,
+             qPrintable(QStringLiteral("%1 values in %2 ms").arg(handedOver).arg(elapsed)));
+    QCOMPARE(target.calls.first(), QStringLiteral("gauge 0"));
+
+    // The value held back goes before the next call that waits: the gauge shows 60 first.
+    std::thread end([&] { forwarding.setBusyCursor(false); });
+    while (!target.calls.contains(QStringLiteral("normal")))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    end.join();
+    QCOMPARE(target.calls.mid(target.calls.size() - 2),
+             (QStringList{QStringLiteral("gauge 60"), QStringLiteral("normal")}));
+    // The top of the gauge goes at once, whenever it comes.
+    target.calls.clear();
+    std::thread top([&] {
+        forwarding.setGauge(99);
+        forwarding.setGauge(100);
+    });
+    top.join();
+    QTRY_VERIFY(target.calls.contains(QStringLiteral("gauge 100")));
+}
 
 void TestForwardingUi::gaugeReachesTheWindowOncePerShownPercent()
 {
