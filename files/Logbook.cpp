@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -342,6 +343,11 @@ QString Logbook::defaultPath()
 }
 
 Logbook::Logbook(QString path) : m_path(std::move(path)) {}
+
+void Logbook::loadDriver()
+{
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
 
 template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
 {

@@ -77,6 +77,11 @@ public:
         Status status;
     };
 
+    // Loads Qt's SQLite driver on the calling thread, the program's main thread: a driver
+    // first loaded on a thread that ends before the program leaves the program hanging in
+    // Qt's clean-up at its end. Before threads of a program record (a fleet).
+    static void loadDriver();
+
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
     explicit Logbook(QString path = defaultPath());

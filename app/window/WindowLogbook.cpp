@@ -7,6 +7,8 @@
 WindowLogbook::WindowLogbook(QStatusBar& status, const QString& path)
     : QObject(&status), m_status(status)
 {
+    // On the window's thread, before the queue's thread records.
+    Logbook::loadDriver();
     setPath(path);
 }
 
