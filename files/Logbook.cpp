@@ -741,6 +741,18 @@ Logbook::Lookup Logbook::lastWritten(const QString& station) const
     return lookup;
 }
 
+Logbook::Lookup Logbook::lastWrittenToPort(const QString& port) const
+{
+    Lookup lookup =
+        find(QString(),
+             QStringLiteral("e.port = %1 AND e.operation IN %2 AND e.outcome IN %3")
+                 .arg(NameId, namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
+             {port});
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
+        lookup.problem = tr("The logbook holds no successful write to %1.").arg(port);
+    return lookup;
+}
+
 Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
 {
     // A write stopped before its first byte left changed nothing.

@@ -122,6 +122,8 @@ public:
     Lookup resolve(const QString& reference) const;
     // The set last written to the station successfully: what it should still hold.
     Lookup lastWritten(const QString& station) const;
+    // The same for a port that is not in the book (the entries without a station).
+    Lookup lastWrittenToPort(const QString& port) const;
     // What the station held before its last write (the last set the logbook has from before
     // it; a write that failed counts too, as it may have changed the station, but not one
     // stopped before anything was sent). write tells which write.

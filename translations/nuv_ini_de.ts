@@ -1934,4 +1934,38 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
         <translation>&amp;Beenden</translation>
     </message>
 </context>
+<context>
+    <name>WindowLogbook</name>
+    <message>
+        <source>Not in the logbook yet: %1 Tried again every few seconds.</source>
+        <translation>Noch nicht im Logbuch: %1 Wird alle paar Sekunden erneut versucht.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowNotices</name>
+    <message>
+        <source>The logbook&apos;s last write to %1 is damaged, so it cannot tell whether %1 holds it: %2</source>
+        <translation>Das letzte Schreiben an %1 im Logbuch ist beschädigt, daher lässt sich nicht sagen, ob %1 den Satz hat: %2</translation>
+    </message>
+    <message>
+        <source>written %1 UTC by %2@%3</source>
+        <translation>geschrieben %1 UTC von %2@%3</translation>
+    </message>
+    <message>
+        <source>%1 holds its last written set (%2).</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz (%2).</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds its last written set (%2): %3.</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz nicht mehr (%2): %3.</translation>
+    </message>
+    <message>
+        <source>Logbook notice</source>
+        <translation>Hinweis des Logbuchs</translation>
+    </message>
+    <message>
+        <source>The station&apos;s set</source>
+        <translation>Der Satz der Station</translation>
+    </message>
+</context>
 </TS>
