@@ -1,6 +1,5 @@
 #include "EntryChecksum.h"
 
-#include <QByteArray>
 #include <array>
 #include <cstdint>
 
@@ -38,12 +37,16 @@ public:
             bytes[i] = char(value >> (8 * i));
         add(bytes, 8);
     }
-    // Each text with its length, so that no two lists of texts read alike.
+    // Each text with its length, so that no two lists of texts read alike; its UTF-16 code
+    // units low byte first, as they are, without a copy (a listing checks every entry).
     void add(const QString& text)
     {
-        const QByteArray utf8 = text.toUtf8();
-        add(quint64(utf8.size()));
-        add(utf8.constData(), utf8.size());
+        add(quint64(text.size()));
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            const char bytes[2] = {char(unit & 0xff), char(unit >> 8)};
+            add(bytes, 2);
+        }
     }
     std::uint64_t value() const { return ~m_crc; }
 
