@@ -184,7 +184,8 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
         const QVariant checksum = query.value(9);
         if (checksum.isNull())
             entry.damage = Logbook::tr("it has no checksum");
-        else if (checksum.toString() != EntryChecksum::of(entry))
+        else if (checksum.typeId() != QMetaType::LongLong ||
+                 checksum.toLongLong() != EntryChecksum::of(entry))
             entry.damage = Logbook::tr("its checksum does not match what it holds");
     }
     if (!entry.damage.isEmpty())
