@@ -967,6 +967,9 @@ void TestLogbook::entriesItCannotTakeNowAreKeptAndRecordedOnce()
     for (int i = 2; i <= 4; ++i)
         made << entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-01T09:00:00",
                       setOf(std::uint8_t(i)));
+    // What an entry said as data waits with it.
+    made[0].said = QStringList();
+    made[1].said = QStringList{QStringLiteral("link-error"), QStringLiteral("a text")};
     {
         // Another program holds the logbook past the busy time-out.
         QSqlDatabase holder =
@@ -994,8 +997,11 @@ void TestLogbook::entriesItCannotTakeNowAreKeptAndRecordedOnce()
     QCOMPARE(logbook.spool().waiting(), 0);
     Logbook::Entries listed = logbook.entries();
     QCOMPARE(listed.records.size(), 4);
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < 4; ++i) {
         QCOMPARE(listed.records[i].entry.set, setOf(std::uint8_t(i + 1)));
+        QCOMPARE(listed.records[i].entry.said, made[i - 1].said);
+        QVERIFY(listed.records[i].entry.damage.isEmpty());
+    }
     QCOMPARE(logbook.resolve(QStringLiteral("north@written")).entry->set, setOf(4));
 
     // A replay cut off after the logbook took a batch but before the spool forgot it sends
