@@ -59,7 +59,8 @@ public:
         // station's set before it, empty when none do; nullopt for other entries and for a
         // station's first set.
         std::optional<QStringList> changed;
-        // Its time is before the one of the entry listed before it: the PC's clock went back.
+        // Its time is before the one of the entry of the selection recorded before it: the
+        // PC's clock went back.
         bool clockWentBack = false;
     };
     struct Entries
