@@ -54,7 +54,8 @@ QString changes(const Logbook::Listed& listed)
 
 LogListing::LogListing(QTextStream& out)
     : m_out(out), m_firstSet(tr("first set")), m_noChange(tr("no change")),
-      m_changed(tr("changed: %1"))
+      m_changed(tr("changed: %1")), m_damaged(tr("DAMAGED, never used: %1")),
+      m_wentBack(tr("(the PC's clock went back) "))
 {
 }
 
@@ -114,7 +115,9 @@ void LogListing::line(const HistoryLine& line, bool fields)
     const LogEntry& e = record.entry;
     const QString time = e.timeText();
     QString what;
-    if (line.folded && line.count > 1) {
+    if (!e.damage.isEmpty()) {
+        what = m_damaged.arg(e.damage);
+    } else if (line.folded && line.count > 1) {
         what = tr("no change in %1 reads since %2").arg(line.count).arg(timeOf(line.oldestMs));
     } else if (e.isStationSet()) {
         what = !record.changed             ? m_firstSet
@@ -126,6 +129,8 @@ void LogListing::line(const HistoryLine& line, bool fields)
         if (what.contains(u'\n')) // one line an entry
             what.replace(u'\n', u' ');
     }
+    if (record.clockWentBack)
+        what.prepend(m_wentBack);
     const QString index = indexText(line);
     const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
     const QStringView tab(u"\t");
@@ -176,5 +181,10 @@ QJsonObject LogListing::json(const HistoryLine& line)
         values = list;
     }
     object.insert(QStringLiteral("changes"), values);
+    // Only where they apply, so the usual entry keeps its keys.
+    if (!e.damage.isEmpty())
+        object.insert(QStringLiteral("damaged"), e.damage);
+    if (record.clockWentBack)
+        object.insert(QStringLiteral("clock_went_back"), true);
     return object;
 }

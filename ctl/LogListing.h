@@ -17,7 +17,9 @@ class QTextStream;
 // the outcome, the program, user@host, and then what changed: for a set of a station the
 // fields that differ from its set before ("first set" for its first one; old -> new with
 // --fields), for other entries what the operator was told, in the reader's words. Reads that
-// found the station unchanged fold into one line with their count, unless told otherwise.
+// found the station unchanged fold into one line with their count, unless told otherwise. A
+// damaged entry says so and why, and an entry whose time lies before the one of the entry
+// recorded before it says that the PC's clock went back.
 class LogListing
 {
     Q_DECLARE_TR_FUNCTIONS(LogListing)
@@ -49,6 +51,8 @@ private:
     QString m_firstSet;
     QString m_noChange;
     QString m_changed;
+    QString m_damaged;
+    QString m_wentBack;
     QString m_line;
     qint64 m_rowsRead = 0;
 };

@@ -47,8 +47,10 @@ void HistoryFolding::take(Logbook::Listed&& listed)
         return;
     const QString key = keyOf(entry);
     if (m_reads == Reads::Folded && unchanged) {
+        // A read whose time says the PC's clock went back begins a line of its own, so that
+        // the line shows it.
         const auto open = m_open.constFind(key);
-        if (open != m_open.constEnd()) {
+        if (open != m_open.constEnd() && !listed.record.clockWentBack) {
             HistoryLine& line = m_lines[std::size_t(*open - m_taken)];
             ++line.count;
             line.oldestMs = entry.timeMs;

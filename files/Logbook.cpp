@@ -1,6 +1,7 @@
 #include "Logbook.h"
 
 #include "ChangedFields.h"
+#include "EntryChecksum.h"
 #include "LogbookConnection.h"
 #include "LogbookSession.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -30,7 +32,8 @@ using Status = Logbook::Status;
 // bits): listing a long logbook spends much of its time handing over columns one by one.
 const QString Columns = QStringLiteral(
     "e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
-    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.said");
+    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.uuid, "
+    "e.checksum, e.said");
 
 qint64 high(qint64 pair)
 {
@@ -52,12 +55,20 @@ QString namesIn(const QStringList& texts)
     return QStringLiteral("(SELECT id FROM name WHERE text IN (%1))").arg(quoted.join(u", "));
 }
 
-// The entries that tell what a station held (LogEntry::isStationSet).
+// The entries that tell what a station held (LogEntry::isStationSet), damaged ones among
+// them: a reference that names a damaged entry says so rather than quietly taking another.
 const QString IsStationSet =
-    QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND "
-                   "e.bytes IS NOT NULL")
+    QStringLiteral("e.operation IN %1 AND e.outcome IN %2")
         .arg(namesIn({LogOperation::Read, LogOperation::Write}), namesIn({LogOutcome::Ok}));
-const QString Newest = QStringLiteral(" ORDER BY e.time_ms DESC, e.id DESC");
+// Whether IsStationSet selects the entry: a station's set, sound or damaged.
+bool holdsSet(const LogEntry& entry)
+{
+    return entry.outcome == LogOutcome::Ok &&
+           (entry.operation == LogOperation::Read || entry.operation == LogOperation::Write);
+}
+
+// The order of recording, not the PC's clock, which may have gone back in between.
+const QString Newest = QStringLiteral(" ORDER BY e.id DESC");
 
 QString thisHost()
 {
@@ -98,7 +109,8 @@ class Names
 public:
     explicit Names(const QSqlDatabase& database) : m_query(database)
     {
-        m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?"));
+        if (!m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?")))
+            m_error = m_query.lastError();
     }
 
     // Valid until the next call.
@@ -182,13 +194,46 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
     entry.file = names.text(high(end));
     entry.outcome = names.text(low(end));
     entry.message = names.text(query.value(6).toLongLong());
-    const QByteArray bytes = query.value(7).toByteArray();
-    if (bytes.size() == qsizetype(ParameterSetSize)) {
-        entry.set.emplace();
-        std::copy(bytes.begin(), bytes.end(), entry.set->begin());
+    entry.uuid = query.value(8).toString();
+    // Only a blob of exactly 51 bytes whose checksum matches is a set; anything else is said.
+    const QVariant stored = query.value(7);
+    if (!stored.isNull()) {
+        const QByteArray bytes = stored.toByteArray();
+        if (stored.typeId() != QMetaType::QByteArray)
+            entry.damage = Logbook::tr("its bytes are stored as text, not as bytes");
+        else if (bytes.size() != qsizetype(ParameterSetSize))
+            entry.damage =
+                Logbook::tr("it holds %1 bytes, not %2").arg(bytes.size()).arg(ParameterSetSize);
+        else {
+            entry.set.emplace();
+            std::copy(bytes.begin(), bytes.end(), entry.set->begin());
+        }
+    } else if (entry.outcome == LogOutcome::Ok &&
+               (entry.operation == LogOperation::Read || entry.operation == LogOperation::Write)) {
+        entry.damage = Logbook::tr("its bytes are missing");
     }
-    entry.said = saidOf(query.value(8));
+    entry.said = saidOf(query.value(10));
+    if (entry.damage.isEmpty()) {
+        const QVariant checksum = query.value(9);
+        if (checksum.isNull())
+            entry.damage = Logbook::tr("it has no checksum");
+        else if (checksum.typeId() != QMetaType::LongLong ||
+                 checksum.toLongLong() != EntryChecksum::of(entry))
+            entry.damage = Logbook::tr("its checksum does not match what it holds");
+    }
+    if (!entry.damage.isEmpty())
+        entry.set.reset();
     return entry;
+}
+
+// What a command says of a damaged entry it was asked for.
+QString damagedText(const LogEntry& entry)
+{
+    return Logbook::tr("entry %1 of the logbook (%2 of %3, %4) is damaged: %5. It is never used "
+                       "or sent. Name another set (nuvctl log %3 lists them), or read the "
+                       "station again.")
+        .arg(entry.id)
+        .arg(entry.operation, entry.subject(), entry.timeText(), entry.damage);
 }
 
 QVariant bytesOf(const std::optional<ParameterSet>& set)
@@ -272,6 +317,57 @@ Status setAside(const QString& path, const QString& reason, const LogbookConnect
                 .arg(path, reason, aside)};
 }
 
+// Inserts entries whose time, host, user and uuid are filled in, in one transaction.
+QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
+{
+    QSqlQuery query(connection.database());
+    const auto rollBack = [&](const QSqlError& error) {
+        QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    };
+    // The threads of this program take turns here rather than in SQLite's busy handler,
+    // which sleeps in growing steps while it waits for another writer.
+    static QMutex writers;
+    const QMutexLocker turn(&writers);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return query.lastError();
+    QSqlQuery names(connection.database());
+    if (!names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), "
+                                      "(?), (?), (?), (?), (?), (?)")))
+        return rollBack(names.lastError());
+    // An entry already there (by its uuid) was recorded before: once is enough.
+    if (!query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
+                                      "operation, station, port, file, outcome, message, bytes, "
+                                      "uuid, checksum, said) VALUES (?, %1, %1, %1, %1, %1, %1, "
+                                      "%1, %1, %1, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
+                           .arg(NameId)))
+        return rollBack(query.lastError());
+    for (const LogEntry& entry : entries) {
+        // NOT NULL: an unset text is an empty one.
+        LogEntry stored = entry;
+        QString* const texts[] = {&stored.host,      &stored.user,    &stored.frontEnd,
+                                  &stored.operation, &stored.station, &stored.port,
+                                  &stored.file,      &stored.outcome, &stored.message};
+        query.bindValue(0, entry.timeMs);
+        for (int i = 0; i < 9; ++i) {
+            *texts[i] = text(*texts[i]);
+            names.bindValue(i, *texts[i]);
+            query.bindValue(i + 1, *texts[i]);
+        }
+        query.bindValue(10, bytesOf(entry.set));
+        query.bindValue(11, entry.uuid);
+        query.bindValue(12, EntryChecksum::of(stored));
+        query.bindValue(13, saidText(entry.said));
+        if (!names.exec())
+            return rollBack(names.lastError());
+        if (!query.exec())
+            return rollBack(query.lastError());
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollBack(query.lastError());
+    return QSqlError();
+}
+
 } // namespace
 
 QString Logbook::defaultPath()
@@ -283,6 +379,11 @@ QString Logbook::defaultPath()
 
 Logbook::Logbook(QString path) : m_path(std::move(path)) {}
 
+void Logbook::loadDriver()
+{
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
+
 template <typename Work>
 Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession* session) const
 {
@@ -291,6 +392,15 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
                                     : tr("The logbook %1 could not be read: %2").arg(m_path, why);
         return Status{Status::Kind::Failed,
                       before.message.isEmpty() ? text : before.message + u'\n' + text};
+    };
+    // Only recording sets a damaged logbook aside, and says so: a look into it leaves it
+    // where it is and says what is wrong with it.
+    const auto damaged = [&](const QString& why) {
+        return Status{Status::Kind::Failed,
+                      tr("The logbook %1 is damaged (%2). It was left as it is; the next entry "
+                         "recorded keeps it under the name %1.damaged-TIME and starts a new "
+                         "logbook. Its entries may be rescued with: sqlite3 %1 .recover")
+                          .arg(m_path, why)};
     };
     Status done;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -316,6 +426,8 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
                                   .arg(LogbookConnection::currentVersion()),
                               done);
             case LogbookConnection::State::Damaged:
+                if (!create)
+                    return damaged(connection.problem());
                 damage = connection.problem();
                 break;
             case LogbookConnection::State::Open: {
@@ -326,9 +438,10 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
                     return done;
                 }
                 if (!LogbookConnection::isDamage(error))
-                    return failed(
-                        error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
-                damage = error.databaseText();
+                    return failed(LogbookConnection::reason(error, m_path), done);
+                if (!create)
+                    return damaged(LogbookConnection::reason(error, m_path));
+                damage = LogbookConnection::reason(error, m_path);
                 break;
             }
             }
@@ -354,57 +467,73 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
 {
     if (entries.isEmpty())
         return {};
+    // Filled in before anything is tried, so that an entry kept and sent again later is the
+    // same entry.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return withConnection(true, [&](LogbookConnection& connection) {
-        QSqlQuery query(connection.database());
-        const auto rollBack = [&] {
-            const QSqlError error = query.lastError();
-            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-            return error;
-        };
-        // The threads of this program take turns here rather than in SQLite's busy handler,
-        // which sleeps in growing steps while it waits for another writer.
-        static QMutex writers;
-        const QMutexLocker turn(&writers);
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return query.lastError();
-        QSqlQuery names(connection.database());
-        names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), (?), "
-                                     "(?), (?), (?), (?), (?)"));
-        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
-                                     "operation, station, port, file, outcome, message, bytes, "
-                                     "said) VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?, ?)")
-                          .arg(NameId));
-        for (const LogEntry& entry : entries) {
-            // NOT NULL: an unset text is an empty one.
-            const QString texts[] = {entry.host.isEmpty() ? thisHost() : entry.host,
-                                     entry.user.isEmpty() ? thisUser() : entry.user,
-                                     text(entry.frontEnd),
-                                     text(entry.operation),
-                                     text(entry.station),
-                                     text(entry.port),
-                                     text(entry.file),
-                                     text(entry.outcome),
-                                     text(entry.message)};
-            query.bindValue(0, entry.timeMs != 0 ? entry.timeMs : now);
-            for (int i = 0; i < 9; ++i) {
-                names.bindValue(i, texts[i]);
-                query.bindValue(i + 1, texts[i]);
-            }
-            query.bindValue(10, bytesOf(entry.set));
-            query.bindValue(11, saidText(entry.said));
-            if (!names.exec()) {
-                const QSqlError error = names.lastError();
-                QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-                return error;
-            }
-            if (!query.exec())
-                return rollBack();
-        }
-        if (!query.exec(QStringLiteral("COMMIT")))
-            return rollBack();
-        return QSqlError();
+    QList<LogEntry> complete = entries;
+    for (LogEntry& entry : complete) {
+        if (entry.timeMs == 0)
+            entry.timeMs = now;
+        if (entry.host.isEmpty())
+            entry.host = thisHost();
+        if (entry.user.isEmpty())
+            entry.user = thisUser();
+        if (entry.uuid.isEmpty())
+            entry.uuid = LogEntry::newUuid();
+    }
+    LogbookSpool::Replay replay;
+    Status status = replaySpool(&replay);
+    // What waits goes first: while it cannot go, the new entries wait behind it.
+    if (!replay.stopped)
+        status = recordNow(complete);
+    if (!status.failed())
+        return status;
+    const LogbookSpool kept = spool();
+    QString problem;
+    if (!kept.keep(complete, &problem))
+        return {Status::Kind::Failed, status.message + QStringLiteral("; ") + problem};
+    return {Status::Kind::Kept,
+            tr("%1. Kept on this PC in %2, to be recorded as soon as the logbook can take it.")
+                .arg(status.message, kept.path())};
+}
+
+Logbook::Status Logbook::recordNow(const QList<LogEntry>& entries) const
+{
+    return withConnection(
+        true, [&](LogbookConnection& connection) { return insert(connection, entries); });
+}
+
+LogbookSpool Logbook::spool() const
+{
+    return LogbookSpool(LogbookSpool::pathBeside(m_path), m_path);
+}
+
+Logbook::Status Logbook::replaySpool(LogbookSpool::Replay* replay) const
+{
+    Status status;
+    const LogbookSpool::Replay done = spool().replay([&](const QList<LogEntry>& batch) {
+        const Status recorded = recordNow(batch);
+        if (recorded.failed() || (recorded.kind == Status::Kind::SetAside && !status.failed()))
+            status = recorded;
+        return !recorded.failed();
     });
+    if (replay)
+        *replay = done;
+    return status;
+}
+
+Logbook::Status Logbook::recordKept() const
+{
+    LogbookSpool::Replay replay;
+    const Status status = replaySpool(&replay);
+    if (replay.stopped)
+        return {Status::Kind::Kept,
+                tr("%1. %2 entries are kept on this PC in %3, to be recorded as soon as the "
+                   "logbook can take them.")
+                    .arg(status.message)
+                    .arg(replay.left)
+                    .arg(spool().path())};
+    return status;
 }
 
 Logbook::Status Logbook::visit(const Filter& filter,
@@ -429,11 +558,12 @@ Logbook::Status Logbook::visit(const Filter& filter,
         }
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
-                          .arg(Columns, conditions.isEmpty()
-                                            ? QString()
-                                            : QStringLiteral(" WHERE ") +
-                                                  conditions.join(QStringLiteral(" AND "))));
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
+                               .arg(Columns, conditions.isEmpty()
+                                                 ? QString()
+                                                 : QStringLiteral(" WHERE ") +
+                                                       conditions.join(QStringLiteral(" AND ")))))
+            return query.lastError();
         for (qsizetype i = 0; i < values.size(); ++i)
             query.bindValue(int(i), values[i]);
         if (!query.exec())
@@ -444,34 +574,41 @@ Logbook::Status Logbook::visit(const Filter& filter,
         // holds it.
         QSqlQuery earlier(connection.database());
         earlier.setForwardOnly(true);
+        QSqlError earlierError;
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             if (!filter.sinceMs)
                 return std::nullopt;
-            earlier.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                           "(e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))%4 "
-                                           "LIMIT 1")
-                                .arg(Columns,
-                                     entry.station.isEmpty()
-                                         ? QStringLiteral("e.station IN (SELECT id FROM name "
-                                                          "WHERE text = '') AND e.port = %1")
-                                               .arg(NameId)
-                                         : QStringLiteral("e.station = %1").arg(NameId),
-                                     IsStationSet, Newest));
+            const bool prepared = earlier.prepare(
+                QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND e.id < ?%4")
+                    .arg(Columns,
+                         entry.station.isEmpty()
+                             ? QStringLiteral("e.station IN (SELECT id FROM name "
+                                              "WHERE text = '') AND e.port = %1")
+                                   .arg(NameId)
+                             : QStringLiteral("e.station = %1").arg(NameId),
+                         IsStationSet, Newest));
+            if (!prepared) {
+                earlierError = earlier.lastError();
+                return std::nullopt;
+            }
             earlier.addBindValue(entry.subject());
-            earlier.addBindValue(entry.timeMs);
-            earlier.addBindValue(entry.timeMs);
             earlier.addBindValue(entry.id);
+            // The last sound one: a damaged set is never compared with.
             std::optional<ParameterSet> set;
-            if (earlier.exec() && earlier.next())
-                set = entryAt(earlier, names).set;
+            if (earlier.exec())
+                while (!set && earlier.next())
+                    set = entryAt(earlier, names).set;
             earlier.finish();
             return set;
         };
 
         // Each station's (or station-less port's) last set, by the id of its name.
         QHash<qint64, ParameterSet> lastSet;
+        std::optional<qint64> lastTime;
         while (query.next()) {
             Record record{entryAt(query, names), std::nullopt};
+            record.clockWentBack = lastTime && record.entry.timeMs < *lastTime;
+            lastTime = record.entry.timeMs;
             if (record.entry.isStationSet()) {
                 const qint64 where = query.value(4).toLongLong();
                 const qint64 subject = record.entry.station.isEmpty() ? -low(where) : high(where);
@@ -489,7 +626,8 @@ Logbook::Status Logbook::visit(const Filter& filter,
             }
             visitor(std::move(record));
         }
-        for (const QSqlError& error : {query.lastError(), earlier.lastError(), names.error()})
+        for (const QSqlError& error :
+             {query.lastError(), earlierError, earlier.lastError(), names.error()})
             if (error.isValid())
                 return error;
         return QSqlError();
@@ -535,9 +673,10 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
         lookup.entry.reset();
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND %3%4 "
-                                     "LIMIT 1 OFFSET ?")
-                          .arg(Columns, NameId, condition, Newest));
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND "
+                                          "%3%4 LIMIT 1 OFFSET ?")
+                               .arg(Columns, NameId, condition, Newest)))
+            return query.lastError();
         query.addBindValue(station);
         for (const QVariant& value : values)
             query.addBindValue(value);
@@ -549,8 +688,14 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
             lookup.entry = entryAt(query, names);
         return query.lastError().isValid() ? query.lastError() : names.error();
     });
-    if (lookup.status.failed())
+    if (lookup.status.failed()) {
         lookup.problem = lookup.status.message;
+    } else if (lookup.entry && !lookup.entry->damage.isEmpty()) {
+        // Never another entry in its place: the operator decides which set to take.
+        lookup.damaged = std::move(lookup.entry);
+        lookup.entry.reset();
+        lookup.problem = damagedText(*lookup.damaged);
+    }
     return lookup;
 }
 
@@ -558,9 +703,23 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
 {
     const QString station = reference.station();
     const QString text = reference.text();
+    const auto named = [&](Lookup lookup) {
+        if (lookup.damaged)
+            lookup.problem = QStringLiteral("%1: %2").arg(text, lookup.problem);
+        return lookup;
+    };
+    if (reference.written()) {
+        Lookup lookup = lastWritten(station);
+        if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
+            lookup.problem =
+                tr("%1: the logbook holds no successful write to %2").arg(text, station);
+        return named(lookup);
+    }
     if (reference.beforeDay()) {
         Lookup lookup = find(station, IsStationSet + QStringLiteral(" AND e.time_ms < ?"),
                              {reference.dayStartMs()});
+        if (lookup.damaged)
+            return named(lookup);
         if (!lookup.entry && !lookup.status.failed()) {
             const Lookup any = find(station, IsStationSet, {});
             lookup.problem = any.entry
@@ -572,14 +731,16 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
         return lookup;
     }
     Lookup lookup = find(station, IsStationSet, {}, reference.back());
-    if (lookup.entry || lookup.status.failed())
-        return lookup;
+    if (lookup.entry || lookup.status.failed() || lookup.damaged)
+        return named(lookup);
     // How far back the station's sets go, to say what may be asked for.
     qint64 count = 0;
     const Status counted = withConnection(false, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
-                          .arg(NameId, IsStationSet));
+        if (!query.prepare(
+                QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
+                    .arg(NameId, IsStationSet)))
+            return query.lastError();
         query.addBindValue(station);
         if (!query.exec() || !query.next())
             return query.lastError();
@@ -618,12 +779,23 @@ Logbook::Lookup Logbook::resolve(const QString& reference) const
 Logbook::Lookup Logbook::lastWritten(const QString& station) const
 {
     Lookup lookup = find(station,
-                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND e.bytes IS NOT "
-                                        "NULL")
+                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2")
                              .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
                          {});
-    if (!lookup.entry && !lookup.status.failed())
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
         lookup.problem = tr("The logbook holds no successful write to %1.").arg(station);
+    return lookup;
+}
+
+Logbook::Lookup Logbook::lastWrittenToPort(const QString& port) const
+{
+    Lookup lookup =
+        find(QString(),
+             QStringLiteral("e.port = %1 AND e.operation IN %2 AND e.outcome IN %3")
+                 .arg(NameId, namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
+             {port});
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
+        lookup.problem = tr("The logbook holds no successful write to %1.").arg(port);
     return lookup;
 }
 
@@ -637,18 +809,16 @@ Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
              {});
     if (!write.entry) {
         Lookup lookup = write;
-        if (!write.status.failed())
+        if (!write.status.failed() && !write.damaged)
             lookup.problem = tr("The logbook holds no write to %1.").arg(station);
         return lookup;
     }
     Lookup lookup =
-        find(station,
-             IsStationSet + QStringLiteral(" AND (e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))"),
-             {write.entry->timeMs, write.entry->timeMs, write.entry->id});
+        find(station, IsStationSet + QStringLiteral(" AND e.id < ?"), {write.entry->id});
     lookup.write = write.entry;
     if (write.status.kind == Status::Kind::SetAside && lookup.status.kind == Status::Kind::Done)
         lookup.status = write.status;
-    if (!lookup.entry && !lookup.status.failed())
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
         lookup.problem = tr("The logbook holds no set of %1 from before its write of %2.")
                              .arg(station, timeText(write.entry->timeMs));
     return lookup;
@@ -745,27 +915,43 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         values << from.beforeId;
         QSqlQuery query(database);
         query.setForwardOnly(true);
+        // One entry more than listed: the one recorded before the last listed, whose time
+        // tells whether the PC's clock went back in between.
         query.prepare(
             QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 ORDER BY e.id DESC LIMIT ?")
                 .arg(Columns, conditions.join(QStringLiteral(" AND "))));
         for (const QVariant& value : std::as_const(values))
             query.addBindValue(value);
-        query.addBindValue(limit);
+        query.addBindValue(qint64(limit) + 1);
         if (!query.exec())
             return query.lastError();
         Names names(database);
         page.entries.reserve(std::min(limit, 4096)); // grown in place, not moved page by page
-        while (query.next())
+        std::optional<qint64> olderTime;
+        while (query.next()) {
+            if (page.entries.size() == limit) {
+                olderTime = query.value(1).toLongLong();
+                ++page.rowsRead;
+                break;
+            }
             page.entries.append(
                 {{entryAt(query, names), std::nullopt}, std::nullopt, std::nullopt});
+        }
         if (query.lastError().isValid())
             return query.lastError();
         query.finish();
         page.rowsRead += page.entries.size();
-        if (page.entries.size() < limit)
-            page.next.end = true;
+        page.next.end = !olderTime;
         if (!page.entries.isEmpty())
             page.next.beforeId = page.entries.last().record.entry.id;
+        for (qsizetype i = 0; i < page.entries.size(); ++i) {
+            const std::optional<qint64> before =
+                i + 1 < page.entries.size()
+                    ? std::optional<qint64>(page.entries[i + 1].record.entry.timeMs)
+                    : olderTime;
+            page.entries[i].record.clockWentBack =
+                before && page.entries[i].record.entry.timeMs < *before;
+        }
 
         // Whether every set of a station in the range read is among the entries: then each
         // set's index and the set before it follow from the entries themselves.
@@ -812,19 +998,23 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
             ++page.rowsRead;
             return count;
         };
+        // The last sound set before an entry: a damaged one is never compared with.
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             const SubjectCondition subject = subjectOf(entry);
+            // Newest first until a sound one: no LIMIT, the rows are stepped through lazily.
             QSqlQuery& lookup =
                 prepared(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                        "e.id < ? ORDER BY e.id DESC LIMIT 1")
+                                        "e.id < ? ORDER BY e.id DESC")
                              .arg(Columns, subject.sql, IsStationSet));
             QVariantList bound = subject.values;
             bound << entry.id;
             bind(lookup, bound);
             std::optional<ParameterSet> set;
-            if (lookup.exec() && lookup.next()) {
-                set = entryAt(lookup, names).set;
-                ++page.rowsRead;
+            if (lookup.exec()) {
+                while (!set && lookup.next()) {
+                    set = entryAt(lookup, names).set;
+                    ++page.rowsRead;
+                }
             }
             if (lookup.lastError().isValid() && !lookupError.isValid())
                 lookupError = lookup.lastError();
@@ -832,10 +1022,11 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
             return set;
         };
 
-        // Each station's index, newest first.
+        // Each station's index, newest first; a damaged set keeps its place, as NAME@-N
+        // counts it (and says it is damaged).
         for (Listed& listed : page.entries) {
             const LogEntry& entry = listed.record.entry;
-            if (!entry.isStationSet())
+            if (!holdsSet(entry))
                 continue;
             Cursor::Subject& subject = page.next.subjects[subjectKey(entry)];
             qint64 newer = subject.sets;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogEntry.h"
+#include "LogbookSpool.h"
 #include "SetReference.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ public:
         {
             Done,
             SetAside, // done, after a damaged logbook was set aside: message says where
+            Kept,     // not recorded yet, but kept on this PC until it can be: message says why
             Failed,   // nothing recorded or read: message says why
         };
         Kind kind = Kind::Done;
@@ -59,10 +61,13 @@ public:
         // station's set before it, empty when none do; nullopt for other entries and for a
         // station's first set.
         std::optional<QStringList> changed;
+        // Its time is before the one of the entry of the selection recorded before it: the
+        // PC's clock went back.
+        bool clockWentBack = false;
     };
     struct Entries
     {
-        QList<Record> records; // oldest first
+        QList<Record> records; // in the order they were recorded
         Status status;
     };
     // One entry the logbook was asked for.
@@ -72,6 +77,8 @@ public:
         // beforeLastWrite: the write it looked before.
         std::optional<LogEntry> write;
         QString problem; // why entry is empty: nothing matched, or the logbook failed
+        // The entry asked for when it is damaged (its damage says why); entry is then empty.
+        std::optional<LogEntry> damaged;
         Status status;
     };
 
@@ -87,11 +94,14 @@ public:
         // LogOperation keys.
         QStringList operations;
     };
-    // One entry as a history lists it.
+    // One entry as a history lists it: a damaged one with its damage said (record.entry.damage)
+    // and never compared; record.clockWentBack against the entry of the selection recorded
+    // before it.
     struct Listed
     {
         Record record;
-        // For a set of a station: the set before it (what changed was), and N of NAME@-N.
+        // For a set of a station: the last sound set before it (what changed was); and N of
+        // NAME@-N, for a damaged set too, as the name still points at it.
         std::optional<ParameterSet> before;
         std::optional<qint64> back;
     };
@@ -116,6 +126,11 @@ public:
         qint64 rowsRead = 0; // entries the logbook read for this page, lookups included
     };
 
+    // Loads Qt's SQLite driver on the calling thread, the program's main thread: a driver
+    // first loaded on a thread that ends before the program leaves the program hanging in
+    // Qt's clean-up at its end. Before threads of a program record (a fleet).
+    static void loadDriver();
+
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
     explicit Logbook(QString path = defaultPath());
@@ -123,15 +138,23 @@ public:
     QString path() const { return m_path; }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
-    // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
-    // few milliseconds, more on a busy one) and at most 2 s for another program's write: the
-    // window calls it off its own thread.
+    // user's, an empty uuid a new one. Makes the folder and the logbook when they are missing.
+    // Waits for the disk (a few milliseconds, more on a busy one) and at most 2 s for another
+    // program's write: the window calls it off its own thread. Entries kept on this PC
+    // before (spool()) go first, so the order holds; when the logbook cannot take the entry
+    // now, it is kept there too (Status Kept), and Failed only when it cannot be kept either.
     Status record(const LogEntry& entry) const;
     // Adds several at once, all or none.
     Status record(const QList<LogEntry>& entries) const;
+    // Records what this PC kept for the logbook (at the start of a program; the window again
+    // while any wait). Done when nothing waits any more; Kept when some still do.
+    Status recordKept() const;
+    // Where entries wait that this logbook could not take when they were made.
+    LogbookSpool spool() const;
 
-    // The entries the filter selects, oldest first (entries of one millisecond in the order
-    // they were recorded), each with the fields that changed.
+    // The entries the filter selects in the order they were recorded (not by the PC's clock,
+    // which may have gone back), each with the fields that changed. A damaged entry is listed
+    // with its damage said, and counts for no change.
     Entries entries(const Filter& filter = {}) const;
     // The same without keeping them: visitor is called for each in turn, on this thread. For
     // listings longer than one would hold in memory at once. When the logbook turns out to be
@@ -148,12 +171,16 @@ public:
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
 
-    // The set a reference names (a read or a written set of its station).
+    // The set a reference names (a read or a written set of its station; NAME@written: the
+    // last successful write). A damaged entry in its place is never replaced by another: the
+    // lookup says which and why (damaged).
     Lookup resolve(const SetReference& reference) const;
     // The same for a text (SetReference::parse), which may be no reference at all.
     Lookup resolve(const QString& reference) const;
     // The set last written to the station successfully: what it should still hold.
     Lookup lastWritten(const QString& station) const;
+    // The same for a port that is not in the book (the entries without a station).
+    Lookup lastWrittenToPort(const QString& port) const;
     // What the station held before its last write (the last set the logbook has from before
     // it; a write that failed counts too, as it may have changed the station, but not one
     // stopped before anything was sent). write tells which write.
@@ -164,6 +191,10 @@ private:
     // session's; sets a damaged logbook aside and runs it once more on a new one.
     template <typename Work>
     Status withConnection(bool create, Work&& work, LogbookSession* session = nullptr) const;
+    // Records entries that are complete (time, host, user and uuid), nothing else.
+    Status recordNow(const QList<LogEntry>& entries) const;
+    // Replays the spool; the status of the last batch it could not record, if any.
+    Status replaySpool(LogbookSpool::Replay* replay = nullptr) const;
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 

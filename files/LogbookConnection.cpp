@@ -1,5 +1,8 @@
 #include "LogbookConnection.h"
 
+#include "EntryChecksum.h"
+#include "LogEntry.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,10 +10,12 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -56,10 +61,19 @@ const char* const ToVersion1[] = {
 };
 
 const char* const ToVersion2[] = {
-    // The history, newest first by the order of recording, one station at a time.
+    // uuid: the entry's own id, given where the transfer ended, so an entry kept on a PC while
+    // the logbook could not take it and sent again later is recorded once. checksum: what
+    // tells the entry as recorded from one damaged since (EntryChecksum), a 64-bit integer.
+    // Entries of an older logbook get both below, from what they hold.
+    "ALTER TABLE entry ADD COLUMN uuid TEXT",
+    "ALTER TABLE entry ADD COLUMN checksum BIGINT",
+    "CREATE UNIQUE INDEX entry_uuid ON entry (uuid)",
+    // A station's entries in the order they were recorded: what latest means, and the
+    // history, newest first, one station at a time.
     "CREATE INDEX entry_station_id ON entry (station, id)",
     // What the operator was told as data (a JSON array: a key and its values), so that each
-    // program shows it in its reader's words; NULL for entries of words alone.
+    // program shows it in its reader's words; NULL for entries of words alone. The checksum
+    // covers it; entries of an older logbook have none, and their checksums say so.
     "ALTER TABLE entry ADD COLUMN said TEXT",
 };
 
@@ -69,7 +83,9 @@ const std::array<std::span<const char* const>, 2> Steps = {ToVersion1, ToVersion
 // is damaged, is not a database.
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
+constexpr int SqliteIoError = 10;
 constexpr int SqliteCorrupt = 11;
+constexpr int SqliteFull = 13;
 constexpr int SqliteNotADatabase = 26;
 
 std::atomic<quint64> connectionCount{0};
@@ -100,6 +116,24 @@ bool LogbookConnection::isDamage(const QSqlError& error)
     // Extended result codes carry the primary code in their low byte.
     const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == SqliteCorrupt || code == SqliteNotADatabase;
+}
+
+QString LogbookConnection::reason(const QSqlError& error, const QString& path)
+{
+    // SQLite's own words; the driver's only when SQLite said nothing.
+    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    bool full = code == SqliteFull;
+    if (code == SqliteIoError) {
+        // A full disk shows as an I/O error where SQLite grows its shared memory or journal.
+        struct statvfs room = {};
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+        full = ::statvfs(folder.constData(), &room) == 0 &&
+               quint64(room.f_bavail) * room.f_frsize < 64 * 1024;
+    }
+    if (full)
+        return tr("the disk is full (%1)").arg(said);
+    return said;
 }
 
 LogbookConnection::FileId LogbookConnection::fileId(const QString& path)
@@ -165,7 +199,7 @@ void LogbookConnection::open(bool create)
 bool LogbookConnection::fail(const QSqlError& error)
 {
     m_state = isDamage(error) ? State::Damaged : State::Failed;
-    m_problem = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    m_problem = reason(error, m_path);
     return false;
 }
 
@@ -247,10 +281,60 @@ bool LogbookConnection::migrate()
             if (!query.exec(QString::fromLatin1(statement)))
                 return rollBack(query.lastError());
         }
+        if (version == 1) {
+            const QSqlError error = stampEntries();
+            if (error.isValid())
+                return rollBack(error);
+        }
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion())) ||
         !query.exec(QStringLiteral("COMMIT")))
         return rollBack(query.lastError());
     m_version = currentVersion();
     return true;
+}
+
+QSqlError LogbookConnection::stampEntries()
+{
+    // Each entry its uuid and the checksum of what it holds now: an entry damaged before
+    // this step shows as damaged from its bytes, not its checksum. No entry of an older
+    // logbook said anything as data (said is NULL), and its checksum is taken so.
+    QSqlQuery read(m_database);
+    read.setForwardOnly(true);
+    if (!read.prepare(QStringLiteral(
+            "SELECT e.id, e.time_ms, h.text, u.text, f.text, o.text, s.text, p.text, fi.text, "
+            "oc.text, m.text, e.bytes FROM entry AS e"
+            " JOIN name AS h ON h.id = e.host JOIN name AS u ON u.id = e.user"
+            " JOIN name AS f ON f.id = e.front_end JOIN name AS o ON o.id = e.operation"
+            " JOIN name AS s ON s.id = e.station JOIN name AS p ON p.id = e.port"
+            " JOIN name AS fi ON fi.id = e.file JOIN name AS oc ON oc.id = e.outcome"
+            " JOIN name AS m ON m.id = e.message WHERE e.checksum IS NULL")) ||
+        !read.exec())
+        return read.lastError();
+    QSqlQuery write(m_database);
+    if (!write.prepare(QStringLiteral("UPDATE entry SET uuid = ?, checksum = ? WHERE id = ?")))
+        return write.lastError();
+    while (read.next()) {
+        LogEntry entry;
+        entry.uuid = LogEntry::newUuid();
+        entry.timeMs = read.value(1).toLongLong();
+        QString* const texts[] = {&entry.host,      &entry.user,    &entry.frontEnd,
+                                  &entry.operation, &entry.station, &entry.port,
+                                  &entry.file,      &entry.outcome, &entry.message};
+        for (int i = 0; i < 9; ++i)
+            *texts[i] = read.value(2 + i).toString();
+        const QVariant bytes = read.value(11);
+        if (!bytes.isNull() && bytes.typeId() == QMetaType::QByteArray &&
+            bytes.toByteArray().size() == qsizetype(ParameterSetSize)) {
+            const QByteArray data = bytes.toByteArray();
+            entry.set.emplace();
+            std::copy(data.begin(), data.end(), entry.set->begin());
+        }
+        write.bindValue(0, entry.uuid);
+        write.bindValue(1, EntryChecksum::of(entry));
+        write.bindValue(2, read.value(0));
+        if (!write.exec())
+            return write.lastError();
+    }
+    return read.lastError();
 }

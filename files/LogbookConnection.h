@@ -53,6 +53,9 @@ public:
 
     // Whether an error of SQLite means the file is damaged, not merely out of reach.
     static bool isDamage(const QSqlError& error);
+    // What to tell of a failed statement on the logbook at path: SQLite's own reason, and
+    // that the disk is full when it is.
+    static QString reason(const QSqlError& error, const QString& path);
     // The file's id, or a zero id when it cannot be found.
     static FileId fileId(const QString& path);
 
@@ -68,6 +71,8 @@ private:
     // Sets the state for a file that holds another program's tables (version 0, not empty).
     void foreign();
     bool migrate();
+    // Gives the entries of a logbook older than the uuid and the checksum both.
+    QSqlError stampEntries();
 
     QString m_path;
     QString m_name;

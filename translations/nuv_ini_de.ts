@@ -472,6 +472,14 @@ Ihn an %2 senden?</translation>
         <source>no change in %1 reads since %2</source>
         <translation>keine Änderung in %1 Lesevorgängen seit %2</translation>
     </message>
+    <message>
+        <source>%1 (the PC&apos;s clock went back)</source>
+        <translation>%1 (die Uhr des PCs ging zurück)</translation>
+    </message>
+    <message>
+        <source>Damaged, never used: %1</source>
+        <translation>Beschädigt, nie verwendet: %1</translation>
+    </message>
 </context>
 <context>
     <name>IniText</name>
@@ -509,6 +517,14 @@ Ihn an %2 senden?</translation>
     <message>
         <source>no change in %1 reads since %2</source>
         <translation>keine Änderung in %1 Lesevorgängen seit %2</translation>
+    </message>
+    <message>
+        <source>DAMAGED, never used: %1</source>
+        <translation>BESCHÄDIGT, nie verwendet: %1</translation>
+    </message>
+    <message>
+        <source>(the PC&apos;s clock went back) </source>
+        <translation>(die Uhr des PCs ging zurück) </translation>
     </message>
 </context>
 <context>
@@ -640,6 +656,46 @@ Ihn an %2 senden?</translation>
         <source>The logbook holds no set of %1 from before its write of %2.</source>
         <translation>Das Logbuch enthält keinen Satz von %1 aus der Zeit vor dem Schreiben vom %2.</translation>
     </message>
+    <message>
+        <source>its bytes are stored as text, not as bytes</source>
+        <translation>seine Bytes sind als Text gespeichert, nicht als Bytes</translation>
+    </message>
+    <message>
+        <source>it holds %1 bytes, not %2</source>
+        <translation>er enthält %1 Bytes, nicht %2</translation>
+    </message>
+    <message>
+        <source>its bytes are missing</source>
+        <translation>seine Bytes fehlen</translation>
+    </message>
+    <message>
+        <source>it has no checksum</source>
+        <translation>er hat keine Prüfsumme</translation>
+    </message>
+    <message>
+        <source>its checksum does not match what it holds</source>
+        <translation>seine Prüfsumme passt nicht zu seinem Inhalt</translation>
+    </message>
+    <message>
+        <source>entry %1 of the logbook (%2 of %3, %4) is damaged: %5. It is never used or sent. Name another set (nuvctl log %3 lists them), or read the station again.</source>
+        <translation>Eintrag %1 des Logbuchs (%2 von %3, %4) ist beschädigt: %5. Er wird nie verwendet oder gesendet. Nennen Sie einen anderen Satz (nuvctl log %3 listet sie auf) oder lesen Sie die Station erneut.</translation>
+    </message>
+    <message>
+        <source>The logbook %1 is damaged (%2). It was left as it is; the next entry recorded keeps it under the name %1.damaged-TIME and starts a new logbook. Its entries may be rescued with: sqlite3 %1 .recover</source>
+        <translation>Das Logbuch %1 ist beschädigt (%2). Es wurde so belassen; der nächste aufgezeichnete Eintrag bewahrt es unter dem Namen %1.damaged-ZEIT auf und beginnt ein neues Logbuch. Seine Einträge lassen sich vielleicht retten mit: sqlite3 %1 .recover</translation>
+    </message>
+    <message>
+        <source>%1. Kept on this PC in %2, to be recorded as soon as the logbook can take it.</source>
+        <translation>%1. Auf diesem PC in %2 aufbewahrt, um aufgezeichnet zu werden, sobald das Logbuch ihn annehmen kann.</translation>
+    </message>
+    <message>
+        <source>%1. %2 entries are kept on this PC in %3, to be recorded as soon as the logbook can take them.</source>
+        <translation>%1. %2 Einträge sind auf diesem PC in %3 aufbewahrt, um aufgezeichnet zu werden, sobald das Logbuch sie annehmen kann.</translation>
+    </message>
+    <message>
+        <source>%1: the logbook holds no successful write to %2</source>
+        <translation>%1: Das Logbuch enthält kein erfolgreiches Schreiben an %2</translation>
+    </message>
 </context>
 <context>
     <name>LogbookConnection</name>
@@ -650,6 +706,21 @@ Ihn an %2 senden?</translation>
     <message>
         <source>it is a database of another program</source>
         <translation>es ist die Datenbank eines anderen Programms</translation>
+    </message>
+    <message>
+        <source>the disk is full (%1)</source>
+        <translation>der Datenträger ist voll (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookSpool</name>
+    <message>
+        <source>the folder %1 could not be made</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it could not be kept on this PC either (%1: %2)</source>
+        <translation>er konnte auch auf diesem PC nicht aufbewahrt werden (%1: %2)</translation>
     </message>
 </context>
 <context>
@@ -1053,24 +1124,12 @@ Befehle:
         <translation>log: nur Einträge ab diesem Tag oder Zeitpunkt (UTC).</translation>
     </message>
     <message>
-        <source>restore: the set of the logbook to go back to: latest, -N or YYYY-MM-DD (default: the set before the last write).</source>
-        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, -N oder YYYY-MM-DD (sonst: der Satz vor dem letzten Senden).</translation>
-    </message>
-    <message>
         <source>check: compare with DIR/NAME.NUI instead of the set last written.</source>
         <translation>check: mit DIR/NAME.NUI vergleichen statt mit dem zuletzt gesendeten Satz.</translation>
     </message>
     <message>
-        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI</source>
-        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs zum Gerät (zu den Geräten) senden und das Echo prüfen; aus DIR jeder Station ihre eigene DIR/NAME.NUI</translation>
-    </message>
-    <message>
         <source>decode a parameter file or a set of the logbook</source>
         <translation>eine Parameterdatei oder einen Satz des Logbuchs entschlüsseln</translation>
-    </message>
-    <message>
-        <source>write the station the set it held before its last write, or the logbook&apos;s set of WHEN (latest, -N, YYYY-MM-DD)</source>
-        <translation>der Station den Satz senden, den sie vor dem letzten Senden hatte, oder den Satz des Logbuchs von WHEN (latest, -N, YYYY-MM-DD)</translation>
     </message>
     <message>
         <source>read the stations and compare with what was last written to them (or DIR/NAME.NUI); exit status as a monitoring plugin: 0 same, 1 differs, 2 unreachable, 3 unknown</source>
@@ -1083,18 +1142,6 @@ Befehle:
     <message>
         <source>Nothing was sent.</source>
         <translation>Es wurde nichts gesendet.</translation>
-    </message>
-    <message>
-        <source>restore takes a station of the book, not a port: &apos;%1&apos;</source>
-        <translation>restore braucht eine Station des Stationsbuchs, keinen Port: &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>%1: sending the set it held on %2, before the write of %3.</source>
-        <translation>%1: sende den Satz, den die Station am %2 hatte, vor dem Senden vom %3.</translation>
-    </message>
-    <message>
-        <source>%1: sending the set it held on %2 (%3).</source>
-        <translation>%1: sende den Satz, den die Station am %2 hatte (%3).</translation>
     </message>
     <message>
         <source>--against wants a folder, and %1 is none</source>
@@ -1187,6 +1234,46 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>list the station book: name, port and note, one station a line; add a station, remove one or rename one (a name with spaces in quotes: &quot;Nord Hütte&quot;)</source>
         <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile; eine Station hinzufügen, entfernen oder umbenennen (ein Name mit Leerzeichen in Anführungszeichen: &quot;Nord Hütte&quot;)</translation>
+    </message>
+    <message>
+        <source>restore: the set of the logbook to go back to: latest, written, -N or YYYY-MM-DD (default: written, the set last written).</source>
+        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, written, -N oder JJJJ-MM-TT (Standard: written, der zuletzt geschriebene Satz).</translation>
+    </message>
+    <message>
+        <source>restore, undo: send without asking (needed where there is no terminal to ask on).</source>
+        <translation>restore, undo: senden, ohne zu fragen (nötig, wo kein Terminal zum Fragen da ist).</translation>
+    </message>
+    <message>
+        <source>write, restore, undo: send a set the NUV cannot take (a field outside its limits).</source>
+        <translation>write, restore, undo: einen Satz senden, den das NUV nicht annehmen kann (ein Feld außerhalb seiner Grenzen).</translation>
+    </message>
+    <message>
+        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI; a set the NUV cannot take only with --force</source>
+        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs an das Gerät bzw. die Geräte schreiben und das Echo prüfen; aus DIR jede Station ihre eigene DIR/NAME.NUI; einen Satz, den das NUV nicht annehmen kann, nur mit --force</translation>
+    </message>
+    <message>
+        <source>put back the set the station should hold, its last successful write (NAME@written), or the logbook&apos;s set of WHEN; reads it first, shows the fields that would change and asks (--yes: without asking)</source>
+        <translation>den Satz zurückschreiben, den die Station haben sollte, ihr letztes erfolgreiches Schreiben (NAME@written), oder den Satz des Logbuchs von WHEN; liest sie zuerst, zeigt die Felder, die sich ändern würden, und fragt (--yes: ohne zu fragen)</translation>
+    </message>
+    <message>
+        <source>put back what the station held before its last write; reads it first, shows the fields that would change and asks (--yes: without asking)</source>
+        <translation>zurückschreiben, was die Station vor ihrem letzten Schreiben hatte; liest sie zuerst, zeigt die Felder, die sich ändern würden, und fragt (--yes: ohne zu fragen)</translation>
+    </message>
+    <message>
+        <source>[y/N]</source>
+        <translation>[j/N]</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>j</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>%1 takes a station of the book, not a port: &apos;%2&apos;</source>
+        <translation>%1 nimmt eine Station des Buchs, keinen Port: &apos;%2&apos;</translation>
     </message>
 </context>
 <context>
@@ -1545,11 +1632,69 @@ Feldnamen und Werte: man nuvctl.
     </message>
 </context>
 <context>
-    <name>SetReference</name>
+    <name>RestoreCommands</name>
     <message>
-        <source>&apos;%1&apos; is not a set of the logbook: write NAME@latest, NAME@-N or NAME@YYYY-MM-DD</source>
-        <translation>&apos;%1&apos; ist kein Satz des Logbuchs: schreiben Sie NAME@latest, NAME@-N oder NAME@JJJJ-MM-TT</translation>
+        <source>written</source>
+        <translation>geschrieben</translation>
     </message>
+    <message>
+        <source>read</source>
+        <translation>gelesen</translation>
+    </message>
+    <message>
+        <source>%1 on %2 by %3@%4 (%5), entry %6</source>
+        <translation>%1 am %2 von %3@%4 (%5), Eintrag %6</translation>
+    </message>
+    <message>
+        <source>%1: the set %2, %3.</source>
+        <translation>%1: der Satz %2, %3.</translation>
+    </message>
+    <message>
+        <source>%1: the set it should hold, %2.</source>
+        <translation>%1: der Satz, den sie haben sollte, %2.</translation>
+    </message>
+    <message>
+        <source>%1: the set it held before its last write (%2), %3.</source>
+        <translation>%1: der Satz, den sie vor ihrem letzten Schreiben (%2) hatte, %3.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read, so nothing was sent.</source>
+        <translation>%1 konnte nicht gelesen werden, daher wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 was on %2 then; its port is %3 now.</source>
+        <translation>%1 war damals an %2; ihr Port ist jetzt %3.</translation>
+    </message>
+    <message>
+        <source>%1 holds that set already; nothing was sent.</source>
+        <translation>%1 hat diesen Satz schon; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Send it to %1?</source>
+        <translation>An %1 senden?</translation>
+    </message>
+    <message>
+        <source>%1 sends only when told to: give --yes to send without being asked. Nothing was sent.</source>
+        <translation>%1 sendet nur auf Anweisung: Geben Sie --yes an, um ohne Rückfrage zu senden. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent.</source>
+        <translation>Es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>SendableSet</name>
+    <message>
+        <source>The NUV cannot take the set for %1; nothing was sent:</source>
+        <translation>Das NUV kann den Satz für %1 nicht annehmen; es wurde nichts gesendet:</translation>
+    </message>
+    <message>
+        <source>Give --force to send it anyway.</source>
+        <translation>Geben Sie --force an, um ihn trotzdem zu senden.</translation>
+    </message>
+</context>
+<context>
+    <name>SetReference</name>
     <message>
         <source>&apos;%1&apos; is not a station&apos;s name</source>
         <translation>&apos;%1&apos; ist kein Stationsname</translation>
@@ -1563,8 +1708,12 @@ Feldnamen und Werte: man nuvctl.
         <translation>%1: %2 ist kein Tag des Kalenders</translation>
     </message>
     <message>
-        <source>%1: after the @ comes latest, -N or a date YYYY-MM-DD</source>
-        <translation>%1: Nach dem @ folgt latest, -N oder ein Datum JJJJ-MM-TT</translation>
+        <source>&apos;%1&apos; is not a set of the logbook: write NAME@latest, NAME@written, NAME@-N or NAME@YYYY-MM-DD</source>
+        <translation>&apos;%1&apos; ist kein Satz des Logbuchs: schreiben Sie NAME@latest, NAME@written, NAME@-N oder NAME@JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>%1: after the @ comes latest, written, -N or a date YYYY-MM-DD</source>
+        <translation>%1: Nach dem @ folgt latest, written, -N oder ein Datum JJJJ-MM-TT</translation>
     </message>
 </context>
 <context>
@@ -2122,6 +2271,40 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>Let the date and time follow this PC&apos;s UTC clock again (Ctrl+Space in a picker)</source>
         <translation>Datum und Uhrzeit wieder der UTC-Uhr dieses PCs folgen lassen (Strg+Leertaste in einem Auswahlfeld)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowLogbook</name>
+    <message>
+        <source>Not in the logbook yet: %1 Tried again every few seconds.</source>
+        <translation>Noch nicht im Logbuch: %1 Wird alle paar Sekunden erneut versucht.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowNotices</name>
+    <message>
+        <source>Logbook notice</source>
+        <translation>Hinweis des Logbuchs</translation>
+    </message>
+    <message>
+        <source>The station&apos;s set</source>
+        <translation>Der Satz der Station</translation>
+    </message>
+    <message>
+        <source>The logbook&apos;s last write to %1 is damaged, so it cannot tell whether %1 holds it: %2</source>
+        <translation>Das letzte Schreiben an %1 im Logbuch ist beschädigt, daher lässt sich nicht sagen, ob %1 den Satz hat: %2</translation>
+    </message>
+    <message>
+        <source>written %1 UTC by %2@%3</source>
+        <translation>geschrieben %1 UTC von %2@%3</translation>
+    </message>
+    <message>
+        <source>%1 holds its last written set (%2).</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz (%2).</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds its last written set (%2): %3.</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz nicht mehr (%2): %3.</translation>
     </message>
 </context>
 </TS>

@@ -125,12 +125,16 @@ QString HistoryModel::text(const HistoryLine& line, int column)
             return tr("%1 … %2").arg(backText(line.newest.back), backText(line.oldestBack));
         return backText(line.newest.back);
     case TimeColumn:
-        return timeText(e.timeMs);
+        return line.newest.record.clockWentBack
+                   ? tr("%1 (the PC's clock went back)").arg(timeText(e.timeMs))
+                   : timeText(e.timeMs);
     case OperationColumn:
         return LogWords::operation(e.operation);
     case OutcomeColumn:
         return LogWords::outcome(e.outcome);
     case ChangedColumn:
+        if (!e.damage.isEmpty())
+            return tr("Damaged, never used: %1").arg(e.damage);
         if (line.folded)
             return line.count == 1 ? tr("no change")
                                    : tr("no change in %1 reads since %2")

@@ -3,6 +3,7 @@
 #include "Logbook.h"
 #include "LogbookConnection.h"
 #include "LogbookSession.h"
+#include "LogbookSpool.h"
 #include "SaidOnce.h"
 #include "SetReference.h"
 #include "TestFiles.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -133,6 +135,15 @@ private slots:
     void lastWriteAndTheSetBeforeIt();
     void entriesListTheFieldsThatChanged();
     void aSessionReadsItsPagesOverOneConnection();
+    void damagedEntriesAreNeverUsed_data();
+    void damagedEntriesAreNeverUsed();
+    void anOlderLogbookGetsChecksumsFromWhatItHolds();
+    void theOrderOfRecordingNotTheClock();
+    void anEntryIsRecordedOnceByItsUuid();
+    void entriesItCannotTakeNowAreKeptAndRecordedOnce();
+    void aSpoolKeepsEachLogbooksOwn();
+    void aDamagedLogbookIsSaidAndLeftAloneByReads();
+    void aFullDiskIsSaidSo();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")); }
@@ -209,6 +220,9 @@ void TestLogbook::keepsEveryPartOfAnEntry()
     LogEntry first = listed.records[0].entry;
     QVERIFY(first.id > 0);
     full.id = first.id;
+    // The logbook gave it an id of its own.
+    QCOMPARE(first.uuid.size(), 36);
+    full.uuid = first.uuid;
     QCOMPARE(first, full);
     QCOMPARE(first.time(), QDateTime(QDate(2026, 3, 1), QTime(12, 34, 56, 789), QTimeZone::utc()));
 
@@ -412,10 +426,12 @@ void TestLogbook::aFullDiskFailsGracefully()
                      QStringLiteral("The logbook %1 could not be written: ").arg(logPath())),
                  qPrintable(status.message));
     }
-    // Not taken for damage: the same file, and recording goes on once there is room.
+    // Not taken for damage: the same file, and recording goes on once there is room. (The
+    // spool beside it could not keep the entry either, on the same full disk.)
     QVERIFY(!logbook.record(read).failed());
-    QCOMPARE(folderFiles(), QStringList{QStringLiteral("logbook.sqlite")});
+    QCOMPARE(folderFiles().filter(QStringLiteral("damaged")), QStringList());
     QCOMPARE(logbook.entries().records.size(), 2);
+    QCOMPARE(logbook.spool().waiting(), 0);
 }
 
 void TestLogbook::aDamagedLogbookIsSetAside_data()
@@ -489,13 +505,16 @@ void TestLogbook::aNewerLogbookIsLeftAlone()
     const Logbook::Status recorded = logbook.record(
         entry(QStringLiteral("north"), LogOperation::Read, LogOutcome::Ok, "2026-03-02T00:00:00"));
     const Logbook::Entries listed = logbook.entries();
-    for (const Logbook::Status& status : {recorded, listed.status}) {
-        QCOMPARE(status.kind, Logbook::Status::Kind::Failed);
+    // The entry waits on this PC for a version that can write it.
+    QCOMPARE(recorded.kind, Logbook::Status::Kind::Kept);
+    QCOMPARE(listed.status.kind, Logbook::Status::Kind::Failed);
+    for (const Logbook::Status& status : {recorded, listed.status})
         QVERIFY2(status.message.contains(QStringLiteral("newer version of NUV_Ini (schema 99")),
                  qPrintable(status.message));
-    }
     QCOMPARE(readFile(logPath()), before);
-    QCOMPARE(folderFiles(), QStringList{QStringLiteral("logbook.sqlite")});
+    QCOMPARE(folderFiles(), (QStringList{QStringLiteral("logbook.sqlite"),
+                                         QStringLiteral("logbook.sqlite.spool")}));
+    QCOMPARE(logbook.spool().waiting(), 1);
 }
 
 void TestLogbook::failuresAreSaidOnce()
@@ -519,6 +538,7 @@ void TestLogbook::referenceForms_data()
     QTest::addColumn<QString>("parsed"); // as text() writes it, or the problem
 
     QTest::newRow("latest") << "north@latest" << true << "north@latest";
+    QTest::newRow("written") << "north@written" << true << "north@written";
     QTest::newRow("-0 is the latest") << "north@-0" << true << "north@latest";
     QTest::newRow("-N") << "north@-12" << true << "north@-12";
     QTest::newRow("date") << "n.o_r-th2@2026-03-01" << true << "n.o_r-th2@2026-03-01";
@@ -536,7 +556,8 @@ void TestLogbook::referenceForms_data()
           "nor th@latest", "a@b@latest", "north@2026-3-1"})
         QTest::newRow(file) << file << false
                             << QStringLiteral("'%1' is not a set of the logbook: write "
-                                              "NAME@latest, NAME@-N or NAME@YYYY-MM-DD")
+                                              "NAME@latest, NAME@written, NAME@-N or "
+                                              "NAME@YYYY-MM-DD")
                                    .arg(QString::fromLatin1(file));
 }
 
@@ -599,6 +620,10 @@ void TestLogbook::referencesResolveToTheRightSets_data()
     const QString written = QStringLiteral("2026-02-28T12:00:00");
     const QString firstRead = QStringLiteral("2026-02-27T10:00:00");
     QTest::newRow("latest") << "north@latest" << b2 << 2 << "";
+    QTest::newRow("written: the last successful write") << "north@written" << written << 2 << "";
+    QTest::newRow("written, never written")
+        << "south@written"
+        << "" << 0 << "south@written: the logbook holds no successful write to south";
     QTest::newRow("-1: a failed write, a clock and a file are no sets")
         << "north@-1" << written << 2 << "";
     QTest::newRow("-2") << "north@-2" << firstRead << 1 << "";
@@ -718,8 +743,6 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     for (int i = 0; i < history.size(); ++i)
         history[i].message = QString::number(i);
     history[8].port = history[10].port = QStringLiteral("/dev/pts/7");
-    // Recorded out of order: the list goes by time.
-    std::reverse(history.begin(), history.end());
     QVERIFY(!logbook.record(history).failed());
 
     const auto changes = [](const QList<Logbook::Record>& records) {
@@ -830,6 +853,339 @@ void TestLogbook::aSessionReadsItsPagesOverOneConnection()
     QVERIFY(failed.entries.isEmpty());
     QVERIFY(!session.isOpen());
     QCOMPARE(openConnections(), 0);
+void TestLogbook::damagedEntriesAreNeverUsed_data()
+{
+    QTest::addColumn<QString>("damage"); // SQL that damages the entry of id 2, as the disk might
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("bytes stored as text")
+        << "UPDATE entry SET bytes = CAST(bytes AS TEXT) WHERE id = 2"
+        << "its bytes are stored as text, not as bytes";
+    QTest::newRow("50 bytes") << "UPDATE entry SET bytes = substr(bytes, 1, 50) WHERE id = 2"
+                              << "it holds 50 bytes, not 51";
+    QTest::newRow("52 bytes")
+        << "UPDATE entry SET bytes = CAST(bytes || x'00' AS BLOB) WHERE id = 2"
+        << "it holds 52 bytes, not 51";
+    // setOf(2): one bit of byte 30 flipped.
+    QTest::newRow("one flipped bit")
+        << "UPDATE entry SET bytes = CAST(substr(bytes, 1, 30) || x'03' || substr(bytes, 32) AS "
+           "BLOB) WHERE id = 2"
+        << "its checksum does not match what it holds";
+    QTest::newRow("no bytes") << "UPDATE entry SET bytes = NULL WHERE id = 2"
+                              << "its bytes are missing";
+    QTest::newRow("another port")
+        << "UPDATE entry SET port = (SELECT port FROM entry WHERE id = 3) WHERE id = 2"
+        << "its checksum does not match what it holds";
+    QTest::newRow("no checksum") << "UPDATE entry SET checksum = NULL WHERE id = 2"
+                                 << "it has no checksum";
+    // What it said is covered too: another text would be shown in its place.
+    QTest::newRow("what it said") << "UPDATE entry SET said = '[\"link-error\",\"x\"]' WHERE id = 2"
+                                  << "its checksum does not match what it holds";
+}
+
+void TestLogbook::damagedEntriesAreNeverUsed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    const Logbook logbook(logPath());
+    QVERIFY(!logbook
+                 .record(QList<LogEntry>{
+                     entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                           setOf(1)),
+                     entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-02T08:00:00",
+                           setOf(2)),
+                     entry("south", LogOperation::Read, LogOutcome::Ok, "2026-03-02T09:00:00",
+                           setOf(3)),
+                 })
+                 .failed());
+    // Damage that SQLite's own constraints would have kept out.
+    QVERIFY(execute(logPath(), {"PRAGMA ignore_check_constraints = ON", damage}));
+
+    // Shown, and said why; no change is made of it.
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 3);
+    const Logbook::Record& damaged = listed.records[1];
+    QCOMPARE(damaged.entry.damage, reason);
+    QVERIFY(!damaged.entry.set);
+    QVERIFY(!damaged.entry.isStationSet());
+    QVERIFY(listed.records[0].entry.damage.isEmpty() && listed.records[2].entry.damage.isEmpty());
+
+    // Never taken, and never replaced by another entry: every way to it says which and why.
+    const QString said = QStringLiteral("entry 2 of the logbook (write of north, "
+                                        "2026-03-02T08:00:00.000Z) is damaged: %1. It is never "
+                                        "used or sent.")
+                             .arg(reason);
+    const Logbook::Lookup lookups[] = {
+        logbook.resolve(QStringLiteral("north@latest")),
+        logbook.resolve(QStringLiteral("north@written")),
+        logbook.resolve(QStringLiteral("north@2026-03-03")),
+        logbook.lastWritten(QStringLiteral("north")),
+        logbook.beforeLastWrite(QStringLiteral("north")),
+    };
+    for (const Logbook::Lookup& lookup : lookups) {
+        QVERIFY(!lookup.entry);
+        QVERIFY(lookup.damaged);
+        QCOMPARE(lookup.damaged->id, 2);
+        QVERIFY2(lookup.problem.contains(said), qPrintable(lookup.problem));
+    }
+    QCOMPARE(lookups[0].problem.left(14), QStringLiteral("north@latest: "));
+    // A history lists it in its place as north@-0, said damaged, and compares with none.
+    Logbook::Selection north;
+    north.stations << QStringLiteral("north");
+    const Logbook::Page page = logbook.newest(north, {}, 10);
+    QCOMPARE(page.entries.size(), 2);
+    QCOMPARE(page.entries[0].record.entry.damage, reason);
+    QVERIFY(!page.entries[0].record.entry.set);
+    QCOMPARE(page.entries[0].back, 0);
+    QVERIFY(!page.entries[0].record.changed && !page.entries[0].before);
+    QCOMPARE(page.entries[1].back, 1);
+    QVERIFY(page.entries[1].record.entry.damage.isEmpty());
+    // The sound entries around it are still there to take.
+    const Logbook::Lookup before = logbook.resolve(QStringLiteral("north@-1"));
+    QVERIFY(before.entry);
+    QCOMPARE(before.entry->set, setOf(1));
+    QVERIFY(logbook.resolve(QStringLiteral("south@latest")).entry);
+}
+
+void TestLogbook::anOlderLogbookGetsChecksumsFromWhatItHolds()
+{
+    // A logbook as the first version made it: one sound entry, one whose bytes became text.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("NUV_Ini"))));
+    const QString entryColumns =
+        "id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, host INTEGER NOT NULL, user INTEGER "
+        "NOT NULL, front_end INTEGER NOT NULL, operation INTEGER NOT NULL, station INTEGER NOT "
+        "NULL, port INTEGER NOT NULL, file INTEGER NOT NULL, outcome INTEGER NOT NULL, message "
+        "INTEGER NOT NULL, bytes BLOB CHECK (bytes IS NULL OR length(bytes) = 51)";
+    const QString names = "(SELECT id FROM name WHERE text = '%1')";
+    const auto row = [&](qint64 time, const char* operation, const QString& bytes) {
+        return QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, operation, "
+                              "station, port, file, outcome, message, bytes) VALUES (%1, %2, %3, "
+                              "%4, %5, %6, %7, %8, %9, %8, %10)")
+            .arg(time)
+            .arg(names.arg("pc"), names.arg("op"), names.arg("nuvctl"), names.arg(operation),
+                 names.arg("north"), names.arg("/dev/pts/7"), names.arg(""), names.arg("ok"))
+            .arg(bytes);
+    };
+    QVERIFY(execute(
+        logPath(),
+        {"CREATE TABLE name (id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE)",
+         "CREATE TABLE entry (" + entryColumns + ")", "CREATE INDEX entry_time ON entry (time_ms)",
+         "CREATE INDEX entry_station_time ON entry (station, time_ms)",
+         "CREATE INDEX entry_port_time ON entry (port, time_ms)",
+         "CREATE VIEW entry_text AS SELECT e.id AS id FROM entry AS e",
+         "INSERT INTO name (text) VALUES ('pc'), ('op'), ('nuvctl'), ('read'), ('write'), "
+         "('north'), ('/dev/pts/7'), (''), ('ok')",
+         row(at("2026-03-01T08:00:00"), "read", "x'" + QByteArray(51, '\x11').toHex() + "'"),
+         row(at("2026-03-02T08:00:00"), "write",
+             "CAST(x'" + QByteArray(51, '\x41').toHex() + "' AS TEXT)"),
+         "PRAGMA user_version = 1"}));
+
+    const Logbook logbook(logPath());
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.status.kind, Logbook::Status::Kind::Done);
+    QCOMPARE(listed.records.size(), 2);
+    QCOMPARE(listed.records[0].entry.set, setOf(0x11));
+    QVERIFY(listed.records[0].entry.damage.isEmpty());
+    QCOMPARE(listed.records[0].entry.uuid.size(), 36);
+    QCOMPARE(listed.records[1].entry.damage,
+             QStringLiteral("its bytes are stored as text, not as bytes"));
+    QCOMPARE(queryOne(logPath(), "PRAGMA user_version").toInt(),
+             LogbookConnection::currentVersion());
+    QCOMPARE(queryOne(logPath(), "SELECT count(*) FROM entry WHERE checksum IS NULL OR uuid IS "
+                                 "NULL"),
+             QStringLiteral("0"));
+    QVERIFY(logbook.resolve(QStringLiteral("north@written")).damaged);
+    QCOMPARE(logbook.resolve(QStringLiteral("north@-1")).entry->set, setOf(0x11));
+}
+
+void TestLogbook::theOrderOfRecordingNotTheClock()
+{
+    const Logbook logbook(logPath());
+    // The PC's clock was a day ahead for the first write, then set right.
+    const QList<LogEntry> writes = {
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-03T08:00:00", setOf(1)),
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-02T08:05:00", setOf(2)),
+        entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-02T08:06:00", setOf(3)),
+    };
+    for (const LogEntry& e : writes)
+        QVERIFY(!logbook.record(e).failed());
+    QCOMPARE(logbook.resolve(QStringLiteral("north@latest")).entry->set, setOf(3));
+    QCOMPARE(logbook.resolve(QStringLiteral("north@-1")).entry->set, setOf(2));
+    QCOMPARE(logbook.lastWritten(QStringLiteral("north")).entry->set, setOf(2));
+    QCOMPARE(logbook.beforeLastWrite(QStringLiteral("north")).entry->set, setOf(1));
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 3);
+    // Shown with the PC's times, the one that went back marked.
+    QCOMPARE(listed.records[1].entry.timeMs, at("2026-03-02T08:05:00"));
+    QCOMPARE(listed.records[0].clockWentBack, false);
+    QCOMPARE(listed.records[1].clockWentBack, true);
+    QCOMPARE(listed.records[2].clockWentBack, false);
+    QCOMPARE(listed.records[1].changed, changedFields(setOf(1), setOf(2)));
+}
+
+void TestLogbook::anEntryIsRecordedOnceByItsUuid()
+{
+    const Logbook logbook(logPath());
+    LogEntry e =
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-03T08:00:00", setOf(1));
+    e.uuid = LogEntry::newUuid();
+    QVERIFY(!logbook.record(e).failed());
+    // Sent again, as a kept entry is after the logbook took it and the answer was lost.
+    QVERIFY(!logbook.record(QList<LogEntry>{e, e}).failed());
+    QCOMPARE(logbook.entries().records.size(), 1);
+    QCOMPARE(logbook.entries().records[0].entry.uuid, e.uuid);
+}
+
+void TestLogbook::entriesItCannotTakeNowAreKeptAndRecordedOnce()
+{
+    const Logbook logbook(logPath());
+    QVERIFY(!logbook
+                 .record(entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                               setOf(1)))
+                 .failed());
+    QList<LogEntry> made;
+    for (int i = 2; i <= 4; ++i)
+        made << entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-01T09:00:00",
+                      setOf(std::uint8_t(i)));
+    // What an entry said as data waits with it.
+    made[0].said = QStringList();
+    made[1].said = QStringList{QStringLiteral("link-error"), QStringLiteral("a text")};
+    {
+        // Another program holds the logbook past the busy time-out.
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(logPath());
+        QVERIFY(holder.open());
+        QSqlQuery hold(holder);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        for (int i = 0; i < 2; ++i) {
+            const Logbook::Status status = logbook.record(made[i]);
+            QCOMPARE(status.kind, Logbook::Status::Kind::Kept);
+            QVERIFY2(status.message.contains(QStringLiteral("database is locked")) &&
+                         status.message.contains(logbook.spool().path()),
+                     qPrintable(status.message));
+        }
+        QCOMPARE(logbook.spool().waiting(), 2);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    // The next entry finds the logbook free: what was kept goes first, in its order.
+    QCOMPARE(logbook.record(made[2]).kind, Logbook::Status::Kind::Done);
+    QCOMPARE(logbook.spool().waiting(), 0);
+    Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(listed.records[i].entry.set, setOf(std::uint8_t(i + 1)));
+        QCOMPARE(listed.records[i].entry.said, made[i - 1].said);
+        QVERIFY(listed.records[i].entry.damage.isEmpty());
+    }
+    QCOMPARE(logbook.resolve(QStringLiteral("north@written")).entry->set, setOf(4));
+
+    // A replay cut off after the logbook took a batch but before the spool forgot it sends
+    // the batch again: it is recorded once.
+    LogEntry again = listed.records[1].entry;
+    again.id = 0;
+    QVERIFY(logbook.spool().keep({again}));
+    QCOMPARE(logbook.recordKept().kind, Logbook::Status::Kind::Done);
+    QCOMPARE(logbook.entries().records.size(), 4);
+    QCOMPARE(logbook.spool().waiting(), 0);
+}
+
+void TestLogbook::aSpoolKeepsEachLogbooksOwn()
+{
+    const QString spoolPath = m_dir.filePath(QStringLiteral("NUV_Ini/shared.spool"));
+    const LogbookSpool first(spoolPath, QStringLiteral("first"));
+    const LogbookSpool second(spoolPath, QStringLiteral("second"));
+    QCOMPARE(first.waiting(), 0); // no spool yet
+    QVERIFY(!QFileInfo::exists(spoolPath));
+    QList<LogEntry> entries;
+    for (int i = 0; i < 5; ++i)
+        entries << entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                         setOf(std::uint8_t(i)));
+    QVERIFY(first.keep(entries.mid(0, 3)));
+    QVERIFY(second.keep(entries.mid(3)));
+    QCOMPARE(first.waiting(), 3);
+    QCOMPARE(second.waiting(), 2);
+
+    // Batches in order; one refused ends the replay and keeps it and the rest.
+    QList<QList<LogEntry>> batches;
+    LogbookSpool::Replay replay = first.replay(
+        [&](const QList<LogEntry>& batch) {
+            batches << batch;
+            return batches.size() < 2;
+        },
+        2);
+    QVERIFY(replay.stopped);
+    QCOMPARE(replay.sent, 2);
+    QCOMPARE(replay.left, 1);
+    QCOMPARE(batches.size(), 2);
+    QCOMPARE(batches[0].size(), 2);
+    QCOMPARE(batches[0][0].set, setOf(0));
+    QCOMPARE(batches[0][1].set, setOf(1));
+    QCOMPARE(batches[1][0].set, setOf(2));
+    QVERIFY(!batches[0][0].uuid.isEmpty());
+
+    batches.clear();
+    replay = first.replay([&](const QList<LogEntry>& batch) {
+        batches << batch;
+        return true;
+    });
+    QCOMPARE(replay.sent, 1);
+    QCOMPARE(replay.left, 0);
+    QVERIFY(!replay.stopped);
+    // Each entry whole, as it was kept.
+    LogEntry expected = entries[2];
+    expected.uuid = batches[0][0].uuid;
+    QCOMPARE(batches[0][0], expected);
+    QCOMPARE(second.waiting(), 2);
+}
+
+void TestLogbook::aDamagedLogbookIsSaidAndLeftAloneByReads()
+{
+    // Table pages overwritten, the header whole: SQLite opens it and fails on the first read.
+    QList<LogEntry> many;
+    for (int i = 0; i < 300; ++i)
+        many << entry(QStringLiteral("north"), LogOperation::Read, LogOutcome::Ok,
+                      "2026-03-01T00:00:00", setOf(std::uint8_t(i)));
+    QVERIFY(!Logbook(logPath()).record(many).failed());
+    {
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4096));
+        QVERIFY(file.write(QByteArray(int(file.size()) - 4096, '\x5a')) > 0);
+    }
+    const QByteArray damaged = readFile(logPath());
+    const Logbook logbook(logPath());
+    const Logbook::Lookup lookup = logbook.resolve(QStringLiteral("north@latest"));
+    const Logbook::Entries listed = logbook.entries();
+    for (const Logbook::Status& status : {lookup.status, listed.status}) {
+        QCOMPARE(status.kind, Logbook::Status::Kind::Failed);
+        // SQLite's reason, that nothing was moved, and what to do.
+        QVERIFY2(status.message.startsWith("The logbook " + logPath() + " is damaged (") &&
+                     status.message.contains("malformed") &&
+                     status.message.contains("It was left as it is") &&
+                     status.message.contains("sqlite3 " + logPath() + " .recover"),
+                 qPrintable(status.message));
+    }
+    QCOMPARE(lookup.problem, lookup.status.message);
+    QCOMPARE(readFile(logPath()), damaged);
+    QCOMPARE(folderFiles().filter(QStringLiteral("damaged")), QStringList());
+}
+
+void TestLogbook::aFullDiskIsSaidSo()
+{
+    // SQLite's SQLITE_FULL, as the driver hands it over.
+    const QSqlError full(QStringLiteral("Unable to execute statement"),
+                         QStringLiteral("database or disk is full"), QSqlError::StatementError,
+                         QStringLiteral("13"));
+    QCOMPARE(LogbookConnection::reason(full, logPath()),
+             QStringLiteral("the disk is full (database or disk is full)"));
+    const QSqlError locked(QStringLiteral("Unable to fetch row"),
+                           QStringLiteral("database is locked"), QSqlError::StatementError,
+                           QStringLiteral("5"));
+    QCOMPARE(LogbookConnection::reason(locked, logPath()), QStringLiteral("database is locked"));
 }
 
 QTEST_GUILESS_MAIN(TestLogbook)

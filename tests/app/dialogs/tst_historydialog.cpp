@@ -20,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,8 @@ private slots:
     void aStationWithoutEntries();
     void filtersAndFolding();
     void aMillionEntriesOpenWithAScreen();
+    void aDamagedEntryIsShownAsSuch();
+    void theClockGoingBackIsShown();
 };
 
 void TestHistoryDialog::listsTheStationsEntriesNewestFirst()
@@ -352,6 +356,88 @@ void TestHistoryDialog::aMillionEntriesOpenWithAScreen()
     child<QTableView>(dialog, "entryTable")->scrollToBottom();
     QVERIFY(QTest::qWaitFor([&] { return model.rowCount() > before; }, 20000));
     QVERIFY(model.rowsRead() < 5000);
+}
+
+void TestHistoryDialog::aDamagedEntryIsShownAsSuch()
+{
+    m_dialog.reset();
+    {
+        // The write's bytes changed on the disk after it was recorded.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+        db.setDatabaseName(m_dir.filePath("logbook.sqlite"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("UPDATE entry SET bytes = CAST(substr(bytes, 1, 10) || x'ff' || "
+                           "substr(bytes, 12) AS BLOB) WHERE id = 3"));
+    }
+    QSqlDatabase::removeDatabase("damage");
+    m_dialog = std::make_unique<HistoryDialog>(QStringLiteral("north"), *m_logbook);
+    m_dialog->show();
+    QVERIFY(settled(m_dialog->model()));
+    QTableView* table = entries();
+    // It keeps its place as north@-1, said damaged.
+    QCOMPARE(row(table, 3),
+             (QStringList{"-1", "2026-03-02 08:00:00", "Write", "OK",
+                          "Damaged, never used: its checksum does not match what it holds"}));
+    // It is no set: the read after it changed what the first read had.
+    QCOMPARE(row(table, 0).last(), QStringLiteral("alarm_k 1 → 7, k0 257 nT → 1 nT"));
+    // The same when the damaged set is not on the page: the set before is the first read's.
+    Logbook::Selection north;
+    north.stations << QStringLiteral("north");
+    const Logbook::Page page = m_logbook->newest(north, {}, 1);
+    QCOMPARE(page.entries.size(), 1);
+    QVERIFY(page.entries[0].before);
+    QCOMPARE(toBytes(*page.entries[0].before), toBytes(setOf(1)));
+    // Nor is it loaded or compared.
+    choose({3});
+    QVERIFY(!load()->isEnabled());
+    QVERIFY(hint().contains(QStringLiteral("This entry holds no parameter set.")));
+}
+
+void TestHistoryDialog::theClockGoingBackIsShown()
+{
+    // Recorded after the others with a time before theirs.
+    QVERIFY(!m_logbook
+                 ->record(entry("2026-03-03T12:00:00Z", "north", LogOperation::Read, LogOutcome::Ok,
+                                "Parameter read successful...", m_written))
+                 .failed());
+    m_dialog = std::make_unique<HistoryDialog>(QStringLiteral("north"), *m_logbook);
+    m_dialog->show();
+    QVERIFY(settled(m_dialog->model()));
+    QTableView* table = entries();
+    // Still first, as the newest recorded, the read before folded into its line; the line
+    // shows the mark.
+    QCOMPARE(row(table, 0).mid(0, 2),
+             (QStringList{"-0 … -1", "2026-03-03 12:00:00 (the PC's clock went back)"}));
+    QCOMPARE(row(table, 1).mid(1, 1), (QStringList{"2026-03-03 08:00:00"}));
+    // Every read a line: the mark is the newest's alone.
+    child<QCheckBox>(*m_dialog, "changesBox")->setChecked(false);
+    QVERIFY(settled(m_dialog->model()));
+    QCOMPARE(row(table, 0).mid(0, 2),
+             (QStringList{"-0", "2026-03-03 12:00:00 (the PC's clock went back)"}));
+    QCOMPARE(row(table, 1).mid(0, 2), (QStringList{"-1", "2026-03-04 08:00:00"}));
+    // A fold never hides the mark: an unchanged read after the clock went back begins a line.
+    QVERIFY(!m_logbook
+                 ->record(entry("2026-03-05T08:00:00Z", "north", LogOperation::Read, LogOutcome::Ok,
+                                "Parameter read successful...", m_written))
+                 .failed());
+    child<QCheckBox>(*m_dialog, "changesBox")->setChecked(true);
+    QVERIFY(settled(m_dialog->model()));
+    QCOMPARE(row(table, 0).mid(0, 2), (QStringList{"-0", "2026-03-05 08:00:00"}));
+    QCOMPARE(row(table, 1).mid(0, 2),
+             (QStringList{"-1 … -2", "2026-03-03 12:00:00 (the PC's clock went back)"}));
+    Logbook::Selection selection;
+    selection.stations << QStringLiteral("north");
+    // The last entry of a page is marked too: the page reads the entry before it.
+    const Logbook::Page first = m_logbook->newest(selection, {}, 2);
+    QCOMPARE(first.entries.size(), 2);
+    QVERIFY(!first.entries[0].record.clockWentBack);
+    QVERIFY(first.entries[1].record.clockWentBack);
+    QVERIFY(!first.next.end);
+    const Logbook::Page second = m_logbook->newest(selection, first.next, 1);
+    QCOMPARE(second.entries.size(), 1);
+    QCOMPARE(second.entries[0].record.entry.timeText(), QStringLiteral("2026-03-04T08:00:00.000Z"));
+    QVERIFY(!second.entries[0].record.clockWentBack);
 }
 
 QTEST_MAIN(TestHistoryDialog)
