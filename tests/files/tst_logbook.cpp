@@ -853,6 +853,8 @@ void TestLogbook::aSessionReadsItsPagesOverOneConnection()
     QVERIFY(failed.entries.isEmpty());
     QVERIFY(!session.isOpen());
     QCOMPARE(openConnections(), 0);
+}
+
 void TestLogbook::damagedEntriesAreNeverUsed_data()
 {
     QTest::addColumn<QString>("damage"); // SQL that damages the entry of id 2, as the disk might
