@@ -1,13 +1,15 @@
 // Every kind of port is complete: a name of it is read back as that kind, it has a transport,
 // the lock files that tell two names of one device apart, and what the window shows and asks
-// for it. A new kind fails here until it has them all (the compiler has named the switches
-// that decide by kind already).
+// for it; the texts that list the forms of a port name list it. A new kind fails here until it has
+// them all (the compiler has named the switches that decide by kind already).
 #include "ComComboBox.h"
 #include "ComPort.h"
 #include "DeviceLock.h"
 #include "EComPort.h"
 #include "NetworkPortDialog.h"
+#include "PortLikeName.h"
 #include "PortName.h"
+#include "StationsDialog.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -84,6 +86,14 @@ void TestPortKinds::everyKindIsComplete()
         NetworkPortDialog dialog;
         dialog.setPortName(sample);
         QCOMPARE(dialog.portName(), sample);
+
+        // The texts that tell the forms of a port name name this one too.
+        const QString form = PortName::scheme(which) + QStringLiteral("://HOST:PORT");
+        QVERIFY2(PortName(QStringLiteral("nokind://host:1")).problem().contains(form),
+                 qPrintable(form));
+        QVERIFY2(PortLikeName::description().contains(form), qPrintable(form));
+        QVERIFY2(StationsDialog::introText().remove(QChar(0x2060)).contains(form),
+                 qPrintable(form));
     } else {
         QVERIFY(label.isEmpty());
     }
