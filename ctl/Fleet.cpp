@@ -1,10 +1,7 @@
 #include "Fleet.h"
 
 #include "DeviceLock.h"
-#include "EComPort.h"
 #include "ExitStatus.h"
-#include "NetworkServices.h"
-#include "OpenFailureAdvice.h"
 #include "PortName.h"
 #include "ShownName.h"
 #include "StationBook.h"
@@ -28,22 +25,6 @@ namespace {
 // How long a host name may take to resolve when two network ports may be one.
 constexpr int LookupTimeoutMs = 3000;
 
-// The locks one program takes for a port (DeviceLock, NetworkLock): two ports that share one
-// are one device. A host name is resolved only when asked (another network port has its TCP
-// port); every address it has counts. Empty when that is not known here.
-QStringList locksOf(const QString& port, bool lookUp)
-{
-    const PortName name(port);
-    if (!name.isNetwork())
-        return {OpenFailureAdvice::lockFileName(DeviceLock::deviceOf(port))};
-    try {
-        return NetworkServices::get().lockFileNames(name, lookUp, LookupTimeoutMs);
-    } catch (const EComPort&) {
-        // Not known here; the open says why.
-        return {};
-    }
-}
-
 QString shownName(const Fleet::Target& target)
 {
     return target.station.isEmpty() ? ShownName::of(target.port)
@@ -64,7 +45,8 @@ QString namedTwice(const QList<Fleet::Target>& targets)
                 sharedTcpPort || (&other != &target && name.isNetwork() && second.isNetwork() &&
                                   second.tcpPort() == name.tcpPort());
         }
-        locks << locksOf(target.port, sharedTcpPort);
+        // A host name is looked up only when another network port has its TCP port.
+        locks << DeviceLock::lockFileNamesOf(target.port, sharedTcpPort, LookupTimeoutMs);
     }
     for (qsizetype i = 0; i < targets.size(); ++i)
         for (qsizetype j = i + 1; j < targets.size(); ++j)

@@ -2,24 +2,31 @@
 
 #include "LocalTransport.h"
 #include "NetworkServices.h"
+#include "PortLimits.h"
 #include "PortName.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
 namespace {
 constexpr TranslatableText NotOpen{"ComPort", QT_TRANSLATE_NOOP("ComPort", "Port not open")};
-
-std::unique_ptr<PortTransport> transportFor(const QString& name)
-{
-    const PortName parsed(name);
-    if (!parsed.isValid())
-        throw EComPort(EComPort::OpenFailed, parsed.problem());
-    if (parsed.isNetwork())
-        return NetworkServices::get().transport(parsed);
-    return std::make_unique<LocalTransport>(name);
-}
 } // namespace
+
+std::unique_ptr<PortTransport> ComPort::transportFor(const PortName& port)
+{
+    switch (port.kind()) {
+    case PortName::Kind::Local:
+        return std::make_unique<LocalTransport>(port.name());
+    case PortName::Kind::RawTcp:
+    case PortName::Kind::Rfc2217:
+        return NetworkServices::get().transport(port);
+    case PortName::Kind::Invalid:
+        break;
+    }
+    throw EComPort(EComPort::OpenFailed, port.problem());
+}
 
 ComPort::ComPort() = default;
 
@@ -54,7 +61,7 @@ void ComPort::setConnected(bool on)
 
 void ComPort::open()
 {
-    auto link = transportFor(m_port);
+    auto link = transportFor(PortName(m_port));
     // Opens exclusively and sets the line; a failure leaves nothing open.
     link->open(stopBeforeSending);
     m_link = std::move(link);
@@ -138,7 +145,25 @@ int ComPort::read(std::uint8_t* data, int count)
     PortTransport& link = openLink(EComPort::ReadFailed);
     if (count <= 0)
         return 0;
-    return link.read(data, count);
+    // The same time-outs on every transport: the whole read, and the pause after a byte.
+    const QDeadlineTimer total(PortLimits::ReadTimeoutMs + link.readAllowanceMs());
+    QDeadlineTimer interval(QDeadlineTimer::Forever);
+    int got = 0;
+    while (got < count) {
+        const int taken = link.takeReceived(data + got, count - got);
+        if (taken > 0) {
+            got += taken;
+            interval.setRemainingTime(PortLimits::ReadIntervalMs);
+            continue;
+        }
+        const QDeadlineTimer deadline = std::min(total, interval);
+        if (deadline.hasExpired())
+            break;
+        link.awaitInput(deadline);
+    }
+    if (got < count)
+        link.readCameShort();
+    return got;
 }
 
 void ComPort::awaitDelivery()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class PortName;
+
 // The serial link to the device: 9600 baud 8N1, no handshake, RTS and DTR only on request.
 // Closed while idle; every device operation opens and closes it. The port name chooses the
 // transport (PortName.h): a port of this machine over QSerialPort, or a serial device server
@@ -45,8 +47,9 @@ public:
     // Blocks until the bytes are handed over or 100 ms per byte + 1000 ms pass; returns the
     // count written.
     int write(const std::uint8_t* data, int count);
-    // Blocks until count bytes arrived or 1000 ms pass; returns the count read (0: silence).
-    // Bytes that arrived earlier are returned at once.
+    // Blocks until count bytes arrived, 1000 ms passed or 100 ms passed after the last byte
+    // that came (PortLimits); returns the count read (0: silence). Bytes that arrived earlier
+    // are returned at once.
     int read(std::uint8_t* data, int count);
 
     // Returns once the far end has taken what was written (PortTransport::awaitDelivery):
@@ -61,6 +64,10 @@ public:
 
     void purge(bool input, bool output);
 
+    // The transport for a valid port name, not yet open; throws EComPort (OpenFailed) for an
+    // invalid one, or when the network part cannot be loaded.
+    static std::unique_ptr<PortTransport> transportFor(const PortName& port);
+
     // Handlers run right after open and right before close (the port is usable in both).
     std::function<void(ComPort&)> afterOpen;
     std::function<void(ComPort&)> beforeClose;
@@ -68,12 +75,6 @@ public:
     // negotiation, the wait for a quiet line): true ends the open with TransferStopped,
     // nothing having reached the device. Empty: the open is never stopped.
     std::function<bool()> stopBeforeSending;
-
-    static constexpr int ReadTimeoutMs = 1000;
-    static constexpr int ReadIntervalMs = 100;
-    static constexpr int WriteTimeoutPerByteMs = 100;
-    static constexpr int WriteTimeoutMs = 1000;
-    static constexpr qint64 BufferSize = 1024;
 
 protected:
     using Line = PortTransport::Line;

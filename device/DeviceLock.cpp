@@ -1,6 +1,7 @@
 #include "DeviceLock.h"
 
 #include "EComPort.h"
+#include "NetworkServices.h"
 #include "OpenFailureAdvice.h"
 #include "PortName.h"
 
@@ -96,8 +97,14 @@ DeviceLock::DeviceLock(const QString& portName, const QStringList& folders)
 
 QString DeviceLock::deviceOf(const QString& portName)
 {
-    if (PortName(portName).isNetwork())
+    switch (PortName(portName).kind()) {
+    case PortName::Kind::RawTcp:
+    case PortName::Kind::Rfc2217:
         return portName;
+    case PortName::Kind::Local:
+    case PortName::Kind::Invalid: // fails its open; until then a path like any other
+        break;
+    }
     const QString path = OpenFailureAdvice::devicePath(portName);
     if (char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
         const QString device = QFile::decodeName(resolved);
@@ -105,6 +112,24 @@ QString DeviceLock::deviceOf(const QString& portName)
         return device;
     }
     return path;
+}
+
+QStringList DeviceLock::lockFileNamesOf(const QString& portName, bool lookUp, int timeoutMs)
+{
+    const PortName name(portName);
+    switch (name.kind()) {
+    case PortName::Kind::Local:
+    case PortName::Kind::Invalid:
+        return {OpenFailureAdvice::lockFileName(deviceOf(portName))};
+    case PortName::Kind::RawTcp:
+    case PortName::Kind::Rfc2217:
+        try {
+            return NetworkServices::get().lockFileNames(name, lookUp, timeoutMs);
+        } catch (const EComPort&) {
+            return {}; // not known here; the open says why
+        }
+    }
+    return {};
 }
 
 QString DeviceLock::lockFilePath() const

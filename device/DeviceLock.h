@@ -62,6 +62,11 @@ public:
     // /dev/serial/by-id link, the kernel's name) becomes the same path, so two names with one
     // device are one port. A network port is its name.
     static QString deviceOf(const QString& portName);
+    // The names of the lock files a connection to the port takes, whatever its kind: this
+    // class's for a port of this machine, NetworkLock's for a network port (a host name
+    // looked up only when lookUp is true, within timeoutMs; every address it has counts).
+    // Two ports that share one are one device. Empty when that is not known here.
+    static QStringList lockFileNamesOf(const QString& portName, bool lookUp, int timeoutMs);
 
     // The first of folders that may be read and written, with a lock file called name in it;
     // empty when there is none.

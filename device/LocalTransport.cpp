@@ -1,13 +1,12 @@
 #include "LocalTransport.h"
 
-#include "ComPort.h"
 #include "DeviceLock.h"
 #include "EComPort.h"
+#include "PortLimits.h"
 #include "TransferStopped.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
-#include <algorithm>
 #include <cerrno>
 #include <sys/ioctl.h>
 #include <thread>
@@ -58,7 +57,7 @@ void LocalTransport::open(const StopCheck& stop)
 
     try {
         // The kernel queues have a fixed size; only the adapter's own buffer can be bounded.
-        m_serial->setReadBufferSize(ComPort::BufferSize);
+        m_serial->setReadBufferSize(PortLimits::BufferSize);
         const bool ok = m_serial->setBaudRate(QSerialPort::Baud9600) &&
                         m_serial->setDataBits(QSerialPort::Data8) &&
                         m_serial->setParity(QSerialPort::NoParity) &&
@@ -92,7 +91,7 @@ int LocalTransport::switchLine(Line line, bool on)
 int LocalTransport::write(const std::uint8_t* data, int count)
 {
     QSerialPort& serial = *m_serial;
-    QDeadlineTimer deadline(ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs);
+    QDeadlineTimer deadline(PortLimits::writeTimeoutMs(count));
     serial.clearError();
     if (serial.write(reinterpret_cast<const char*>(data), count) != count)
         throw EComPort(EComPort::WriteFailed, failureReason(serial));
@@ -122,31 +121,25 @@ int LocalTransport::write(const std::uint8_t* data, int count)
     return count - int(pending);
 }
 
-int LocalTransport::read(std::uint8_t* data, int count)
+int LocalTransport::takeReceived(std::uint8_t* data, int count)
+{
+    // Bytes that came in one burst already sit in the adapter's buffer: waiting for the
+    // descriptor would not see them.
+    QSerialPort& serial = *m_serial;
+    if (serial.bytesAvailable() <= 0)
+        return 0;
+    const qint64 n = serial.read(reinterpret_cast<char*>(data), count);
+    if (n < 0)
+        throw EComPort(EComPort::ReadFailed, failureReason(serial));
+    return int(n);
+}
+
+void LocalTransport::awaitInput(const QDeadlineTimer& deadline)
 {
     QSerialPort& serial = *m_serial;
-    const QDeadlineTimer total(ComPort::ReadTimeoutMs);
-    QDeadlineTimer interval(QDeadlineTimer::Forever);
-    int got = 0;
-    while (got < count) {
-        // Bytes that came in one burst already sit in the adapter's buffer: waiting for the
-        // descriptor would not see them.
-        if (serial.bytesAvailable() > 0) {
-            const qint64 n = serial.read(reinterpret_cast<char*>(data + got), count - got);
-            if (n < 0)
-                throw EComPort(EComPort::ReadFailed, failureReason(serial));
-            got += int(n);
-            interval.setRemainingTime(ComPort::ReadIntervalMs);
-            continue;
-        }
-        const QDeadlineTimer deadline = std::min(total, interval);
-        if (deadline.hasExpired())
-            break;
-        serial.clearError();
-        if (!serial.waitForReadyRead(int(deadline.remainingTime())) && !isTimeout(serial))
-            throw EComPort(EComPort::ReadFailed, failureReason(serial));
-    }
-    return got;
+    serial.clearError();
+    if (!serial.waitForReadyRead(int(deadline.remainingTime())) && !isTimeout(serial))
+        throw EComPort(EComPort::ReadFailed, failureReason(serial));
 }
 
 bool LocalTransport::inputWaiting()

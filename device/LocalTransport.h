@@ -20,7 +20,8 @@ public:
     bool isOpen() const override;
     int switchLine(Line line, bool on) override;
     int write(const std::uint8_t* data, int count) override;
-    int read(std::uint8_t* data, int count) override;
+    int takeReceived(std::uint8_t* data, int count) override;
+    void awaitInput(const QDeadlineTimer& deadline) override;
     bool inputWaiting() override;
     void purge(bool input, bool output, const StopCheck& stop) override;
 

@@ -8,7 +8,16 @@
 
 std::unique_ptr<PortTransport> NetworkPlugin::transport(const PortName& name) const
 {
-    return std::make_unique<NetworkTransport>(name);
+    switch (name.kind()) {
+    case PortName::Kind::RawTcp:
+        return std::make_unique<NetworkTransport>(name, NetworkTransport::Protocol::Raw);
+    case PortName::Kind::Rfc2217:
+        return std::make_unique<NetworkTransport>(name, NetworkTransport::Protocol::Rfc2217);
+    case PortName::Kind::Local:
+    case PortName::Kind::Invalid:
+        break;
+    }
+    return nullptr; // not a network port
 }
 
 QStringList NetworkPlugin::lockFileNames(const PortName& name, bool lookUp, int timeoutMs) const

@@ -17,7 +17,7 @@ public:
     // and the loader's reason. Safe from any thread; loaded once.
     static const NetworkServices& get();
 
-    // The transport for a network port name (PortName::isNetwork()).
+    // The transport for a network port name (PortName::isNetwork()); null for another name.
     virtual std::unique_ptr<PortTransport> transport(const PortName& name) const = 0;
 
     // The lock files a connection to this network port takes (NetworkLock): one for an

@@ -1,8 +1,8 @@
 #include "NetworkTransport.h"
 
-#include "ComPort.h"
 #include "EComPort.h"
 #include "HostLookup.h"
+#include "PortLimits.h"
 #include "TransferStopped.h"
 
 #include <QCoreApplication>
@@ -81,7 +81,10 @@ socklen_t socketAddress(const QHostAddress& address, quint16 port, sockaddr_stor
 }
 } // namespace
 
-NetworkTransport::NetworkTransport(PortName name) : m_name(std::move(name)) {}
+NetworkTransport::NetworkTransport(PortName name, Protocol protocol)
+    : m_name(std::move(name)), m_protocol(protocol)
+{
+}
 
 NetworkTransport::~NetworkTransport() = default;
 
@@ -713,7 +716,7 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
             m_negotiation += bytes.size() - data.size();
         const QByteArray replies = m_codec.takeReplies();
         if (!replies.isEmpty() && isOpen())
-            send(replies, reason, QDeadlineTimer(ComPort::WriteTimeoutMs));
+            send(replies, reason, QDeadlineTimer(PortLimits::WriteTimeoutMs));
         auto cause = OpenFailureAdvice::Cause::ServerMisbehaves;
         QString trouble;
         if (m_codec.broken()) {
@@ -741,7 +744,7 @@ void NetworkTransport::take(const QByteArray& bytes, const QString& reason)
     }
     // As a full adapter buffer does: what does not fit is lost, and a transfer then fails
     // on its comparison, while no server can make the program keep more.
-    m_data += data.left(std::max<qsizetype>(0, ComPort::BufferSize - m_data.size()));
+    m_data += data.left(std::max<qsizetype>(0, PortLimits::BufferSize - m_data.size()));
     if (m_awaited > 0) {
         m_awaited = std::max<qint64>(0, m_awaited - data.size());
         if (m_awaited == 0)
@@ -774,7 +777,7 @@ int NetworkTransport::switchLine(Line line, bool on)
     const std::uint8_t value = line == Line::Rts ? (on ? TelnetCodec::RtsOn : TelnetCodec::RtsOff)
                                                  : (on ? TelnetCodec::DtrOn : TelnetCodec::DtrOff);
     send(TelnetCodec::request(TelnetCodec::SetControl, value), EComPort::LineFailed,
-         QDeadlineTimer(ComPort::WriteTimeoutMs));
+         QDeadlineTimer(PortLimits::WriteTimeoutMs));
     return 0;
 }
 
@@ -785,7 +788,7 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
     fetch(QDeadlineTimer(0), EComPort::WriteFailed);
     const QByteArray bytes = telnet() ? TelnetCodec::escaped(data, count)
                                       : QByteArray(reinterpret_cast<const char*>(data), count);
-    const int timeoutMs = ComPort::WriteTimeoutPerByteMs * count + ComPort::WriteTimeoutMs;
+    const int timeoutMs = PortLimits::writeTimeoutMs(count);
     if (!m_sent)
         m_sinceFirstSent.start();
     m_sent = true;
@@ -797,34 +800,34 @@ int NetworkTransport::write(const std::uint8_t* data, int count)
     return count;
 }
 
-int NetworkTransport::read(std::uint8_t* data, int count)
+int NetworkTransport::takeReceived(std::uint8_t* data, int count)
 {
     // Waiting for the last bytes of the session: take in at once what has come, so the
     // half-close is not put off until the buffered ones are read.
     if (m_awaited > 0)
         fetch(QDeadlineTimer(0), EComPort::ReadFailed);
+    const int n = int(std::min<qsizetype>(m_data.size(), count));
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(m_data.constData()), n, data);
+    m_data.remove(0, n);
+    return n;
+}
+
+void NetworkTransport::awaitInput(const QDeadlineTimer& deadline)
+{
+    fetch(deadline, EComPort::ReadFailed);
+}
+
+int NetworkTransport::readAllowanceMs() const
+{
     // On a far link a lost segment of the device's answer comes again only after TCP's
     // retransmission time-out: that much lateness is the network's, not the device's silence.
-    const QDeadlineTimer total(ComPort::ReadTimeoutMs + retransmissionAllowanceMs());
-    QDeadlineTimer interval(QDeadlineTimer::Forever);
-    int got = 0;
-    while (got < count) {
-        if (!m_data.isEmpty()) {
-            const int n = int(std::min<qsizetype>(m_data.size(), count - got));
-            std::copy_n(reinterpret_cast<const std::uint8_t*>(m_data.constData()), n, data + got);
-            m_data.remove(0, n);
-            got += n;
-            interval.setRemainingTime(ComPort::ReadIntervalMs);
-            continue;
-        }
-        const QDeadlineTimer deadline = std::min(total, interval);
-        if (deadline.hasExpired())
-            break;
-        fetch(deadline, EComPort::ReadFailed);
-    }
-    if (got < count && !m_finished)
+    return int(retransmissionAllowanceMs());
+}
+
+void NetworkTransport::readCameShort()
+{
+    if (!m_finished)
         checkLinkAlive(EComPort::ReadFailed);
-    return got;
 }
 
 bool NetworkTransport::inputWaiting()

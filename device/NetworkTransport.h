@@ -28,7 +28,15 @@ class QTcpSocket;
 class NetworkTransport : public PortTransport
 {
 public:
-    explicit NetworkTransport(PortName name);
+    // What the server speaks: raw TCP, or Telnet with RFC 2217. NetworkPlugin::transport
+    // says which for each kind of port.
+    enum class Protocol
+    {
+        Raw,
+        Rfc2217
+    };
+
+    NetworkTransport(PortName name, Protocol protocol);
     ~NetworkTransport() override;
 
     void open(const StopCheck& stop) override;
@@ -36,7 +44,11 @@ public:
     bool isOpen() const override;
     int switchLine(Line line, bool on) override;
     int write(const std::uint8_t* data, int count) override;
-    int read(std::uint8_t* data, int count) override;
+    int takeReceived(std::uint8_t* data, int count) override;
+    void awaitInput(const QDeadlineTimer& deadline) override;
+    int readAllowanceMs() const override;
+    // Tells a silent device from a stalled link (checkLinkAlive).
+    void readCameShort() override;
     bool inputWaiting() override;
     void purge(bool input, bool output, const StopCheck& stop) override;
     // Until the server's host has acknowledged every byte written (the kernel's count of
@@ -106,7 +118,7 @@ public:
                                          2 * PurgeTimeoutMs;
 
 private:
-    bool telnet() const { return m_name.kind() == PortName::Kind::Rfc2217; }
+    bool telnet() const { return m_protocol == Protocol::Rfc2217; }
     void connectToServer(const StopCheck& stop);
     // A connected descriptor, or -1 with the system's error; throws TransferStopped.
     int connectTo(const QHostAddress& address, const QDeadlineTimer& deadline,
@@ -156,10 +168,11 @@ private:
     std::optional<QString> refusal(const TelnetCodec::Answer& answer) const;
 
     PortName m_name;
+    Protocol m_protocol;
     std::unique_ptr<NetworkLock> m_lock;
     std::unique_ptr<QTcpSocket> m_socket;
     TelnetCodec m_codec;
-    QByteArray m_data;        // received device bytes not yet read (at most ComPort::BufferSize)
+    QByteArray m_data;        // received device bytes not yet read (at most PortLimits::BufferSize)
     QByteArray m_heard;       // the last bytes received before anything was sent
     bool m_sent = false;      // a byte has gone towards the device in this connection
     qint64 m_negotiation = 0; // Telnet bytes received before anything was sent

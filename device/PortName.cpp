@@ -82,16 +82,52 @@ void PortName::fail(const QString& problem)
     m_problem = problem;
 }
 
+QList<PortName::Kind> PortName::kinds()
+{
+    QList<Kind> all;
+    for (int kind = 0; kind <= int(Kind::Last); ++kind)
+        all.append(Kind(kind));
+    return all;
+}
+
+bool PortName::isNetwork(Kind kind)
+{
+    switch (kind) {
+    case Kind::RawTcp:
+    case Kind::Rfc2217:
+        return true;
+    case Kind::Local:
+    case Kind::Invalid:
+        return false;
+    }
+    return false;
+}
+
+QString PortName::scheme(Kind kind)
+{
+    switch (kind) {
+    case Kind::RawTcp:
+        return QStringLiteral("socket");
+    case Kind::Rfc2217:
+        return QStringLiteral("rfc2217");
+    case Kind::Local:
+    case Kind::Invalid:
+        break;
+    }
+    return {};
+}
+
 void PortName::parseNetwork(const QString& scheme, const QString& rest)
 {
-    if (scheme == RawScheme)
-        m_kind = Kind::RawTcp;
-    else if (scheme == Rfc2217Scheme)
-        m_kind = Kind::Rfc2217;
-    else
+    const QList<Kind> all = kinds();
+    const auto named = std::find_if(all.begin(), all.end(), [&scheme](Kind kind) {
+        return isNetwork(kind) && PortName::scheme(kind) == scheme;
+    });
+    if (named == all.end())
         return fail(tr("unknown kind of port '%1://': use socket://HOST:PORT (raw TCP) or "
                        "rfc2217://HOST:PORT (Telnet with RFC 2217)")
                         .arg(scheme));
+    m_kind = *named;
 
     const qsizetype colon = rest.lastIndexOf(u':');
     if (colon < 0)
@@ -147,6 +183,5 @@ QString PortName::address() const
 
 QString PortName::network(Kind kind, const QString& host, quint16 tcpPort)
 {
-    const QString scheme = kind == Kind::Rfc2217 ? Rfc2217Scheme : RawScheme;
-    return scheme + QStringLiteral("://") + hostAndPort(host, tcpPort);
+    return scheme(kind) + QStringLiteral("://") + hostAndPort(host, tcpPort);
 }

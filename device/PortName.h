@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // What a port name stands for: a port of this machine ("ttyUSB0", "/dev/ttyUSB0") or a
@@ -7,6 +8,10 @@
 // RFC 2217 ("rfc2217://HOST:PORT"). HOST is a name, an IPv4 address or an IPv6 address in
 // brackets. A name that starts like a URL ("word://") is never taken as a file name: it is
 // a network port or a usage error.
+//
+// What differs by kind is decided by switches over every Kind without a default, so a new
+// kind fails to compile at each place that has not decided for it yet (docs/ARCHITECTURE.md,
+// "A new transport kind").
 class PortName
 {
 public:
@@ -15,13 +20,18 @@ public:
         Local,
         RawTcp,
         Rfc2217,
-        Invalid
+        Invalid, // a new kind goes before this one, which stays last
+        Last = Invalid
     };
+    // Every kind, in order.
+    static QList<Kind> kinds();
 
     explicit PortName(const QString& name);
 
     Kind kind() const { return m_kind; }
-    bool isNetwork() const { return m_kind == Kind::RawTcp || m_kind == Kind::Rfc2217; }
+    // Named by host and TCP port (listed by no system, there whenever named).
+    static bool isNetwork(Kind kind);
+    bool isNetwork() const { return isNetwork(m_kind); }
     bool isValid() const { return m_kind != Kind::Invalid; }
 
     QString name() const { return m_name; }
@@ -32,15 +42,15 @@ public:
     // Why an invalid name is not one; empty for a valid one.
     QString problem() const { return m_problem; }
 
-    // The name of a network port: socket://HOST:PORT or rfc2217://HOST:PORT, brackets around
-    // an IPv6 address.
+    // The name of a network port: socket://HOST:PORT or rfc2217://HOST:PORT (scheme()),
+    // brackets around an IPv6 address.
     static QString network(Kind kind, const QString& host, quint16 tcpPort);
     // A host as a network port name takes it: a name, IPv4, or IPv6 (with or without
     // brackets). Empty when it is none of these; else the host without brackets.
     static QString validHost(const QString& host);
 
-    static inline const QString RawScheme = QStringLiteral("socket");
-    static inline const QString Rfc2217Scheme = QStringLiteral("rfc2217");
+    // What a name of this kind starts with, before "://"; empty for a kind without one.
+    static QString scheme(Kind kind);
 
 private:
     void parseNetwork(const QString& scheme, const QString& rest);

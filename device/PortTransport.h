@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <cstdint>
 #include <functional>
 
@@ -29,9 +30,20 @@ public:
 
     // 0 or the system's error number (ENOTTY: the port has no modem lines).
     virtual int switchLine(Line line, bool on) = 0;
-    // As ComPort::write and ComPort::read.
+    // As ComPort::write (PortLimits::writeTimeoutMs).
     virtual int write(const std::uint8_t* data, int count) = 0;
-    virtual int read(std::uint8_t* data, int count) = 0;
+    // ComPort::read is made of these, and keeps the read's time-outs (PortLimits) for every
+    // transport. takeReceived moves up to count bytes that have come into data without
+    // waiting and returns how many; awaitInput waits until some have come or the deadline
+    // passes (a plain time-out is no failure).
+    virtual int takeReceived(std::uint8_t* data, int count) = 0;
+    virtual void awaitInput(const QDeadlineTimer& deadline) = 0;
+    // How much longer than PortLimits::ReadTimeoutMs a read may wait for its first byte (a
+    // far network link: the time a lost segment takes to come again).
+    virtual int readAllowanceMs() const { return 0; }
+    // A read ended with fewer bytes than asked: a transport that can tell a silent device
+    // from a lost link throws EComPort for the lost link here.
+    virtual void readCameShort() {}
     virtual bool inputWaiting() = 0;
     // Waits until the far end has taken every byte written so far: on a network port, until
     // the server's host has acknowledged them, so a pause counted from then holds at the

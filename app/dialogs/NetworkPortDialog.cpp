@@ -1,6 +1,5 @@
 #include "NetworkPortDialog.h"
 
-#include "PortName.h"
 #include "ShownText.h"
 #include "StationBook.h"
 #include "ui_NetworkPortDialog.h"
@@ -31,20 +30,37 @@ QString NetworkPortDialog::portName() const
     const QString host = PortName::validHost(m_ui->Host_Edit->text().trimmed());
     if (host.isEmpty())
         return {};
-    const auto kind =
-        m_ui->Raw_RadioButton->isChecked() ? PortName::Kind::RawTcp : PortName::Kind::Rfc2217;
-    return PortName::network(kind, host, quint16(m_ui->Port_SpinBox->value()));
+    for (const PortName::Kind kind : PortName::kinds()) {
+        const QRadioButton* button = buttonFor(kind);
+        if (button && button->isChecked())
+            return PortName::network(kind, host, quint16(m_ui->Port_SpinBox->value()));
+    }
+    return {};
 }
 
 void NetworkPortDialog::setPortName(const QString& name)
 {
     const PortName port(name);
-    if (!port.isNetwork())
+    QRadioButton* button = buttonFor(port.kind());
+    if (!button)
         return;
     m_ui->Host_Edit->setText(port.host());
     m_ui->Port_SpinBox->setValue(port.tcpPort());
-    (port.kind() == PortName::Kind::RawTcp ? m_ui->Raw_RadioButton : m_ui->Rfc2217_RadioButton)
-        ->setChecked(true);
+    button->setChecked(true);
+}
+
+QRadioButton* NetworkPortDialog::buttonFor(PortName::Kind kind) const
+{
+    switch (kind) {
+    case PortName::Kind::RawTcp:
+        return m_ui->Raw_RadioButton;
+    case PortName::Kind::Rfc2217:
+        return m_ui->Rfc2217_RadioButton;
+    case PortName::Kind::Local:
+    case PortName::Kind::Invalid:
+        break;
+    }
+    return nullptr;
 }
 
 void NetworkPortDialog::offerStationBook(bool on)

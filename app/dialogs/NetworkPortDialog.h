@@ -1,7 +1,11 @@
 #pragma once
 
+#include "PortName.h"
+
 #include <QDialog>
 #include <memory>
+
+class QRadioButton;
 
 namespace Ui {
 class NetworkPortForm;
@@ -35,6 +39,8 @@ public:
 
 private:
     void validate();
+    // The protocol's button for a network port of this kind; null for other kinds.
+    QRadioButton* buttonFor(PortName::Kind kind) const;
     // Why the name cannot join the book as it is now; empty when it can.
     QString stationProblem() const;
 

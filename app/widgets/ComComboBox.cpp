@@ -4,7 +4,6 @@
 #include "EComPort.h"
 #include "LastChoice.h"
 #include "PortItemDelegate.h"
-#include "PortName.h"
 #include "SerialPortList.h"
 #include "WindowDialogs.h"
 
@@ -181,10 +180,22 @@ void ComComboBox::addLocalPorts()
 
 void ComComboBox::addNetworkPorts()
 {
-    for (const QString& name : std::as_const(m_networkPorts)) {
-        const bool raw = PortName(name).kind() == PortName::Kind::RawTcp;
-        addEntry(name, raw ? tr("network, raw TCP") : tr("network, RFC 2217"), NetworkPort);
+    for (const QString& name : std::as_const(m_networkPorts))
+        addEntry(name, kindLabel(PortName(name).kind()), NetworkPort);
+}
+
+QString ComComboBox::kindLabel(PortName::Kind kind)
+{
+    switch (kind) {
+    case PortName::Kind::RawTcp:
+        return tr("network, raw TCP");
+    case PortName::Kind::Rfc2217:
+        return tr("network, RFC 2217");
+    case PortName::Kind::Local:
+    case PortName::Kind::Invalid:
+        break;
     }
+    return {};
 }
 
 bool ComComboBox::portChosen() const

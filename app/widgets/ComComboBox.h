@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortName.h"
 #include "SerialPortEntry.h"
 #include "Station.h"
 
@@ -81,6 +82,11 @@ public:
     void setDialogs(WindowDialogs* dialogs) { m_dialogs = dialogs; }
     // The network ports chosen in this run, in the order they were first chosen.
     QStringList networkPorts() const { return m_networkPorts; }
+
+    // What the list shows beside a network port's name: its kind. Empty for a port of this
+    // machine, whose entry the system describes (SerialPortEntry::details), and for a name
+    // that is none.
+    static QString kindLabel(PortName::Kind kind);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,7 +1,5 @@
 #include "Gauge.h"
 
-#include "AccessibleFactory.h"
-
 #include <QAccessible>
 
 #include <QEvent>
@@ -15,7 +13,6 @@
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    AccessibleFactory::install(); // a progress bar to assistive technology
 }
 
 void Gauge::setProgress(int value)

@@ -7,7 +7,8 @@
 
 // A horizontal progress gauge, 0 to 100: blue bar on white, the percentage in the middle.
 // A new value that changes the percentage is painted with the next frame; the same value
-// again costs nothing.
+// again costs nothing. Assistive technology reads it as a progress bar once the program's
+// AccessibleFactory is installed (the window does so; the widget knows nothing of it).
 class Gauge : public QWidget
 {
     Q_OBJECT
