@@ -62,8 +62,10 @@ public:
 
     // How long the server's host may take to acknowledge a byte before the link counts as
     // stalled: TCP resends a lost segment after its retransmission time-out, doubling it
-    // each time; this covers three losses in a row on a link of 300 ms round trip.
-    static constexpr int AcknowledgeTimeoutMs = 4000;
+    // each time; this covers four losses in a row (of the byte or of its acknowledgement)
+    // on a link of 300 ms round trip. Calling a live but lossy link stalled would end a
+    // write half way, so the wait errs on the long side.
+    static constexpr int AcknowledgeTimeoutMs = 8000;
     // After a second of silence the kernel sends keep-alive probes, one a second, which the
     // server's host acknowledges while the link works. A read that heard nothing waits this
     // long for such a sign of life before it says that the link stalled rather than that

@@ -124,7 +124,7 @@ void TestWan::pauseHoldsThroughJitterAndLoss()
 
 void TestWan::outageMidWrite()
 {
-    // The link goes dead for 8 s some seconds into a write: the write says that the link
+    // The link goes dead for 14 s some seconds into a write: the write says that the link
     // stalled and that the station may hold part of the set, and no byte reaches the device
     // after that, not even once the link is back.
     WanLink link(40, 0, 0);
@@ -141,7 +141,8 @@ void TestWan::outageMidWrite()
     std::thread outage([&link] {
         QThread::msleep(4000);
         link.setLoss(100);
-        QThread::msleep(8000);
+        // Longer than the wait for an acknowledgement, so the write is told before it ends.
+        QThread::msleep(14000);
         link.setLoss(0);
     });
     QString failure;
