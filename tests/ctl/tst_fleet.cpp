@@ -375,6 +375,7 @@ void TestFleet::ctrlCStopsEveryStation()
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    showForeignEnd(process.exitCode(), QString::fromUtf8(process.readAllStandardError()));
     QCOMPARE(process.exitCode(), 130);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     QCOMPARE(out.count("partial parameter set"), Stations);
@@ -399,6 +400,8 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    showForeignEnd(process.exitCode(), err);
     QCOMPARE(process.exitCode(), 130);
 
     // Each device got its date and its time, or (the late one) nothing; each line says which.
@@ -416,7 +419,7 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     QVERIFY2(lines.last().startsWith("late\t" + Resource::ClockStoppedBeforeSending.toString()),
              qPrintable(lines.last()));
     QVERIFY(late.data().isEmpty());
-    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("Stopped by Ctrl+C"));
+    QVERIFY(err.contains("Stopped by Ctrl+C"));
 }
 
 void TestFleet::stationsListsTheBookAndItsProblems()
