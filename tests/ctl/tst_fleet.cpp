@@ -366,6 +366,7 @@ void TestFleet::ctrlCStopsEveryStation()
     QVERIFY(writeFile(path("new.NUI"), toBytes(stationSet(9))));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data")); // the test's logbook
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", "--same-set", path("new.NUI")});
@@ -391,6 +392,7 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     writeBook(QStringLiteral("[late]\nport=%1\n").arg(late.portName()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data")); // the test's logbook
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(NUVCTL_PATH), {"clock", "--all", "--unsynchronised-ok"});
