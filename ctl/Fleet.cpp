@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -54,6 +55,18 @@ QString namedTwice(const QList<Fleet::Target>& targets)
                 if (locks[i].contains(lock))
                     return Fleet::namedTwiceText(shownName(targets[i]), shownName(targets[j]));
     return {};
+}
+
+// A port's socket notifier registers two meta types with Qt the first time one is made, under
+// a lock of Qt's. Stations opening their first ports at once contend for it, and its
+// contended path (a waiting part from Qt's free list, published with Qt's own atomics) is
+// one the thread checker cannot follow: Qt is not built with it, and those functions of
+// Qt's carry no names a suppression could match. Registered once here, before the stations
+// start, they are never registered on a station's thread.
+void registerPortTypes()
+{
+    qRegisterMetaType<QSocketDescriptor>();
+    qRegisterMetaType<QSocketNotifier::Type>();
 }
 
 } // namespace
@@ -148,30 +161,34 @@ QList<Fleet::Result> Fleet::run(const QList<Target>& targets, const Job& job)
     // Qt's threads: the serial port needs them. A pool of them, sized by the descriptors the
     // process may open (each thread's event dispatcher needs one of its own, and GLib ends
     // the process when it gets none), takes the stations in turn. Each writes only its own
-    // result and then counts itself done under the lock, which hands the result back.
-    // Waiting on our own condition rather than inside QThread::wait() also lets the thread
-    // checker see the hand-over, and lets it deliver Ctrl+C to this thread at once.
+    // stations' results; when no station is left it counts itself ended under the lock, its
+    // last touch of anything here, and that hands its results back. Waiting on our own
+    // condition rather than inside QThread::wait() also lets the thread checker see the
+    // hand-over, and lets it deliver Ctrl+C to this thread at once.
     std::mutex lock;
     std::condition_variable finished;
-    qsizetype done = 0;
+    std::size_t ended = 0;
     std::atomic<qsizetype> next{0};
+    // The threads write through this; the list itself is never touched by them.
+    Result* const stationResults = results.data();
     const auto runOne = [&](qsizetype i) {
         const Target& target = targets[i];
-        Result& result = results[i];
+        Result& result = stationResults[i];
         QElapsedTimer timer;
         timer.start();
         result.name = target.name;
         result.port = target.port;
         job(target, result);
         result.seconds = double(timer.nsecsElapsed()) / 1e9;
-        const std::lock_guard guard(lock);
-        ++done;
-        finished.notify_one();
     };
     const auto work = [&] {
         for (qsizetype i = next++; i < targets.size(); i = next++)
             runOne(i);
+        const std::lock_guard guard(lock);
+        ++ended;
+        finished.notify_one();
     };
+    registerPortTypes();
     const int size = poolSize(targets.size());
     std::vector<std::unique_ptr<QThread>> threads;
     threads.reserve(std::size_t(size));
@@ -183,11 +200,11 @@ QList<Fleet::Result> Fleet::run(const QList<Target>& targets, const Job& job)
             break;
         threads.push_back(std::move(thread));
     }
-    if (threads.empty())
+    if (threads.empty()) {
         work(); // not even one: the stations run here, one after the other
-    {
+    } else {
         std::unique_lock wait(lock);
-        finished.wait(wait, [&] { return done == targets.size(); });
+        finished.wait(wait, [&] { return ended == threads.size(); });
     }
     for (const auto& thread : threads)
         thread->wait();

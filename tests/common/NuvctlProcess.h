@@ -14,6 +14,16 @@ struct NuvctlResult
     QString err;
 };
 
+// nuvctl ends with 0 to 3, or 130 after Ctrl+C. Any other status is not its own (a sanitizer's
+// report, 66 under ThreadSanitizer, or a crash): its standard error, where that report went,
+// is shown in the test's log, which otherwise tells only the status.
+inline void showForeignEnd(int exitCode, const QString& err)
+{
+    if ((exitCode >= 0 && exitCode <= 3) || exitCode == 130)
+        return;
+    qWarning("nuvctl ended with %d; its standard error:\n%s", exitCode, qPrintable(err));
+}
+
 inline NuvctlResult runNuvctlProgram(const QString& program, const QStringList& arguments,
                                      const QProcessEnvironment& env)
 {
@@ -26,5 +36,6 @@ inline NuvctlResult runNuvctlProgram(const QString& program, const QStringList& 
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = QString::fromUtf8(process.readAllStandardOutput());
     r.err = QString::fromUtf8(process.readAllStandardError());
+    showForeignEnd(r.exitCode, r.err);
     return r;
 }

@@ -367,6 +367,7 @@ void TestFleet::ctrlCStopsEveryStation()
     QVERIFY(writeFile(path("new.NUI"), toBytes(stationSet(9))));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data")); // the test's logbook
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(NUVCTL_PATH),
@@ -377,6 +378,7 @@ void TestFleet::ctrlCStopsEveryStation()
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    showForeignEnd(process.exitCode(), QString::fromUtf8(process.readAllStandardError()));
     QCOMPARE(process.exitCode(), 130);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     QCOMPARE(out.count("partial parameter set"), Stations);
@@ -392,6 +394,7 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     writeBook(QStringLiteral("[late]\nport=%1\n").arg(late.portName()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data")); // the test's logbook
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(NUVCTL_PATH), {"clock", "--all", "--unsynchronised-ok"});
@@ -401,6 +404,8 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    showForeignEnd(process.exitCode(), err);
     QCOMPARE(process.exitCode(), 130);
 
     // Each device got its date and its time, or (the late one) nothing; each line says which.
@@ -418,7 +423,7 @@ void TestFleet::ctrlCDuringClockFinishesEveryPairBegun()
     QVERIFY2(lines.last().startsWith("late\t" + Resource::ClockStoppedBeforeSending.toString()),
              qPrintable(lines.last()));
     QVERIFY(late.data().isEmpty());
-    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("Stopped by Ctrl+C"));
+    QVERIFY(err.contains("Stopped by Ctrl+C"));
 }
 
 void TestFleet::stationsListsTheBookAndItsProblems()
