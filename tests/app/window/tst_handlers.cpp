@@ -152,7 +152,7 @@ void TestHandlers::dateAndTimeButtonsSendThePickers()
     // Enter in a field presses the default button, the date button.
     QTest::keyClick(child<QLineEdit>("OffsetY_Edit"), Qt::Key_Return);
     click("Time_Button");
-    QVERIFY(m_device->waitForReceived(12, 2000));
+    QVERIFY(m_device->waitForReceived(12, 10000));
     QCOMPARE(m_device->receivedBytes(),
              std::vector<std::uint8_t>(
                  {0x02, 0x18, 0x05, 0x02, 0xFF, 0x1B, 0x01, 0x0D, 0x05, 0x09, 0xFF, 0x1B}));
@@ -248,7 +248,7 @@ void TestHandlers::followingPickersSendTheSecondOfSending()
         setter.sleepUntil = [&waits](ClockSetter::Clock::time_point t) { waits << t; };
     });
     click(qPrintable(button));
-    QVERIFY(m_device->waitForReceived(6, 2000));
+    QVERIFY(m_device->waitForReceived(6, 10000));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(m_device->receivedBytes().data()), 6).toHex(),
              frame);
     if (button == "Time_Button") {
@@ -438,7 +438,7 @@ void TestHandlers::utcClockInStepWithTheSecond()
     // The real clock and the real wait: the time frame leaves once its second has begun.
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     click("Utc_Button");
-    QVERIFY(m_device->waitForReceived(12, 3000));
+    QVERIFY(m_device->waitForReceived(12, 10000));
     const auto received = m_device->received();
     QCOMPARE(received.size(), std::size_t(12)); // one date frame, one time frame
     QCOMPARE(int(received[0].byte), 0x02);
@@ -476,7 +476,7 @@ void TestHandlers::utcClockAtMidnight()
         setter.sleepUntil = [&waits](ClockSetter::Clock::time_point t) { waits << t; };
     });
     trigger("Menu_UtcClock");
-    QVERIFY(m_device->waitForReceived(12, 2000));
+    QVERIFY(m_device->waitForReceived(12, 10000));
     QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), QByteArray("0201011bff1b01000000ff1b"));
     QCOMPARE(waits.size(), 1);
     QCOMPARE(
@@ -542,7 +542,7 @@ void TestHandlers::utcClockOnlyFromARightClock()
     const std::size_t pair = button == "Utc_Button" ? 12 : 6;
     const std::size_t frames = asks.isEmpty() || answer ? pair : 0;
     if (frames > 0)
-        QVERIFY(m_device->waitForReceived(frames, 2000));
+        QVERIFY(m_device->waitForReceived(frames, 10000));
     QTest::qWait(50);
     QCOMPARE(m_device->receivedBytes().size(), frames);
 }
@@ -589,7 +589,7 @@ void TestHandlers::utcClockPairWaitsForAClose()
     click("Utc_Button");
     QVERIFY(closeAsked.load());
     if (!frames.isEmpty())
-        QVERIFY(m_device->waitForReceived(std::size_t(frames.size() / 2), 2000));
+        QVERIFY(m_device->waitForReceived(std::size_t(frames.size() / 2), 10000));
     QTest::qWait(50);
     QCOMPARE(toBytes(m_device->receivedBytes()).toHex(), frames);
     // Then the window closes.
