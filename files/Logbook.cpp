@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -24,9 +26,9 @@ using Status = Logbook::Status;
 
 // The entry's columns; the texts are ids of names, two to a column (the first in the high 32
 // bits): listing a long logbook spends much of its time handing over columns one by one.
-const QString Columns =
-    QStringLiteral("e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
-                   "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes");
+const QString Columns = QStringLiteral(
+    "e.id, e.time_ms, (e.host << 32) | e.\"user\", (e.front_end << 32) | e.operation, "
+    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes");
 
 qint64 high(qint64 pair)
 {
@@ -139,7 +141,8 @@ private:
     QSqlError m_error;
 };
 
-LogEntry entryAt(const QSqlQuery& query, Names& names)
+// Row: a QSqlQuery or Rows.
+template <typename Row> LogEntry entryAt(const Row& query, Names& names)
 {
     LogEntry entry;
     entry.id = query.value(0).toLongLong();
@@ -164,6 +167,84 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
     }
     return entry;
 }
+
+// The rows of a long listing as they come. SQLite steps through its result; a server's
+// driver can have one result of a connection coming in at a time, so there the rows come
+// through a cursor in batches, each read whole, and other statements (the names, the set
+// before) run between them. The first batch is small: the first line comes at once.
+class Rows
+{
+public:
+    Rows(LogbookConnection& connection, const QString& sql, const QVariantList& values)
+        : m_query(connection.database()),
+          m_server(connection.engine() == LogbookConnection::Engine::Postgres)
+    {
+        if (!m_server) {
+            m_query.setForwardOnly(true);
+            m_ok = m_query.prepare(sql);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                m_query.bindValue(int(i), values[i]);
+            m_ok = m_ok && m_query.exec();
+            return;
+        }
+        // A cursor takes no parameters: the values go in as the driver writes literals.
+        QString text;
+        qsizetype next = 0;
+        for (const QChar c : sql) {
+            if (c == u'?' && next < values.size()) {
+                QSqlField field(QString(), values[next].metaType());
+                field.setValue(values[next++]);
+                text += connection.database().driver()->formatValue(field);
+            } else {
+                text += c;
+            }
+        }
+        m_ok = m_query.exec(QStringLiteral("BEGIN READ ONLY")) &&
+               m_query.exec(QStringLiteral("DECLARE logbook_rows NO SCROLL CURSOR FOR ") + text);
+        m_open = m_ok;
+        m_ok = m_ok && fetch(100);
+    }
+    ~Rows()
+    {
+        if (m_open)
+            m_query.exec(QStringLiteral("COMMIT"));
+    }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool ok() const { return m_ok; }
+    bool next()
+    {
+        if (!m_ok)
+            return false;
+        if (m_query.next())
+            return true;
+        if (!m_server || m_ended)
+            return false;
+        m_ok = fetch(5000);
+        return m_ok && m_query.next();
+    }
+    QVariant value(int index) const { return m_query.value(index); }
+    QSqlError lastError() const { return m_error.isValid() ? m_error : m_query.lastError(); }
+
+private:
+    bool fetch(int count)
+    {
+        if (!m_query.exec(QStringLiteral("FETCH FORWARD %1 FROM logbook_rows").arg(count))) {
+            m_error = m_query.lastError();
+            return false;
+        }
+        m_ended = m_query.size() >= 0 && m_query.size() < count;
+        return true;
+    }
+
+    QSqlQuery m_query;
+    bool m_server;
+    bool m_ok = false;
+    bool m_open = false;
+    bool m_ended = false;
+    QSqlError m_error;
+};
 
 QVariant bytesOf(const std::optional<ParameterSet>& set)
 {
@@ -250,12 +331,12 @@ Status setAside(const QString& path, const QString& reason, const LogbookConnect
 
 QString Logbook::defaultPath()
 {
-    // The generic location, not the program's own: the window and nuvctl share the file.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/NUV_Ini/logbook.sqlite");
+    return LogbookLocation().path();
 }
 
-Logbook::Logbook(QString path) : m_path(std::move(path)) {}
+Logbook::Logbook(QString path) : m_where(path), m_path(m_where.text()) {}
+
+Logbook::Logbook(LogbookLocation where) : m_where(std::move(where)), m_path(m_where.text()) {}
 
 template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
 {
@@ -270,12 +351,17 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
         QString damage;
         LogbookConnection::FileId opened;
         {
-            LogbookConnection connection(m_path, create);
+            LogbookConnection connection(m_where, create);
             switch (connection.state()) {
             case LogbookConnection::State::Absent:
                 return done;
             case LogbookConnection::State::Failed:
                 return failed(connection.problem(), done);
+            case LogbookConnection::State::Unreachable: {
+                Status status = failed(connection.problem(), done);
+                status.kind = Status::Kind::Unreachable;
+                return status;
+            }
             case LogbookConnection::State::Newer:
                 return failed(tr("it was made by a newer version of NUV_Ini (schema %1, this "
                                  "version knows %2) and is left as it is")
@@ -289,9 +375,13 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                 const QSqlError error = work(connection);
                 if (!error.isValid())
                     return done;
-                if (!LogbookConnection::isDamage(error))
-                    return failed(
+                if (!connection.isDamage(error)) {
+                    Status status = failed(
                         error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
+                    if (connection.isUnreachable(error))
+                        status.kind = Status::Kind::Unreachable;
+                    return status;
+                }
                 damage = error.databaseText();
                 break;
             }
@@ -300,7 +390,7 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
         } // closed before the file is set aside
         if (attempt > 0)
             return failed(damage, done);
-        const Status aside = setAside(m_path, damage, opened);
+        const Status aside = setAside(m_where.path(), damage, opened);
         if (aside.failed())
             return aside;
         if (aside.kind == Status::Kind::SetAside)
@@ -330,12 +420,12 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
         // which sleeps in growing steps while it waits for another writer.
         static QMutex writers;
         const QMutexLocker turn(&writers);
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!query.exec(connection.beginWrite()))
             return query.lastError();
         QSqlQuery names(connection.database());
-        names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), (?), "
-                                     "(?), (?), (?), (?), (?)"));
-        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
+        names.prepare(QStringLiteral("INSERT INTO name (text) VALUES (?), (?), (?), (?), (?), (?), "
+                                     "(?), (?), (?) ON CONFLICT DO NOTHING"));
+        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, \"user\", front_end, "
                                      "operation, station, port, file, outcome, message, bytes) "
                                      "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?)")
                           .arg(NameId));
@@ -390,23 +480,20 @@ Logbook::Status Logbook::visit(const Filter& filter,
                 for (const QString& station : filter.stations)
                     values << station;
         }
-        QSqlQuery query(connection.database());
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
-                          .arg(Columns, conditions.isEmpty()
-                                            ? QString()
-                                            : QStringLiteral(" WHERE ") +
-                                                  conditions.join(QStringLiteral(" AND "))));
-        for (qsizetype i = 0; i < values.size(); ++i)
-            query.bindValue(int(i), values[i]);
-        if (!query.exec())
+        Rows query(connection,
+                   QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
+                       .arg(Columns, conditions.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral(" WHERE ") +
+                                               conditions.join(QStringLiteral(" AND "))),
+                   values);
+        if (!query.ok())
             return query.lastError();
         Names names(connection.database());
 
         // The set before each station's first one listed: from `since` on, an entry before
-        // holds it.
+        // holds it. One row, read whole before the names are asked for.
         QSqlQuery earlier(connection.database());
-        earlier.setForwardOnly(true);
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             if (!filter.sinceMs)
                 return std::nullopt;
@@ -478,10 +565,12 @@ QStringList Logbook::stations(Status* status) const
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT text FROM name WHERE id IN (SELECT station FROM "
-                                       "entry) AND text <> '' ORDER BY text")))
+                                       "entry) AND text <> ''")))
             return query.lastError();
         while (query.next())
             names << query.value(0).toString();
+        // In the same order whatever the engine's collation.
+        names.sort();
         return query.lastError();
     });
     if (status)
@@ -496,8 +585,8 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
     Lookup lookup;
     lookup.status = withConnection(false, [&](LogbookConnection& connection) {
         lookup.entry.reset();
+        // One row, read whole before the names are asked for.
         QSqlQuery query(connection.database());
-        query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND %3%4 "
                                      "LIMIT 1 OFFSET ?")
                           .arg(Columns, NameId, condition, Newest));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogEntry.h"
+#include "LogbookLocation.h"
 #include "SetReference.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,10 @@
 
 // The station's memory: every read, write and clock set of a station and every load and save
 // of a parameter file, by either front end, with the set the station or the file held after
-// it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite)
-// shared by the window, any number of nuvctl and every thread of a fleet: each call opens its
-// own connection, so any thread may call any member at any time.
+// it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite),
+// or the team's PostgreSQL database (LogbookLocation), shared by the window, any number of
+// nuvctl and every thread of a fleet: each call opens its own connection, so any thread may
+// call any member at any time.
 //
 // The logbook never stands in the way of the work it records: no call throws, a call that
 // cannot reach the logbook says why in its Status and gives up after a short wait for other
@@ -34,10 +36,12 @@ public:
             Done,
             SetAside, // done, after a damaged logbook was set aside: message says where
             Failed,   // nothing recorded or read: message says why
+            // The same, because the team's server could not be reached: message says why.
+            Unreachable,
         };
         Kind kind = Kind::Done;
         QString message;
-        bool failed() const { return kind == Kind::Failed; }
+        bool failed() const { return kind == Kind::Failed || kind == Kind::Unreachable; }
     };
 
     // Which entries to list; empty members select everything.
@@ -73,9 +77,13 @@ public:
 
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
+    // path: a file, or a server (LogbookLocation's WHERE).
     explicit Logbook(QString path = defaultPath());
+    explicit Logbook(LogbookLocation where);
 
+    // WHERE: the file's path or the server's URI.
     QString path() const { return m_path; }
+    const LogbookLocation& location() const { return m_where; }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
     // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
@@ -113,6 +121,7 @@ private:
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 
+    LogbookLocation m_where;
     QString m_path;
 };
 

@@ -14,6 +14,7 @@ QString SaidOnce::text(const Logbook::Status& status)
     case Logbook::Status::Kind::SetAside:
         return status.message;
     case Logbook::Status::Kind::Failed:
+    case Logbook::Status::Kind::Unreachable:
         return m_failureSaid.exchange(true) ? QString() : status.message;
     }
     return {};
