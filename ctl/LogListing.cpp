@@ -7,7 +7,8 @@
 
 LogListing::LogListing(QTextStream& out)
     : m_out(out), m_firstSet(tr("first set")), m_noChange(tr("no change")),
-      m_changed(tr("changed: %1"))
+      m_changed(tr("changed: %1")), m_damaged(tr("DAMAGED, never used: %1")),
+      m_wentBack(tr("(the PC's clock went back) "))
 {
 }
 
@@ -37,7 +38,9 @@ void LogListing::line(const Logbook::Record& record)
     const LogEntry& e = record.entry;
     const QString time = e.timeText();
     QString what;
-    if (e.isStationSet()) {
+    if (!e.damage.isEmpty()) {
+        what = m_damaged.arg(e.damage);
+    } else if (e.isStationSet()) {
         what = !record.changed             ? m_firstSet
                : record.changed->isEmpty() ? m_noChange
                                            : m_changed.arg(record.changed->join(u", "));
@@ -46,6 +49,8 @@ void LogListing::line(const Logbook::Record& record)
         if (what.contains(u'\n')) // one line an entry
             what.replace(u'\n', u' ');
     }
+    if (record.clockWentBack)
+        what.prepend(m_wentBack);
     const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
     const QStringView tab(u"\t");
     const QStringView parts[] = {time,       tab, name,   tab,  e.operation, tab, e.outcome, tab,
@@ -82,5 +87,10 @@ QJsonObject LogListing::json(const Logbook::Record& record)
     object.insert(QStringLiteral("changed"),
                   record.changed ? QJsonValue(QJsonArray::fromStringList(*record.changed))
                                  : QJsonValue(QJsonValue::Null));
+    // Only where they apply, so the usual entry keeps its keys.
+    if (!e.damage.isEmpty())
+        object.insert(QStringLiteral("damaged"), e.damage);
+    if (record.clockWentBack)
+        object.insert(QStringLiteral("clock_went_back"), true);
     return object;
 }

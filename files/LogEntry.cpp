@@ -1,5 +1,7 @@
 #include "LogEntry.h"
 
+#include <QUuid>
+
 namespace {
 
 // Days since 1970-01-01 to year, month, day in the proleptic Gregorian calendar (H. Hinnant's
@@ -61,4 +63,9 @@ QString LogEntry::timeText() const
     put(out, ms % 1000, 3);
     *out++ = u'Z';
     return QString(reinterpret_cast<const QChar*>(text), out - text);
+}
+
+QString LogEntry::newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

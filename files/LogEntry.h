@@ -36,7 +36,10 @@ inline constexpr QLatin1String FileError{"file-error"}; // a parameter file not 
 // One entry of the logbook: one operation on a station or on a parameter file, as it ended.
 struct LogEntry
 {
-    qint64 id = 0;     // given by the logbook; its order among entries of the same millisecond
+    qint64 id = 0; // given by the logbook in the order of recording: what "latest" goes by
+    // The entry's own id, given where the transfer ended (empty: the logbook gives one): an
+    // entry handed to the logbook twice (kept on this PC, then sent again) is recorded once.
+    QString uuid;
     qint64 timeMs = 0; // milliseconds since 1970 UTC; 0: the logbook stamps the moment it records
     QString host;      // empty: this machine
     QString user;      // empty: the user running the program
@@ -49,6 +52,12 @@ struct LogEntry
     QString message;   // what the operator was told, in their words
     // The 51 bytes the station or the file held after a successful read, write, load or save.
     std::optional<ParameterSet> set;
+    // Set by the logbook when what it holds is not what was recorded (its bytes are no 51-byte
+    // blob, or its checksum does not match): why. Such an entry is shown, never used.
+    QString damage;
+
+    // A new unique id for an entry.
+    static QString newUuid();
 
     QDateTime time() const { return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC); }
     // The time as ISO 8601 in UTC to the millisecond: 2026-03-01T12:34:56.789Z. Quick, as long
@@ -57,9 +66,10 @@ struct LogEntry
     // The name the entry's station goes by: the station's, else its port.
     QString subject() const { return station.isEmpty() ? port : station; }
     // Whether the entry tells what the station held (a successful read or write with its set).
+    // A damaged entry never does.
     bool isStationSet() const
     {
-        return set && outcome == LogOutcome::Ok &&
+        return set && damage.isEmpty() && outcome == LogOutcome::Ok &&
                (operation == LogOperation::Read || operation == LogOperation::Write);
     }
     bool operator==(const LogEntry&) const = default;

@@ -1,6 +1,7 @@
 #include "Logbook.h"
 
 #include "ChangedFields.h"
+#include "EntryChecksum.h"
 #include "LogbookConnection.h"
 
 #include <QFile>
@@ -28,7 +29,8 @@ using Status = Logbook::Status;
 // bits): listing a long logbook spends much of its time handing over columns one by one.
 const QString Columns = QStringLiteral(
     "e.id, e.time_ms, (e.host << 32) | e.\"user\", (e.front_end << 32) | e.operation, "
-    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes");
+    "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.uuid, "
+    "e.checksum");
 
 qint64 high(qint64 pair)
 {
@@ -50,12 +52,13 @@ QString namesIn(const QStringList& texts)
     return QStringLiteral("(SELECT id FROM name WHERE text IN (%1))").arg(quoted.join(u", "));
 }
 
-// The entries that tell what a station held (LogEntry::isStationSet).
+// The entries that tell what a station held (LogEntry::isStationSet), damaged ones among
+// them: a reference that names a damaged entry says so rather than quietly taking another.
 const QString IsStationSet =
-    QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND "
-                   "e.bytes IS NOT NULL")
+    QStringLiteral("e.operation IN %1 AND e.outcome IN %2")
         .arg(namesIn({LogOperation::Read, LogOperation::Write}), namesIn({LogOutcome::Ok}));
-const QString Newest = QStringLiteral(" ORDER BY e.time_ms DESC, e.id DESC");
+// The order of recording, not the PC's clock, which may have gone back in between.
+const QString Newest = QStringLiteral(" ORDER BY e.id DESC");
 
 QString thisHost()
 {
@@ -96,7 +99,8 @@ class Names
 public:
     explicit Names(const QSqlDatabase& database) : m_query(database)
     {
-        m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?"));
+        if (!m_query.prepare(QStringLiteral("SELECT text FROM name WHERE id = ?")))
+            m_error = m_query.lastError();
     }
 
     // Valid until the next call.
@@ -160,11 +164,33 @@ template <typename Row> LogEntry entryAt(const Row& query, Names& names)
     entry.file = names.text(high(end));
     entry.outcome = names.text(low(end));
     entry.message = names.text(query.value(6).toLongLong());
-    const QByteArray bytes = query.value(7).toByteArray();
-    if (bytes.size() == qsizetype(ParameterSetSize)) {
-        entry.set.emplace();
-        std::copy(bytes.begin(), bytes.end(), entry.set->begin());
+    entry.uuid = query.value(8).toString();
+    // Only a blob of exactly 51 bytes whose checksum matches is a set; anything else is said.
+    const QVariant stored = query.value(7);
+    if (!stored.isNull()) {
+        const QByteArray bytes = stored.toByteArray();
+        if (stored.typeId() != QMetaType::QByteArray)
+            entry.damage = Logbook::tr("its bytes are stored as text, not as bytes");
+        else if (bytes.size() != qsizetype(ParameterSetSize))
+            entry.damage =
+                Logbook::tr("it holds %1 bytes, not %2").arg(bytes.size()).arg(ParameterSetSize);
+        else {
+            entry.set.emplace();
+            std::copy(bytes.begin(), bytes.end(), entry.set->begin());
+        }
+    } else if (entry.outcome == LogOutcome::Ok &&
+               (entry.operation == LogOperation::Read || entry.operation == LogOperation::Write)) {
+        entry.damage = Logbook::tr("its bytes are missing");
     }
+    if (entry.damage.isEmpty()) {
+        const QVariant checksum = query.value(9);
+        if (checksum.isNull())
+            entry.damage = Logbook::tr("it has no checksum");
+        else if (checksum.toString() != EntryChecksum::of(entry))
+            entry.damage = Logbook::tr("its checksum does not match what it holds");
+    }
+    if (!entry.damage.isEmpty())
+        entry.set.reset();
     return entry;
 }
 
@@ -245,6 +271,16 @@ private:
     bool m_ended = false;
     QSqlError m_error;
 };
+
+// What a command says of a damaged entry it was asked for.
+QString damagedText(const LogEntry& entry)
+{
+    return Logbook::tr("entry %1 of the logbook (%2 of %3, %4) is damaged: %5. It is never used "
+                       "or sent. Name another set (nuvctl log %3 lists them), or read the "
+                       "station again.")
+        .arg(entry.id)
+        .arg(entry.operation, entry.subject(), entry.timeText(), entry.damage);
+}
 
 QVariant bytesOf(const std::optional<ParameterSet>& set)
 {
@@ -327,6 +363,65 @@ Status setAside(const QString& path, const QString& reason, const LogbookConnect
                 .arg(path, reason, aside)};
 }
 
+// What to tell of a failed statement: the engine's own words (SQLite's with a full disk said).
+QString reason(const LogbookConnection& connection, const QSqlError& error)
+{
+    if (connection.engine() == LogbookConnection::Engine::Sqlite)
+        return LogbookConnection::reason(error, connection.path());
+    const QString said = error.databaseText().trimmed();
+    return said.isEmpty() ? error.text() : said;
+}
+
+// Inserts entries whose time, host, user and uuid are filled in, in one transaction.
+QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
+{
+    QSqlQuery query(connection.database());
+    const auto rollBack = [&](const QSqlError& error) {
+        QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    };
+    // The threads of this program take turns here rather than in SQLite's busy handler,
+    // which sleeps in growing steps while it waits for another writer.
+    static QMutex writers;
+    const QMutexLocker turn(&writers);
+    if (!query.exec(connection.beginWrite()))
+        return query.lastError();
+    QSqlQuery names(connection.database());
+    if (!names.prepare(QStringLiteral("INSERT INTO name (text) VALUES (?), (?), (?), (?), (?), "
+                                      "(?), (?), (?), (?) ON CONFLICT DO NOTHING")))
+        return rollBack(names.lastError());
+    // An entry already there (by its uuid) was recorded before: once is enough.
+    if (!query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, \"user\", front_end, "
+                                      "operation, station, port, file, outcome, message, bytes, "
+                                      "uuid, checksum) VALUES (?, %1, %1, %1, %1, %1, %1, %1, "
+                                      "%1, %1, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
+                           .arg(NameId)))
+        return rollBack(query.lastError());
+    for (const LogEntry& entry : entries) {
+        // NOT NULL: an unset text is an empty one.
+        LogEntry stored = entry;
+        QString* const texts[] = {&stored.host,      &stored.user,    &stored.frontEnd,
+                                  &stored.operation, &stored.station, &stored.port,
+                                  &stored.file,      &stored.outcome, &stored.message};
+        query.bindValue(0, entry.timeMs);
+        for (int i = 0; i < 9; ++i) {
+            *texts[i] = text(*texts[i]);
+            names.bindValue(i, *texts[i]);
+            query.bindValue(i + 1, *texts[i]);
+        }
+        query.bindValue(10, bytesOf(entry.set));
+        query.bindValue(11, entry.uuid);
+        query.bindValue(12, EntryChecksum::of(stored));
+        if (!names.exec())
+            return rollBack(names.lastError());
+        if (!query.exec())
+            return rollBack(query.lastError());
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return rollBack(query.lastError());
+    return QSqlError();
+}
+
 } // namespace
 
 QString Logbook::defaultPath()
@@ -345,6 +440,15 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                                     : tr("The logbook %1 could not be read: %2").arg(m_path, why);
         return Status{Status::Kind::Failed,
                       before.message.isEmpty() ? text : before.message + u'\n' + text};
+    };
+    // Only recording sets a damaged logbook aside, and says so: a look into it leaves it
+    // where it is and says what is wrong with it.
+    const auto damaged = [&](const QString& why) {
+        return Status{Status::Kind::Failed,
+                      tr("The logbook %1 is damaged (%2). It was left as it is; the next entry "
+                         "recorded keeps it under the name %1.damaged-TIME and starts a new "
+                         "logbook. Its entries may be rescued with: sqlite3 %1 .recover")
+                          .arg(m_path, why)};
     };
     Status done;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -369,6 +473,8 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                                   .arg(LogbookConnection::currentVersion()),
                               done);
             case LogbookConnection::State::Damaged:
+                if (!create)
+                    return damaged(connection.problem());
                 damage = connection.problem();
                 break;
             case LogbookConnection::State::Open: {
@@ -376,13 +482,14 @@ template <typename Work> Logbook::Status Logbook::withConnection(bool create, Wo
                 if (!error.isValid())
                     return done;
                 if (!connection.isDamage(error)) {
-                    Status status = failed(
-                        error.databaseText().isEmpty() ? error.text() : error.databaseText(), done);
+                    Status status = failed(reason(connection, error), done);
                     if (connection.isUnreachable(error))
                         status.kind = Status::Kind::Unreachable;
                     return status;
                 }
-                damage = error.databaseText();
+                if (!create)
+                    return damaged(reason(connection, error));
+                damage = reason(connection, error);
                 break;
             }
             }
@@ -408,56 +515,21 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
 {
     if (entries.isEmpty())
         return {};
+    // Filled in before the transaction, so that a second try sends the same entries.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return withConnection(true, [&](LogbookConnection& connection) {
-        QSqlQuery query(connection.database());
-        const auto rollBack = [&] {
-            const QSqlError error = query.lastError();
-            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-            return error;
-        };
-        // The threads of this program take turns here rather than in SQLite's busy handler,
-        // which sleeps in growing steps while it waits for another writer.
-        static QMutex writers;
-        const QMutexLocker turn(&writers);
-        if (!query.exec(connection.beginWrite()))
-            return query.lastError();
-        QSqlQuery names(connection.database());
-        names.prepare(QStringLiteral("INSERT INTO name (text) VALUES (?), (?), (?), (?), (?), (?), "
-                                     "(?), (?), (?) ON CONFLICT DO NOTHING"));
-        query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, \"user\", front_end, "
-                                     "operation, station, port, file, outcome, message, bytes) "
-                                     "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?)")
-                          .arg(NameId));
-        for (const LogEntry& entry : entries) {
-            // NOT NULL: an unset text is an empty one.
-            const QString texts[] = {entry.host.isEmpty() ? thisHost() : entry.host,
-                                     entry.user.isEmpty() ? thisUser() : entry.user,
-                                     text(entry.frontEnd),
-                                     text(entry.operation),
-                                     text(entry.station),
-                                     text(entry.port),
-                                     text(entry.file),
-                                     text(entry.outcome),
-                                     text(entry.message)};
-            query.bindValue(0, entry.timeMs != 0 ? entry.timeMs : now);
-            for (int i = 0; i < 9; ++i) {
-                names.bindValue(i, texts[i]);
-                query.bindValue(i + 1, texts[i]);
-            }
-            query.bindValue(10, bytesOf(entry.set));
-            if (!names.exec()) {
-                const QSqlError error = names.lastError();
-                QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-                return error;
-            }
-            if (!query.exec())
-                return rollBack();
-        }
-        if (!query.exec(QStringLiteral("COMMIT")))
-            return rollBack();
-        return QSqlError();
-    });
+    QList<LogEntry> complete = entries;
+    for (LogEntry& entry : complete) {
+        if (entry.timeMs == 0)
+            entry.timeMs = now;
+        if (entry.host.isEmpty())
+            entry.host = thisHost();
+        if (entry.user.isEmpty())
+            entry.user = thisUser();
+        if (entry.uuid.isEmpty())
+            entry.uuid = LogEntry::newUuid();
+    }
+    return withConnection(
+        true, [&](LogbookConnection& connection) { return insert(connection, complete); });
 }
 
 Logbook::Status Logbook::visit(const Filter& filter,
@@ -481,7 +553,7 @@ Logbook::Status Logbook::visit(const Filter& filter,
                     values << station;
         }
         Rows query(connection,
-                   QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.time_ms, e.id")
+                   QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
                        .arg(Columns, conditions.isEmpty()
                                          ? QString()
                                          : QStringLiteral(" WHERE ") +
@@ -494,22 +566,25 @@ Logbook::Status Logbook::visit(const Filter& filter,
         // The set before each station's first one listed: from `since` on, an entry before
         // holds it. One row, read whole before the names are asked for.
         QSqlQuery earlier(connection.database());
+        QSqlError earlierError;
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             if (!filter.sinceMs)
                 return std::nullopt;
-            earlier.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                           "(e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))%4 "
-                                           "LIMIT 1")
-                                .arg(Columns,
-                                     entry.station.isEmpty()
-                                         ? QStringLiteral("e.station IN (SELECT id FROM name "
-                                                          "WHERE text = '') AND e.port = %1")
-                                               .arg(NameId)
-                                         : QStringLiteral("e.station = %1").arg(NameId),
-                                     IsStationSet, Newest));
+            const bool prepared = earlier.prepare(
+                QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND e.id < ?%4 "
+                               "LIMIT 1")
+                    .arg(Columns,
+                         entry.station.isEmpty()
+                             ? QStringLiteral("e.station IN (SELECT id FROM name "
+                                              "WHERE text = '') AND e.port = %1")
+                                   .arg(NameId)
+                             : QStringLiteral("e.station = %1").arg(NameId),
+                         IsStationSet, Newest));
+            if (!prepared) {
+                earlierError = earlier.lastError();
+                return std::nullopt;
+            }
             earlier.addBindValue(entry.subject());
-            earlier.addBindValue(entry.timeMs);
-            earlier.addBindValue(entry.timeMs);
             earlier.addBindValue(entry.id);
             std::optional<ParameterSet> set;
             if (earlier.exec() && earlier.next())
@@ -520,8 +595,11 @@ Logbook::Status Logbook::visit(const Filter& filter,
 
         // Each station's (or station-less port's) last set, by the id of its name.
         QHash<qint64, ParameterSet> lastSet;
+        std::optional<qint64> lastTime;
         while (query.next()) {
             Record record{entryAt(query, names), std::nullopt};
+            record.clockWentBack = lastTime && record.entry.timeMs < *lastTime;
+            lastTime = record.entry.timeMs;
             if (record.entry.isStationSet()) {
                 const qint64 where = query.value(4).toLongLong();
                 const qint64 subject = record.entry.station.isEmpty() ? -low(where) : high(where);
@@ -539,7 +617,8 @@ Logbook::Status Logbook::visit(const Filter& filter,
             }
             visitor(std::move(record));
         }
-        for (const QSqlError& error : {query.lastError(), earlier.lastError(), names.error()})
+        for (const QSqlError& error :
+             {query.lastError(), earlierError, earlier.lastError(), names.error()})
             if (error.isValid())
                 return error;
         return QSqlError();
@@ -587,9 +666,10 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
         lookup.entry.reset();
         // One row, read whole before the names are asked for.
         QSqlQuery query(connection.database());
-        query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND %3%4 "
-                                     "LIMIT 1 OFFSET ?")
-                          .arg(Columns, NameId, condition, Newest));
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND "
+                                          "%3%4 LIMIT 1 OFFSET ?")
+                               .arg(Columns, NameId, condition, Newest)))
+            return query.lastError();
         query.addBindValue(station);
         for (const QVariant& value : values)
             query.addBindValue(value);
@@ -601,8 +681,14 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
             lookup.entry = entryAt(query, names);
         return query.lastError().isValid() ? query.lastError() : names.error();
     });
-    if (lookup.status.failed())
+    if (lookup.status.failed()) {
         lookup.problem = lookup.status.message;
+    } else if (lookup.entry && !lookup.entry->damage.isEmpty()) {
+        // Never another entry in its place: the operator decides which set to take.
+        lookup.damaged = std::move(lookup.entry);
+        lookup.entry.reset();
+        lookup.problem = damagedText(*lookup.damaged);
+    }
     return lookup;
 }
 
@@ -610,9 +696,23 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
 {
     const QString station = reference.station();
     const QString text = reference.text();
+    const auto named = [&](Lookup lookup) {
+        if (lookup.damaged)
+            lookup.problem = QStringLiteral("%1: %2").arg(text, lookup.problem);
+        return lookup;
+    };
+    if (reference.written()) {
+        Lookup lookup = lastWritten(station);
+        if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
+            lookup.problem =
+                tr("%1: the logbook holds no successful write to %2").arg(text, station);
+        return named(lookup);
+    }
     if (reference.beforeDay()) {
         Lookup lookup = find(station, IsStationSet + QStringLiteral(" AND e.time_ms < ?"),
                              {reference.dayStartMs()});
+        if (lookup.damaged)
+            return named(lookup);
         if (!lookup.entry && !lookup.status.failed()) {
             const Lookup any = find(station, IsStationSet, {});
             lookup.problem = any.entry
@@ -624,14 +724,16 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
         return lookup;
     }
     Lookup lookup = find(station, IsStationSet, {}, reference.back());
-    if (lookup.entry || lookup.status.failed())
-        return lookup;
+    if (lookup.entry || lookup.status.failed() || lookup.damaged)
+        return named(lookup);
     // How far back the station's sets go, to say what may be asked for.
     qint64 count = 0;
     const Status counted = withConnection(false, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
-                          .arg(NameId, IsStationSet));
+        if (!query.prepare(
+                QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
+                    .arg(NameId, IsStationSet)))
+            return query.lastError();
         query.addBindValue(station);
         if (!query.exec() || !query.next())
             return query.lastError();
@@ -670,11 +772,10 @@ Logbook::Lookup Logbook::resolve(const QString& reference) const
 Logbook::Lookup Logbook::lastWritten(const QString& station) const
 {
     Lookup lookup = find(station,
-                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2 AND e.bytes IS NOT "
-                                        "NULL")
+                         QStringLiteral("e.operation IN %1 AND e.outcome IN %2")
                              .arg(namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
                          {});
-    if (!lookup.entry && !lookup.status.failed())
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
         lookup.problem = tr("The logbook holds no successful write to %1.").arg(station);
     return lookup;
 }
@@ -689,18 +790,16 @@ Logbook::Lookup Logbook::beforeLastWrite(const QString& station) const
              {});
     if (!write.entry) {
         Lookup lookup = write;
-        if (!write.status.failed())
+        if (!write.status.failed() && !write.damaged)
             lookup.problem = tr("The logbook holds no write to %1.").arg(station);
         return lookup;
     }
     Lookup lookup =
-        find(station,
-             IsStationSet + QStringLiteral(" AND (e.time_ms < ? OR (e.time_ms = ? AND e.id < ?))"),
-             {write.entry->timeMs, write.entry->timeMs, write.entry->id});
+        find(station, IsStationSet + QStringLiteral(" AND e.id < ?"), {write.entry->id});
     lookup.write = write.entry;
     if (write.status.kind == Status::Kind::SetAside && lookup.status.kind == Status::Kind::Done)
         lookup.status = write.status;
-    if (!lookup.entry && !lookup.status.failed())
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
         lookup.problem = tr("The logbook holds no set of %1 from before its write of %2.")
                              .arg(station, timeText(write.entry->timeMs));
     return lookup;

@@ -59,10 +59,12 @@ public:
         // station's set before it, empty when none do; nullopt for other entries and for a
         // station's first set.
         std::optional<QStringList> changed;
+        // Its time is before the one of the entry listed before it: the PC's clock went back.
+        bool clockWentBack = false;
     };
     struct Entries
     {
-        QList<Record> records; // oldest first
+        QList<Record> records; // in the order they were recorded
         Status status;
     };
     // One entry the logbook was asked for.
@@ -72,6 +74,8 @@ public:
         // beforeLastWrite: the write it looked before.
         std::optional<LogEntry> write;
         QString problem; // why entry is empty: nothing matched, or the logbook failed
+        // The entry asked for when it is damaged (its damage says why); entry is then empty.
+        std::optional<LogEntry> damaged;
         Status status;
     };
 
@@ -93,8 +97,9 @@ public:
     // Adds several at once, all or none.
     Status record(const QList<LogEntry>& entries) const;
 
-    // The entries the filter selects, oldest first (entries of one millisecond in the order
-    // they were recorded), each with the fields that changed.
+    // The entries the filter selects in the order they were recorded (not by the PC's clock,
+    // which may have gone back), each with the fields that changed. A damaged entry is listed
+    // with its damage said, and counts for no change.
     Entries entries(const Filter& filter = {}) const;
     // The same without keeping them: visitor is called for each in turn, on this thread. For
     // listings longer than one would hold in memory at once. When the logbook turns out to be
@@ -103,7 +108,9 @@ public:
     // The names of the stations with entries, sorted.
     QStringList stations(Status* status = nullptr) const;
 
-    // The set a reference names (a read or a written set of its station).
+    // The set a reference names (a read or a written set of its station; NAME@written: the
+    // last successful write). A damaged entry in its place is never replaced by another: the
+    // lookup says which and why (damaged).
     Lookup resolve(const SetReference& reference) const;
     // The same for a text (SetReference::parse), which may be no reference at all.
     Lookup resolve(const QString& reference) const;

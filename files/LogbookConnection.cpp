@@ -1,5 +1,8 @@
 #include "LogbookConnection.h"
 
+#include "EntryChecksum.h"
+#include "LogEntry.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,10 +11,12 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -56,7 +61,25 @@ const char* const ToVersion1[] = {
     " JOIN name AS message ON message.id = e.message",
 };
 
-const std::array<std::span<const char* const>, 1> Steps = {ToVersion1};
+const char* const ToVersion2[] = {
+    // uuid: the entry's own id, given where the transfer ended, so an entry kept on a PC while
+    // the logbook could not take it and sent again later is recorded once. checksum: what
+    // tells the entry as recorded from one damaged since (EntryChecksum), sixteen hex digits.
+    // Entries of an older logbook get both below, from what they hold.
+    "ALTER TABLE entry ADD COLUMN uuid TEXT",
+    "ALTER TABLE entry ADD COLUMN checksum TEXT",
+    "CREATE UNIQUE INDEX entry_uuid ON entry (uuid)",
+    // A station's entries in the order they were recorded: what latest means.
+    "CREATE INDEX entry_station_id ON entry (station, id)",
+    // Who and where, beside host and user: the program's version, and the identity of the
+    // port (what the port is, whatever name reached it), both ids in name; NULL in entries
+    // older than this step. A station's history is also found by its port's identity.
+    "ALTER TABLE entry ADD COLUMN program_version INTEGER REFERENCES name",
+    "ALTER TABLE entry ADD COLUMN port_identity INTEGER REFERENCES name",
+    "CREATE INDEX entry_port_identity_id ON entry (port_identity, id)",
+};
+
+const std::array<std::span<const char* const>, 2> Steps = {ToVersion1, ToVersion2};
 
 // The same steps on PostgreSQL: the same tables, columns and indexes in its types (ids are
 // 64 bits wide, as the listing packs two into one number), and the view in its functions.
@@ -97,7 +120,23 @@ const char* const ServerToVersion1[] = {
     " JOIN name AS message ON message.id = e.message",
 };
 
-const std::array<std::span<const char* const>, 1> ServerSteps = {ServerToVersion1};
+const char* const ServerToVersion2[] = {
+    "ALTER TABLE entry ADD COLUMN uuid TEXT",
+    "ALTER TABLE entry ADD COLUMN checksum TEXT",
+    "CREATE UNIQUE INDEX entry_uuid ON entry (uuid)",
+    "CREATE INDEX entry_station_id ON entry (station, id)",
+    "ALTER TABLE entry ADD COLUMN program_version BIGINT REFERENCES name",
+    "ALTER TABLE entry ADD COLUMN port_identity BIGINT REFERENCES name",
+    "CREATE INDEX entry_port_identity_id ON entry (port_identity, id)",
+    // Which station a transfer is running on, from which PC: the row is written by the
+    // session that holds the station's advisory lock, so a row whose session has gone counts
+    // for nothing and is taken over (StationUse).
+    "CREATE TABLE station_use (identity TEXT PRIMARY KEY, \"user\" TEXT NOT NULL,"
+    " host TEXT NOT NULL, since_ms BIGINT NOT NULL)",
+};
+
+const std::array<std::span<const char* const>, 2> ServerSteps = {ServerToVersion1,
+                                                                 ServerToVersion2};
 static_assert(ServerSteps.size() == Steps.size(), "every step on both engines");
 
 // The key of the advisory lock under which one program at a time migrates a server's logbook.
@@ -118,7 +157,9 @@ bool isConnectionState(const QString& state)
 // is damaged, is not a database.
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
+constexpr int SqliteIoError = 10;
 constexpr int SqliteCorrupt = 11;
+constexpr int SqliteFull = 13;
 constexpr int SqliteNotADatabase = 26;
 
 std::atomic<quint64> connectionCount{0};
@@ -195,6 +236,24 @@ bool LogbookConnection::isSqliteDamage(const QSqlError& error)
     return code == SqliteCorrupt || code == SqliteNotADatabase;
 }
 
+QString LogbookConnection::reason(const QSqlError& error, const QString& path)
+{
+    // SQLite's own words; the driver's only when SQLite said nothing.
+    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    bool full = code == SqliteFull;
+    if (code == SqliteIoError) {
+        // A full disk shows as an I/O error where SQLite grows its shared memory or journal.
+        struct statvfs room = {};
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+        full = ::statvfs(folder.constData(), &room) == 0 &&
+               quint64(room.f_bavail) * room.f_frsize < 64 * 1024;
+    }
+    if (full)
+        return tr("the disk is full (%1)").arg(said);
+    return said;
+}
+
 LogbookConnection::FileId LogbookConnection::fileId(const QString& path)
 {
     struct stat info = {};
@@ -260,7 +319,9 @@ bool LogbookConnection::fail(const QSqlError& error)
     m_state = isDamage(error)        ? State::Damaged
               : isUnreachable(error) ? State::Unreachable
                                      : State::Failed;
-    m_problem = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    m_problem = m_engine == Engine::Sqlite       ? reason(error, m_path)
+                : error.databaseText().isEmpty() ? error.text()
+                                                 : error.databaseText();
     return false;
 }
 
@@ -341,6 +402,11 @@ bool LogbookConnection::migrate()
         for (const char* statement : Steps[std::size_t(version)]) {
             if (!query.exec(QString::fromLatin1(statement)))
                 return rollBack(query.lastError());
+        }
+        if (version == 1) {
+            const QSqlError error = stampEntries();
+            if (error.isValid())
+                return rollBack(error);
         }
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion())) ||
@@ -460,6 +526,11 @@ bool LogbookConnection::migrateServer()
             if (!query.exec(QString::fromLatin1(statement)))
                 return rollBack(query.lastError());
         }
+        if (version == 1) {
+            const QSqlError error = stampEntries();
+            if (error.isValid())
+                return rollBack(error);
+        }
     }
     if (!query.exec(
             QStringLiteral("UPDATE logbook_version SET version = %1").arg(currentVersion())) ||
@@ -483,4 +554,49 @@ void LogbookConnection::notAllowed(const QSqlError& error)
            "  GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %4;")
             .arg(role, error.databaseText().trimmed(), script,
                  m_database.userName().isEmpty() ? QStringLiteral("ROLE") : role);
+}
+
+QSqlError LogbookConnection::stampEntries()
+{
+    // Each entry its uuid and the checksum of what it holds now: an entry damaged before
+    // this step shows as damaged from its bytes, not its checksum.
+    QSqlQuery read(m_database);
+    // A server's driver has one result coming in at a time: there the rows are read whole.
+    read.setForwardOnly(m_engine == Engine::Sqlite);
+    if (!read.prepare(QStringLiteral(
+            "SELECT e.id, e.time_ms, h.text, u.text, f.text, o.text, s.text, p.text, fi.text, "
+            "oc.text, m.text, e.bytes FROM entry AS e"
+            " JOIN name AS h ON h.id = e.host JOIN name AS u ON u.id = e.\"user\""
+            " JOIN name AS f ON f.id = e.front_end JOIN name AS o ON o.id = e.operation"
+            " JOIN name AS s ON s.id = e.station JOIN name AS p ON p.id = e.port"
+            " JOIN name AS fi ON fi.id = e.file JOIN name AS oc ON oc.id = e.outcome"
+            " JOIN name AS m ON m.id = e.message WHERE e.checksum IS NULL")) ||
+        !read.exec())
+        return read.lastError();
+    QSqlQuery write(m_database);
+    if (!write.prepare(QStringLiteral("UPDATE entry SET uuid = ?, checksum = ? WHERE id = ?")))
+        return write.lastError();
+    while (read.next()) {
+        LogEntry entry;
+        entry.uuid = LogEntry::newUuid();
+        entry.timeMs = read.value(1).toLongLong();
+        QString* const texts[] = {&entry.host,      &entry.user,    &entry.frontEnd,
+                                  &entry.operation, &entry.station, &entry.port,
+                                  &entry.file,      &entry.outcome, &entry.message};
+        for (int i = 0; i < 9; ++i)
+            *texts[i] = read.value(2 + i).toString();
+        const QVariant bytes = read.value(11);
+        if (!bytes.isNull() && bytes.typeId() == QMetaType::QByteArray &&
+            bytes.toByteArray().size() == qsizetype(ParameterSetSize)) {
+            const QByteArray data = bytes.toByteArray();
+            entry.set.emplace();
+            std::copy(data.begin(), data.end(), entry.set->begin());
+        }
+        write.bindValue(0, entry.uuid);
+        write.bindValue(1, EntryChecksum::of(entry));
+        write.bindValue(2, read.value(0));
+        if (!write.exec())
+            return write.lastError();
+    }
+    return read.lastError();
 }

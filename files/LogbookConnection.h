@@ -66,6 +66,8 @@ public:
     FileId file() const { return m_file; }
     QSqlDatabase& database() { return m_database; }
     Engine engine() const { return m_engine; }
+    // The file's path (SQLite).
+    QString path() const { return m_path; }
 
     // The statement that begins a transaction that will write: SQLite takes the write lock
     // at once, so this program's threads wait their turn in its busy handler, not half-way.
@@ -79,6 +81,9 @@ public:
     static QStringList schemaStatements(Engine engine);
     // Whether an error of SQLite means the file is damaged.
     static bool isSqliteDamage(const QSqlError& error);
+    // What to tell of a failed statement on the logbook at path: SQLite's own reason, and
+    // that the disk is full when it is.
+    static QString reason(const QSqlError& error, const QString& path);
     // The file's id, or a zero id when it cannot be found.
     static FileId fileId(const QString& path);
 
@@ -98,6 +103,8 @@ private:
     bool migrateServer();
     // The failure of a role that may not make the tables: what to ask of the database's owner.
     void notAllowed(const QSqlError& error);
+    // Gives the entries of a logbook older than the uuid and the checksum both.
+    QSqlError stampEntries();
 
     LogbookLocation m_where;
     Engine m_engine = Engine::Sqlite;

@@ -7,7 +7,7 @@ namespace {
 
 // The characters of a station's name in the book: letters and digits of any script, - _ .
 const QString NamePattern = QStringLiteral("[\\p{L}\\p{N}\\p{M}._-]+");
-const QString WhenPattern = QStringLiteral("latest|-[0-9]+|[0-9]{4}-[0-9]{2}-[0-9]{2}");
+const QString WhenPattern = QStringLiteral("latest|written|-[0-9]+|[0-9]{4}-[0-9]{2}-[0-9]{2}");
 
 const QRegularExpression& referencePattern()
 {
@@ -30,8 +30,8 @@ std::optional<SetReference> SetReference::parse(const QString& text, QString& pr
 {
     const QRegularExpressionMatch match = referencePattern().match(text);
     if (!match.hasMatch()) {
-        problem = tr("'%1' is not a set of the logbook: write NAME@latest, NAME@-N or "
-                     "NAME@YYYY-MM-DD")
+        problem = tr("'%1' is not a set of the logbook: write NAME@latest, NAME@written, "
+                     "NAME@-N or NAME@YYYY-MM-DD")
                       .arg(text);
         return std::nullopt;
     }
@@ -52,6 +52,10 @@ std::optional<SetReference> SetReference::parse(const QString& station, const QS
     reference.m_station = station.normalized(QString::NormalizationForm_C);
     if (when == u"latest")
         return reference;
+    if (when == u"written") {
+        reference.m_written = true;
+        return reference;
+    }
     static const QRegularExpression back(QStringLiteral("^-([0-9]+)$"));
     if (const QRegularExpressionMatch match = back.match(when); match.hasMatch()) {
         bool ok = false;
@@ -72,7 +76,7 @@ std::optional<SetReference> SetReference::parse(const QString& station, const QS
         }
         return reference;
     }
-    problem = tr("%1: after the @ comes latest, -N or a date YYYY-MM-DD").arg(written);
+    problem = tr("%1: after the @ comes latest, written, -N or a date YYYY-MM-DD").arg(written);
     return std::nullopt;
 }
 
@@ -84,7 +88,9 @@ qint64 SetReference::dayStartMs() const
 QString SetReference::text() const
 {
     QString when;
-    if (beforeDay())
+    if (m_written)
+        when = QStringLiteral("written");
+    else if (beforeDay())
         when = m_day.toString(QStringLiteral("yyyy-MM-dd"));
     else if (m_back == 0)
         when = QStringLiteral("latest");

@@ -362,6 +362,14 @@ Ihn an %2 senden?</translation>
         <source>This entry holds no parameter set.</source>
         <translation>Dieser Eintrag enthält keinen Parametersatz.</translation>
     </message>
+    <message>
+        <source>Damaged, never used: %1</source>
+        <translation>Beschädigt, nie verwendet: %1</translation>
+    </message>
+    <message>
+        <source>%1 (the PC&apos;s clock went back)</source>
+        <translation>%1 (die Uhr des PCs ging zurück)</translation>
+    </message>
 </context>
 <context>
     <name>IniText</name>
@@ -395,6 +403,14 @@ Ihn an %2 senden?</translation>
     <message>
         <source>changed: %1</source>
         <translation>geändert: %1</translation>
+    </message>
+    <message>
+        <source>DAMAGED, never used: %1</source>
+        <translation>BESCHÄDIGT, nie verwendet: %1</translation>
+    </message>
+    <message>
+        <source>(the PC&apos;s clock went back) </source>
+        <translation>(die Uhr des PCs ging zurück) </translation>
     </message>
 </context>
 <context>
@@ -447,6 +463,38 @@ Ihn an %2 senden?</translation>
         <source>The logbook holds no set of %1 from before its write of %2.</source>
         <translation>Das Logbuch enthält keinen Satz von %1 aus der Zeit vor dem Schreiben vom %2.</translation>
     </message>
+    <message>
+        <source>its bytes are stored as text, not as bytes</source>
+        <translation>seine Bytes sind als Text gespeichert, nicht als Bytes</translation>
+    </message>
+    <message>
+        <source>it holds %1 bytes, not %2</source>
+        <translation>er enthält %1 Bytes, nicht %2</translation>
+    </message>
+    <message>
+        <source>its bytes are missing</source>
+        <translation>seine Bytes fehlen</translation>
+    </message>
+    <message>
+        <source>it has no checksum</source>
+        <translation>er hat keine Prüfsumme</translation>
+    </message>
+    <message>
+        <source>its checksum does not match what it holds</source>
+        <translation>seine Prüfsumme passt nicht zu seinem Inhalt</translation>
+    </message>
+    <message>
+        <source>entry %1 of the logbook (%2 of %3, %4) is damaged: %5. It is never used or sent. Name another set (nuvctl log %3 lists them), or read the station again.</source>
+        <translation>Eintrag %1 des Logbuchs (%2 von %3, %4) ist beschädigt: %5. Er wird nie verwendet oder gesendet. Nennen Sie einen anderen Satz (nuvctl log %3 listet sie auf) oder lesen Sie die Station erneut.</translation>
+    </message>
+    <message>
+        <source>The logbook %1 is damaged (%2). It was left as it is; the next entry recorded keeps it under the name %1.damaged-TIME and starts a new logbook. Its entries may be rescued with: sqlite3 %1 .recover</source>
+        <translation>Das Logbuch %1 ist beschädigt (%2). Es wurde so belassen; der nächste aufgezeichnete Eintrag bewahrt es unter dem Namen %1.damaged-ZEIT auf und beginnt ein neues Logbuch. Seine Einträge lassen sich vielleicht retten mit: sqlite3 %1 .recover</translation>
+    </message>
+    <message>
+        <source>%1: the logbook holds no successful write to %2</source>
+        <translation>%1: Das Logbuch enthält kein erfolgreiches Schreiben an %2</translation>
+    </message>
 </context>
 <context>
     <name>LogbookConnection</name>
@@ -457,6 +505,10 @@ Ihn an %2 senden?</translation>
     <message>
         <source>it is a database of another program</source>
         <translation>es ist die Datenbank eines anderen Programms</translation>
+    </message>
+    <message>
+        <source>the disk is full (%1)</source>
+        <translation>der Datenträger ist voll (%1)</translation>
     </message>
 </context>
 <context>
@@ -1254,10 +1306,6 @@ Feldnamen und Werte: man nuvctl.
 <context>
     <name>SetReference</name>
     <message>
-        <source>&apos;%1&apos; is not a set of the logbook: write NAME@latest, NAME@-N or NAME@YYYY-MM-DD</source>
-        <translation>&apos;%1&apos; ist kein Satz des Logbuchs: schreiben Sie NAME@latest, NAME@-N oder NAME@JJJJ-MM-TT</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is not a station&apos;s name</source>
         <translation>&apos;%1&apos; ist kein Stationsname</translation>
     </message>
@@ -1270,8 +1318,12 @@ Feldnamen und Werte: man nuvctl.
         <translation>%1: %2 ist kein Tag des Kalenders</translation>
     </message>
     <message>
-        <source>%1: after the @ comes latest, -N or a date YYYY-MM-DD</source>
-        <translation>%1: Nach dem @ folgt latest, -N oder ein Datum JJJJ-MM-TT</translation>
+        <source>&apos;%1&apos; is not a set of the logbook: write NAME@latest, NAME@written, NAME@-N or NAME@YYYY-MM-DD</source>
+        <translation>&apos;%1&apos; ist kein Satz des Logbuchs: schreiben Sie NAME@latest, NAME@written, NAME@-N oder NAME@JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>%1: after the @ comes latest, written, -N or a date YYYY-MM-DD</source>
+        <translation>%1: Nach dem @ folgt latest, written, -N oder ein Datum JJJJ-MM-TT</translation>
     </message>
 </context>
 <context>

@@ -97,12 +97,17 @@ HistoryDialog::HistoryDialog(const QString& station, const Logbook& logbook, QWi
         const Logbook::Record& record = m_records[row];
         const LogEntry& e = record.entry;
         QString changed;
-        if (e.isStationSet())
+        if (!e.damage.isEmpty())
+            changed = tr("Damaged, never used: %1").arg(e.damage);
+        else if (e.isStationSet())
             changed = !record.changed             ? tr("first set")
                       : record.changed->isEmpty() ? tr("no change")
                                                   : record.changed->join(QStringLiteral(", "));
         const QString who = tr("%1 by %2@%3, port %4").arg(e.frontEnd, e.user, e.host, e.port);
-        const QString texts[] = {timeText(e), operationText(e.operation),
+        const QString time = record.clockWentBack
+                                 ? tr("%1 (the PC's clock went back)").arg(timeText(e))
+                                 : timeText(e);
+        const QString texts[] = {time, operationText(e.operation),
                                  e.message.isEmpty() ? e.outcome : e.message, changed};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);

@@ -843,7 +843,7 @@ void TestCtlCommands::restoreRefuses_data()
     QTest::newRow("before the first set") << QStringList{"restore", "north", "--to", "2026-01-01"}
                                           << true << "holds no set of north from before";
     QTest::newRow("a malformed when") << QStringList{"restore", "north", "--to", "yesterday"}
-                                      << true << "after the @ comes latest, -N or a date";
+                                      << true << "after the @ comes latest, written, -N or a date";
     QTest::newRow("a port") << QStringList{"restore", "PORT"} << true
                             << "restore takes a station of the book, not a port";
     QTest::newRow("no such station")
@@ -884,17 +884,19 @@ void TestCtlCommands::logListsEntriesWithWhatChanged()
     save.file = QStringLiteral("/home/op/a.NUI");
     QVERIFY(!Logbook(m_logbook).record(QList<LogEntry>{clock, silent, port, save}).failed());
 
+    // In the order they were recorded: the clock and the silent read came after the history,
+    // with times before it, so the PC's clock went back in between.
     const QString who = QStringLiteral("\tnuvctl\top@pc\t");
     QCOMPARE(run({"log"}), int(ExitStatus::Ok));
     QCOMPARE(m_out.split(u'\n'),
              (QStringList{
                  "2026-03-01T08:00:00.000Z\tnorth\tread\tok" + who + "first set",
                  "2026-03-02T08:00:00.000Z\tnorth\twrite\tok" + who + "changed: k0",
-                 "2026-03-02T09:00:00.000Z\tnorth\tclock\tok" + who +
-                     "Date and time set to 2026-03-02 09:00:00 UTC",
-                 "2026-03-02T10:00:00.000Z\tnorth\tread\tno-answer" + who + "NUV does not respond!",
                  "2026-03-03T08:00:00.000Z\tnorth\tread\tok" + who + "changed: alarm_k",
                  "2026-03-03T09:00:00.000Z\tsouth\tread\tok" + who + "first set",
+                 "2026-03-02T09:00:00.000Z\tnorth\tclock\tok" + who +
+                     "(the PC's clock went back) Date and time set to 2026-03-02 09:00:00 UTC",
+                 "2026-03-02T10:00:00.000Z\tnorth\tread\tno-answer" + who + "NUV does not respond!",
                  "2026-03-03T10:00:00.000Z\t/dev/pts/8\tread\tok" + who + "first set",
                  "2026-03-03T11:00:00.000Z\t/home/op/a.NUI\tfile-save\tok\twindow\top@pc\t",
                  "",

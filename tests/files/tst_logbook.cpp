@@ -131,6 +131,11 @@ private slots:
     void referencesResolveToTheRightSets();
     void lastWriteAndTheSetBeforeIt();
     void entriesListTheFieldsThatChanged();
+    void damagedEntriesAreNeverUsed_data();
+    void damagedEntriesAreNeverUsed();
+    void anOlderLogbookGetsChecksumsFromWhatItHolds();
+    void theOrderOfRecordingNotTheClock();
+    void anEntryIsRecordedOnceByItsUuid();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")); }
@@ -207,6 +212,9 @@ void TestLogbook::keepsEveryPartOfAnEntry()
     LogEntry first = listed.records[0].entry;
     QVERIFY(first.id > 0);
     full.id = first.id;
+    // The logbook gave it an id of its own.
+    QCOMPARE(first.uuid.size(), 36);
+    full.uuid = first.uuid;
     QCOMPARE(first, full);
     QCOMPARE(first.time(), QDateTime(QDate(2026, 3, 1), QTime(12, 34, 56, 789), QTimeZone::utc()));
 
@@ -517,6 +525,7 @@ void TestLogbook::referenceForms_data()
     QTest::addColumn<QString>("parsed"); // as text() writes it, or the problem
 
     QTest::newRow("latest") << "north@latest" << true << "north@latest";
+    QTest::newRow("written") << "north@written" << true << "north@written";
     QTest::newRow("-0 is the latest") << "north@-0" << true << "north@latest";
     QTest::newRow("-N") << "north@-12" << true << "north@-12";
     QTest::newRow("date") << "n.o_r-th2@2026-03-01" << true << "n.o_r-th2@2026-03-01";
@@ -534,7 +543,8 @@ void TestLogbook::referenceForms_data()
           "nor th@latest", "a@b@latest", "north@2026-3-1"})
         QTest::newRow(file) << file << false
                             << QStringLiteral("'%1' is not a set of the logbook: write "
-                                              "NAME@latest, NAME@-N or NAME@YYYY-MM-DD")
+                                              "NAME@latest, NAME@written, NAME@-N or "
+                                              "NAME@YYYY-MM-DD")
                                    .arg(QString::fromLatin1(file));
 }
 
@@ -597,6 +607,10 @@ void TestLogbook::referencesResolveToTheRightSets_data()
     const QString written = QStringLiteral("2026-02-28T12:00:00");
     const QString firstRead = QStringLiteral("2026-02-27T10:00:00");
     QTest::newRow("latest") << "north@latest" << b2 << 2 << "";
+    QTest::newRow("written: the last successful write") << "north@written" << written << 2 << "";
+    QTest::newRow("written, never written")
+        << "south@written"
+        << "" << 0 << "south@written: the logbook holds no successful write to south";
     QTest::newRow("-1: a failed write, a clock and a file are no sets")
         << "north@-1" << written << 2 << "";
     QTest::newRow("-2") << "north@-2" << firstRead << 1 << "";
@@ -716,8 +730,6 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     for (int i = 0; i < history.size(); ++i)
         history[i].message = QString::number(i);
     history[8].port = history[10].port = QStringLiteral("/dev/pts/7");
-    // Recorded out of order: the list goes by time.
-    std::reverse(history.begin(), history.end());
     QVERIFY(!logbook.record(history).failed());
 
     const auto changes = [](const QList<Logbook::Record>& records) {
@@ -749,6 +761,174 @@ void TestLogbook::entriesListTheFieldsThatChanged()
     const Logbook::Entries recent = logbook.entries(since);
     QCOMPARE(messagesOf(recent.records), (QStringList{"6", "7", "8", "9", "10"}));
     QCOMPARE(changes(recent.records), (QStringList{"", cFromA, "-", cFromB, "offset_x,k0"}));
+}
+
+void TestLogbook::damagedEntriesAreNeverUsed_data()
+{
+    QTest::addColumn<QString>("damage"); // SQL that damages the entry of id 2, as the disk might
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("bytes stored as text")
+        << "UPDATE entry SET bytes = CAST(bytes AS TEXT) WHERE id = 2"
+        << "its bytes are stored as text, not as bytes";
+    QTest::newRow("50 bytes") << "UPDATE entry SET bytes = substr(bytes, 1, 50) WHERE id = 2"
+                              << "it holds 50 bytes, not 51";
+    QTest::newRow("52 bytes")
+        << "UPDATE entry SET bytes = CAST(bytes || x'00' AS BLOB) WHERE id = 2"
+        << "it holds 52 bytes, not 51";
+    // setOf(2): one bit of byte 30 flipped.
+    QTest::newRow("one flipped bit")
+        << "UPDATE entry SET bytes = CAST(substr(bytes, 1, 30) || x'03' || substr(bytes, 32) AS "
+           "BLOB) WHERE id = 2"
+        << "its checksum does not match what it holds";
+    QTest::newRow("no bytes") << "UPDATE entry SET bytes = NULL WHERE id = 2"
+                              << "its bytes are missing";
+    QTest::newRow("another port")
+        << "UPDATE entry SET port = (SELECT port FROM entry WHERE id = 3) WHERE id = 2"
+        << "its checksum does not match what it holds";
+    QTest::newRow("no checksum") << "UPDATE entry SET checksum = NULL WHERE id = 2"
+                                 << "it has no checksum";
+}
+
+void TestLogbook::damagedEntriesAreNeverUsed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    const Logbook logbook(logPath());
+    QVERIFY(!logbook
+                 .record(QList<LogEntry>{
+                     entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                           setOf(1)),
+                     entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-02T08:00:00",
+                           setOf(2)),
+                     entry("south", LogOperation::Read, LogOutcome::Ok, "2026-03-02T09:00:00",
+                           setOf(3)),
+                 })
+                 .failed());
+    // Damage that SQLite's own constraints would have kept out.
+    QVERIFY(execute(logPath(), {"PRAGMA ignore_check_constraints = ON", damage}));
+
+    // Shown, and said why; no change is made of it.
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 3);
+    const Logbook::Record& damaged = listed.records[1];
+    QCOMPARE(damaged.entry.damage, reason);
+    QVERIFY(!damaged.entry.set);
+    QVERIFY(!damaged.entry.isStationSet());
+    QVERIFY(listed.records[0].entry.damage.isEmpty() && listed.records[2].entry.damage.isEmpty());
+
+    // Never taken, and never replaced by another entry: every way to it says which and why.
+    const QString said = QStringLiteral("entry 2 of the logbook (write of north, "
+                                        "2026-03-02T08:00:00.000Z) is damaged: %1. It is never "
+                                        "used or sent.")
+                             .arg(reason);
+    const Logbook::Lookup lookups[] = {
+        logbook.resolve(QStringLiteral("north@latest")),
+        logbook.resolve(QStringLiteral("north@written")),
+        logbook.resolve(QStringLiteral("north@2026-03-03")),
+        logbook.lastWritten(QStringLiteral("north")),
+        logbook.beforeLastWrite(QStringLiteral("north")),
+    };
+    for (const Logbook::Lookup& lookup : lookups) {
+        QVERIFY(!lookup.entry);
+        QVERIFY(lookup.damaged);
+        QCOMPARE(lookup.damaged->id, 2);
+        QVERIFY2(lookup.problem.contains(said), qPrintable(lookup.problem));
+    }
+    QCOMPARE(lookups[0].problem.left(14), QStringLiteral("north@latest: "));
+    // The sound entries around it are still there to take.
+    const Logbook::Lookup before = logbook.resolve(QStringLiteral("north@-1"));
+    QVERIFY(before.entry);
+    QCOMPARE(before.entry->set, setOf(1));
+    QVERIFY(logbook.resolve(QStringLiteral("south@latest")).entry);
+}
+
+void TestLogbook::anOlderLogbookGetsChecksumsFromWhatItHolds()
+{
+    // A logbook as the first version made it: one sound entry, one whose bytes became text.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("NUV_Ini"))));
+    const QString entryColumns =
+        "id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, host INTEGER NOT NULL, user INTEGER "
+        "NOT NULL, front_end INTEGER NOT NULL, operation INTEGER NOT NULL, station INTEGER NOT "
+        "NULL, port INTEGER NOT NULL, file INTEGER NOT NULL, outcome INTEGER NOT NULL, message "
+        "INTEGER NOT NULL, bytes BLOB CHECK (bytes IS NULL OR length(bytes) = 51)";
+    const QString names = "(SELECT id FROM name WHERE text = '%1')";
+    const auto row = [&](qint64 time, const char* operation, const QString& bytes) {
+        return QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, operation, "
+                              "station, port, file, outcome, message, bytes) VALUES (%1, %2, %3, "
+                              "%4, %5, %6, %7, %8, %9, %8, %10)")
+            .arg(time)
+            .arg(names.arg("pc"), names.arg("op"), names.arg("nuvctl"), names.arg(operation),
+                 names.arg("north"), names.arg("/dev/pts/7"), names.arg(""), names.arg("ok"))
+            .arg(bytes);
+    };
+    QVERIFY(execute(
+        logPath(),
+        {"CREATE TABLE name (id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE)",
+         "CREATE TABLE entry (" + entryColumns + ")", "CREATE INDEX entry_time ON entry (time_ms)",
+         "CREATE INDEX entry_station_time ON entry (station, time_ms)",
+         "CREATE INDEX entry_port_time ON entry (port, time_ms)",
+         "CREATE VIEW entry_text AS SELECT e.id AS id FROM entry AS e",
+         "INSERT INTO name (text) VALUES ('pc'), ('op'), ('nuvctl'), ('read'), ('write'), "
+         "('north'), ('/dev/pts/7'), (''), ('ok')",
+         row(at("2026-03-01T08:00:00"), "read", "x'" + QByteArray(51, '\x11').toHex() + "'"),
+         row(at("2026-03-02T08:00:00"), "write",
+             "CAST(x'" + QByteArray(51, '\x41').toHex() + "' AS TEXT)"),
+         "PRAGMA user_version = 1"}));
+
+    const Logbook logbook(logPath());
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.status.kind, Logbook::Status::Kind::Done);
+    QCOMPARE(listed.records.size(), 2);
+    QCOMPARE(listed.records[0].entry.set, setOf(0x11));
+    QVERIFY(listed.records[0].entry.damage.isEmpty());
+    QCOMPARE(listed.records[0].entry.uuid.size(), 36);
+    QCOMPARE(listed.records[1].entry.damage,
+             QStringLiteral("its bytes are stored as text, not as bytes"));
+    QCOMPARE(queryOne(logPath(), "PRAGMA user_version").toInt(),
+             LogbookConnection::currentVersion());
+    QCOMPARE(queryOne(logPath(), "SELECT count(*) FROM entry WHERE checksum IS NULL OR uuid IS "
+                                 "NULL"),
+             QStringLiteral("0"));
+    QVERIFY(logbook.resolve(QStringLiteral("north@written")).damaged);
+    QCOMPARE(logbook.resolve(QStringLiteral("north@-1")).entry->set, setOf(0x11));
+}
+
+void TestLogbook::theOrderOfRecordingNotTheClock()
+{
+    const Logbook logbook(logPath());
+    // The PC's clock was a day ahead for the first write, then set right.
+    const QList<LogEntry> writes = {
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-03T08:00:00", setOf(1)),
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-02T08:05:00", setOf(2)),
+        entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-02T08:06:00", setOf(3)),
+    };
+    for (const LogEntry& e : writes)
+        QVERIFY(!logbook.record(e).failed());
+    QCOMPARE(logbook.resolve(QStringLiteral("north@latest")).entry->set, setOf(3));
+    QCOMPARE(logbook.resolve(QStringLiteral("north@-1")).entry->set, setOf(2));
+    QCOMPARE(logbook.lastWritten(QStringLiteral("north")).entry->set, setOf(2));
+    QCOMPARE(logbook.beforeLastWrite(QStringLiteral("north")).entry->set, setOf(1));
+    const Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 3);
+    // Shown with the PC's times, the one that went back marked.
+    QCOMPARE(listed.records[1].entry.timeMs, at("2026-03-02T08:05:00"));
+    QCOMPARE(listed.records[0].clockWentBack, false);
+    QCOMPARE(listed.records[1].clockWentBack, true);
+    QCOMPARE(listed.records[2].clockWentBack, false);
+    QCOMPARE(listed.records[1].changed, changedFields(setOf(1), setOf(2)));
+}
+
+void TestLogbook::anEntryIsRecordedOnceByItsUuid()
+{
+    const Logbook logbook(logPath());
+    LogEntry e =
+        entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-03T08:00:00", setOf(1));
+    e.uuid = LogEntry::newUuid();
+    QVERIFY(!logbook.record(e).failed());
+    // Sent again, as a kept entry is after the logbook took it and the answer was lost.
+    QVERIFY(!logbook.record(QList<LogEntry>{e, e}).failed());
+    QCOMPARE(logbook.entries().records.size(), 1);
+    QCOMPARE(logbook.entries().records[0].entry.uuid, e.uuid);
 }
 
 QTEST_GUILESS_MAIN(TestLogbook)

@@ -231,6 +231,8 @@ void TestTeamLogbook::bothEnginesKeepTheSameHistory()
     for (int i = 0; i < 4; ++i) {
         LogEntry back = read.records[i].entry;
         back.id = 0;
+        QVERIFY(!back.uuid.isEmpty());
+        back.uuid.clear();
         QCOMPARE(back, entries[i]);
     }
     QVERIFY(!read.records[4].entry.host.isEmpty());
