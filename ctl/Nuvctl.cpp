@@ -12,6 +12,7 @@
 #include "ParameterFile.h"
 #include "ParameterReport.h"
 #include "PcClockState.h"
+#include "PortIdentity.h"
 #include "PortName.h"
 #include "Recorder.h"
 #include "ResourceTexts.h"
@@ -53,6 +54,7 @@ const QString SameSetOption = QStringLiteral("same-set");
 const QString SinceOption = QStringLiteral("since");
 const QString ToOption = QStringLiteral("to");
 const QString AgainstOption = QStringLiteral("against");
+const QString LogbookOption = QStringLiteral("logbook");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -106,6 +108,13 @@ void addOptions(QCommandLineParser& parser)
          QCoreApplication::translate("Nuvctl", "clock: take the PC's clock even when the system "
                                                "does not know it to be right.")},
     });
+    parser.addOption(
+        {LogbookOption,
+         QCoreApplication::translate("Nuvctl", "every command: the logbook to use, a file or a "
+                                               "PostgreSQL server postgresql://USER@HOST:PORT/DB "
+                                               "(default: NUV_LOGBOOK, else the settings' "
+                                               "logbook=, else this user's file)."),
+         QStringLiteral("WHERE")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -390,6 +399,15 @@ int Nuvctl::run(const QStringList& arguments)
         m_out << "nuvctl " << QCoreApplication::applicationVersion() << '\n' << Qt::flush;
         return ExitStatus::Ok;
     }
+    if (parsed && (parser.isSet(LogbookOption) || !m_logbookGiven)) {
+        const LogbookLocation where = LogbookLocation::chosen(parser.value(LogbookOption));
+        if (!where.problem().isEmpty()) {
+            m_err << "nuvctl: " << where.problem() << '\n' << Qt::flush;
+            return m_usageStatus;
+        }
+        m_logbook = Logbook(where);
+    }
+    m_logbook.setIdentities(PortIdentity::fromBook());
     if (!parser.isSet(JsonOption))
         return dispatch(parser, parsed);
 
@@ -466,7 +484,8 @@ int Nuvctl::dispatch(const QCommandLineParser& parser, bool parsed)
                                  : option == u"o" ? OutputOption
                                  : option == u"q" ? QuietOption
                                                   : option;
-        if (longName != QuietOption && !command->options.contains(longName))
+        if (longName != QuietOption && longName != LogbookOption &&
+            !command->options.contains(longName))
             return usage(tr("%1 takes no option '%2'").arg(name, shortened(option)));
     }
     if (positional.size() < command->minArguments ||
@@ -1033,8 +1052,10 @@ int Nuvctl::check(const Call& call)
                 }
                 reference.set = set;
             }
-        } else if (!target.station.isEmpty()) {
-            const Logbook::Lookup lookup = m_logbook.lastWritten(target.station);
+        } else {
+            // A port without a station: its own history, by the port's identity.
+            const Logbook::Lookup lookup =
+                m_logbook.lastWritten(target.station.isEmpty() ? target.port : target.station);
             if (lookup.status.failed()) {
                 return couldNotCheck(call, lookup.status.message);
             }

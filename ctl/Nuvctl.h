@@ -46,7 +46,12 @@ public:
     // replaced.
     void setClockState(std::function<PcClockState()> state) { m_clockState = std::move(state); }
     // The logbook every command records into and takes sets from; the user's unless replaced.
-    void setLogbook(const QString& path) { m_logbook = Logbook(path); }
+    // --logbook still chooses another.
+    void setLogbook(const QString& path)
+    {
+        m_logbook = Logbook(path);
+        m_logbookGiven = true;
+    }
 
     Nuvctl(const Nuvctl&) = delete;
     Nuvctl& operator=(const Nuvctl&) = delete;
@@ -135,6 +140,8 @@ private:
     std::function<void(ClockSetter&)> m_clockSeam;
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
     Logbook m_logbook;
+    // Whether setLogbook chose it (else NUV_LOGBOOK or the settings do).
+    bool m_logbookGiven = false;
     // For one run: what was said of the logbook, and the way into it.
     std::unique_ptr<SaidOnce> m_said;
     std::unique_ptr<Recorder> m_recorder;

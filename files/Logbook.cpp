@@ -30,7 +30,7 @@ using Status = Logbook::Status;
 const QString Columns = QStringLiteral(
     "e.id, e.time_ms, (e.host << 32) | e.\"user\", (e.front_end << 32) | e.operation, "
     "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.uuid, "
-    "e.checksum");
+    "e.checksum, (coalesce(e.program_version, 0) << 32) | coalesce(e.port_identity, 0)");
 
 qint64 high(qint64 pair)
 {
@@ -165,6 +165,11 @@ template <typename Row> LogEntry entryAt(const Row& query, Names& names)
     entry.outcome = names.text(low(end));
     entry.message = names.text(query.value(6).toLongLong());
     entry.uuid = query.value(8).toString();
+    const qint64 recorder = query.value(10).toLongLong();
+    if (high(recorder) != 0)
+        entry.version = names.text(high(recorder));
+    if (low(recorder) != 0)
+        entry.portIdentity = names.text(low(recorder));
     // Only a blob of exactly 51 bytes whose checksum matches is a set; anything else is said.
     const QVariant stored = query.value(7);
     if (!stored.isNull()) {
@@ -388,13 +393,14 @@ QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
         return query.lastError();
     QSqlQuery names(connection.database());
     if (!names.prepare(QStringLiteral("INSERT INTO name (text) VALUES (?), (?), (?), (?), (?), "
-                                      "(?), (?), (?), (?) ON CONFLICT DO NOTHING")))
+                                      "(?), (?), (?), (?), (?), (?) ON CONFLICT DO NOTHING")))
         return rollBack(names.lastError());
     // An entry already there (by its uuid) was recorded before: once is enough.
     if (!query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, \"user\", front_end, "
                                       "operation, station, port, file, outcome, message, bytes, "
-                                      "uuid, checksum) VALUES (?, %1, %1, %1, %1, %1, %1, %1, "
-                                      "%1, %1, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
+                                      "uuid, checksum, program_version, port_identity) VALUES (?, "
+                                      "%1, %1, %1, %1, %1, %1, %1, %1, %1, ?, ?, ?, %1, %1) ON "
+                                      "CONFLICT (uuid) DO NOTHING")
                            .arg(NameId)))
         return rollBack(query.lastError());
     for (const LogEntry& entry : entries) {
@@ -412,6 +418,11 @@ QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
         query.bindValue(10, bytesOf(entry.set));
         query.bindValue(11, entry.uuid);
         query.bindValue(12, EntryChecksum::of(stored));
+        const QString recorder[] = {text(entry.version), text(entry.portIdentity)};
+        for (int i = 0; i < 2; ++i) {
+            names.bindValue(9 + i, recorder[i]);
+            query.bindValue(13 + i, recorder[i]);
+        }
         if (!names.exec())
             return rollBack(names.lastError());
         if (!query.exec())
@@ -527,6 +538,8 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
             entry.user = thisUser();
         if (entry.uuid.isEmpty())
             entry.uuid = LogEntry::newUuid();
+        if (entry.version.isEmpty())
+            entry.version = QCoreApplication::applicationVersion();
     }
     return withConnection(
         true, [&](LogbookConnection& connection) { return insert(connection, complete); });
@@ -544,13 +557,26 @@ Logbook::Status Logbook::visit(const Filter& filter,
         }
         if (!filter.stations.isEmpty()) {
             const QString marks = placeholders(filter.stations.size());
-            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
-                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
-                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
-                              .arg(marks);
+            // A name's entries by its port's identity too: a renamed station's and a port's
+            // reached by another name.
+            QStringList identities;
+            for (const QString& station : filter.stations)
+                if (const QString identity = identityOf(station); !identity.isEmpty())
+                    identities << identity;
+            conditions << QStringLiteral(
+                              "(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                              "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                              "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
+                              .arg(marks, identities.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" OR e.port_identity IN (SELECT id "
+                                                               "FROM name WHERE text IN (%1))")
+                                                    .arg(placeholders(identities.size())));
             for (int twice = 0; twice < 2; ++twice)
                 for (const QString& station : filter.stations)
                     values << station;
+            for (const QString& identity : identities)
+                values << identity;
         }
         Rows query(connection,
                    QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
@@ -657,6 +683,21 @@ QStringList Logbook::stations(Status* status) const
     return names;
 }
 
+QString Logbook::identityOf(const QString& name) const
+{
+    return m_identities ? (*m_identities)(name) : QString();
+}
+
+QString Logbook::stationIs(const QString& station, QVariantList& values) const
+{
+    values << station;
+    const QString identity = identityOf(station);
+    if (identity.isEmpty())
+        return QStringLiteral("e.station = %1").arg(NameId);
+    values << identity;
+    return QStringLiteral("(e.station = %1 OR e.port_identity = %1)").arg(NameId);
+}
+
 // The newest entry of the station (offset: how many newer ones to skip) that meets condition.
 Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
                               const QVariantList& values, int offset) const
@@ -666,11 +707,13 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
         lookup.entry.reset();
         // One row, read whole before the names are asked for.
         QSqlQuery query(connection.database());
-        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND "
+        QVariantList which;
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND "
                                           "%3%4 LIMIT 1 OFFSET ?")
-                               .arg(Columns, NameId, condition, Newest)))
+                               .arg(Columns, stationIs(station, which), condition, Newest)))
             return query.lastError();
-        query.addBindValue(station);
+        for (const QVariant& value : which)
+            query.addBindValue(value);
         for (const QVariant& value : values)
             query.addBindValue(value);
         query.addBindValue(offset);
@@ -730,11 +773,12 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
     qint64 count = 0;
     const Status counted = withConnection(false, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        if (!query.prepare(
-                QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
-                    .arg(NameId, IsStationSet)))
+        QVariantList which;
+        if (!query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2")
+                               .arg(stationIs(station, which), IsStationSet)))
             return query.lastError();
-        query.addBindValue(station);
+        for (const QVariant& value : which)
+            query.addBindValue(value);
         if (!query.exec() || !query.next())
             return query.lastError();
         count = query.value(0).toLongLong();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The station's memory: every read, write and clock set of a station and every load and save
@@ -88,6 +89,15 @@ public:
     // WHERE: the file's path or the server's URI.
     QString path() const { return m_path; }
     const LogbookLocation& location() const { return m_where; }
+    // What each name (a station's, or a port's) is, for the entries filed under another name
+    // of it: the identity of its port now (PortIdentity), or empty. Lookups and listings of a
+    // name then also take the entries with that port identity: a renamed station keeps its
+    // history, a port reached by another name too. Set by the front ends from their book.
+    using Identities = std::function<QString(const QString& name)>;
+    void setIdentities(Identities identities)
+    {
+        m_identities = std::make_shared<const Identities>(std::move(identities));
+    }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
     // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
@@ -128,8 +138,14 @@ private:
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 
+    QString identityOf(const QString& name) const;
+    // The condition that an entry is station's (by name or by its port's identity), with the
+    // values it binds appended to values.
+    QString stationIs(const QString& station, QVariantList& values) const;
+
     LogbookLocation m_where;
     QString m_path;
+    std::shared_ptr<const Identities> m_identities;
 };
 
 // Long lists of entries grow by moving memory, not by copying each entry.

@@ -47,7 +47,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
     m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
-    m_logbook = new WindowLogbook(*m_ui->StatusBar1, Logbook::defaultPath());
+    // NUV_LOGBOOK, else the settings' logbook=, else this user's file.
+    m_logbook = new WindowLogbook(*m_ui->StatusBar1, LogbookLocation::chosen().text());
     setUpButtons();
     WindowActions::setShortcuts(*m_ui);
 
