@@ -501,6 +501,9 @@ int Nuvctl::dispatch(const QCommandLineParser& parser, bool parsed)
         }
     }
     const Call call{name, parser, positional};
+    // What this PC kept while the logbook could not take it is in it before any command
+    // looks: check and restore go by the last write.
+    m_recorder->tell(m_logbook.recordKept());
     if (parser.isSet(QuietOption))
         return runQuietly(command->run, call);
     return (this->*command->run)(call);

@@ -526,7 +526,12 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
 {
     if (entries.isEmpty())
         return {};
-    // Filled in before the transaction, so that a second try sends the same entries.
+    // A place that can never be used (a password in it) keeps nothing for later.
+    if (!m_where.problem().isEmpty())
+        return {Status::Kind::Failed,
+                tr("The logbook could not be written: %1").arg(m_where.problem())};
+    // Filled in before anything is tried, so that an entry kept and sent again later is the
+    // same entry.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<LogEntry> complete = entries;
     for (LogEntry& entry : complete) {
@@ -541,8 +546,63 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
         if (entry.version.isEmpty())
             entry.version = QCoreApplication::applicationVersion();
     }
+    LogbookSpool::Replay replay;
+    Status status = replaySpool(&replay);
+    // What waits goes first: while it cannot go, the new entries wait behind it.
+    if (!replay.stopped)
+        status = recordNow(complete);
+    if (!status.failed())
+        return status;
+    const LogbookSpool kept = spool();
+    QString problem;
+    if (!kept.keep(complete, &problem))
+        return {Status::Kind::Failed, status.message + QStringLiteral("; ") + problem};
+    return {Status::Kind::Kept,
+            tr("%1. Kept on this PC in %2, to be recorded as soon as the logbook can take it.")
+                .arg(status.message, kept.path())};
+}
+
+Logbook::Status Logbook::recordNow(const QList<LogEntry>& entries) const
+{
     return withConnection(
-        true, [&](LogbookConnection& connection) { return insert(connection, complete); });
+        true, [&](LogbookConnection& connection) { return insert(connection, entries); });
+}
+
+LogbookSpool Logbook::spool() const
+{
+    // A server's entries wait beside this user's own logbook, under the server's address
+    // (which never holds a password).
+    if (m_where.isServer())
+        return LogbookSpool(LogbookSpool::pathBeside(LogbookLocation().path()), m_path);
+    return LogbookSpool(LogbookSpool::pathBeside(m_where.path()), m_path);
+}
+
+Logbook::Status Logbook::replaySpool(LogbookSpool::Replay* replay) const
+{
+    Status status;
+    const LogbookSpool::Replay done = spool().replay([&](const QList<LogEntry>& batch) {
+        const Status recorded = recordNow(batch);
+        if (recorded.failed() || (recorded.kind == Status::Kind::SetAside && !status.failed()))
+            status = recorded;
+        return !recorded.failed();
+    });
+    if (replay)
+        *replay = done;
+    return status;
+}
+
+Logbook::Status Logbook::recordKept() const
+{
+    LogbookSpool::Replay replay;
+    const Status status = replaySpool(&replay);
+    if (replay.stopped)
+        return {Status::Kind::Kept,
+                tr("%1. %2 entries are kept on this PC in %3, to be recorded as soon as the "
+                   "logbook can take them.")
+                    .arg(status.message)
+                    .arg(replay.left)
+                    .arg(spool().path())};
+    return status;
 }
 
 Logbook::Status Logbook::visit(const Filter& filter,

@@ -2,6 +2,7 @@
 
 #include "LogEntry.h"
 #include "LogbookLocation.h"
+#include "LogbookSpool.h"
 #include "SetReference.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@ public:
         {
             Done,
             SetAside, // done, after a damaged logbook was set aside: message says where
+            Kept,     // not recorded yet, but kept on this PC until it can be: message says why
             Failed,   // nothing recorded or read: message says why
             // The same, because the team's server could not be reached: message says why.
             Unreachable,
@@ -100,12 +102,19 @@ public:
     }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
-    // user's. Makes the folder and the logbook when they are missing. Waits for the disk (a
-    // few milliseconds, more on a busy one) and at most 2 s for another program's write: the
-    // window calls it off its own thread.
+    // user's, an empty uuid a new one. Makes the folder and the logbook when they are missing.
+    // Waits for the disk (a few milliseconds, more on a busy one) and at most 2 s for another
+    // program's write: the window calls it off its own thread. Entries kept on this PC
+    // before (spool()) go first, so the order holds; when the logbook cannot take the entry
+    // now, it is kept there too (Status Kept), and Failed only when it cannot be kept either.
     Status record(const LogEntry& entry) const;
     // Adds several at once, all or none.
     Status record(const QList<LogEntry>& entries) const;
+    // Records what this PC kept for the logbook (at the start of a program; the window again
+    // while any wait). Done when nothing waits any more; Kept when some still do.
+    Status recordKept() const;
+    // Where entries wait that this logbook could not take when they were made.
+    LogbookSpool spool() const;
 
     // The entries the filter selects in the order they were recorded (not by the PC's clock,
     // which may have gone back), each with the fields that changed. A damaged entry is listed
@@ -135,6 +144,10 @@ private:
     // Runs work (QSqlError work(LogbookConnection&)) on a connection of its own; sets a
     // damaged logbook aside and runs it once more on a new one.
     template <typename Work> Status withConnection(bool create, Work&& work) const;
+    // Records entries that are complete (time, host, user and uuid), nothing else.
+    Status recordNow(const QList<LogEntry>& entries) const;
+    // Replays the spool; the status of the last batch it could not record, if any.
+    Status replaySpool(LogbookSpool::Replay* replay = nullptr) const;
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 

@@ -13,6 +13,7 @@ QString SaidOnce::text(const Logbook::Status& status)
         return {};
     case Logbook::Status::Kind::SetAside:
         return status.message;
+    case Logbook::Status::Kind::Kept:
     case Logbook::Status::Kind::Failed:
     case Logbook::Status::Kind::Unreachable:
         return m_failureSaid.exchange(true) ? QString() : status.message;

@@ -46,6 +46,8 @@ LogEntry TransferRecord::entry(QLatin1String frontEnd, const TransferResult& res
     LogEntry entry;
     // The moment the transfer ended, not the moment a busy logbook took the entry.
     entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+    // Its own from the moment it ended: kept on this PC and sent again, it is recorded once.
+    entry.uuid = LogEntry::newUuid();
     entry.frontEnd = frontEnd;
     entry.operation = operation(result.operation);
     entry.port = port;

@@ -495,6 +495,14 @@ Ihn an %2 senden?</translation>
         <source>%1: the logbook holds no successful write to %2</source>
         <translation>%1: Das Logbuch enthält kein erfolgreiches Schreiben an %2</translation>
     </message>
+    <message>
+        <source>%1. Kept on this PC in %2, to be recorded as soon as the logbook can take it.</source>
+        <translation>%1. Auf diesem PC in %2 aufbewahrt, um aufgezeichnet zu werden, sobald das Logbuch ihn annehmen kann.</translation>
+    </message>
+    <message>
+        <source>%1. %2 entries are kept on this PC in %3, to be recorded as soon as the logbook can take them.</source>
+        <translation>%1. %2 Einträge sind auf diesem PC in %3 aufbewahrt, um aufgezeichnet zu werden, sobald das Logbuch sie annehmen kann.</translation>
+    </message>
 </context>
 <context>
     <name>LogbookConnection</name>
@@ -509,6 +517,17 @@ Ihn an %2 senden?</translation>
     <message>
         <source>the disk is full (%1)</source>
         <translation>der Datenträger ist voll (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookSpool</name>
+    <message>
+        <source>the folder %1 could not be made</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it could not be kept on this PC either (%1: %2)</source>
+        <translation>er konnte auch auf diesem PC nicht aufbewahrt werden (%1: %2)</translation>
     </message>
 </context>
 <context>

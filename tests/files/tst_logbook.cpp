@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "Logbook.h"
 #include "LogbookConnection.h"
+#include "LogbookSpool.h"
 #include "SaidOnce.h"
 #include "SetReference.h"
 #include "TestFiles.h"
@@ -136,6 +137,8 @@ private slots:
     void anOlderLogbookGetsChecksumsFromWhatItHolds();
     void theOrderOfRecordingNotTheClock();
     void anEntryIsRecordedOnceByItsUuid();
+    void entriesItCannotTakeNowAreKeptAndRecordedOnce();
+    void aSpoolKeepsEachLogbooksOwn();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")); }
@@ -418,10 +421,12 @@ void TestLogbook::aFullDiskFailsGracefully()
                      QStringLiteral("The logbook %1 could not be written: ").arg(logPath())),
                  qPrintable(status.message));
     }
-    // Not taken for damage: the same file, and recording goes on once there is room.
+    // Not taken for damage: the same file, and recording goes on once there is room. (The
+    // spool beside it could not keep the entry either, on the same full disk.)
     QVERIFY(!logbook.record(read).failed());
-    QCOMPARE(folderFiles(), QStringList{QStringLiteral("logbook.sqlite")});
+    QCOMPARE(folderFiles().filter(QStringLiteral("damaged")), QStringList());
     QCOMPARE(logbook.entries().records.size(), 2);
+    QCOMPARE(logbook.spool().waiting(), 0);
 }
 
 void TestLogbook::aDamagedLogbookIsSetAside_data()
@@ -495,13 +500,16 @@ void TestLogbook::aNewerLogbookIsLeftAlone()
     const Logbook::Status recorded = logbook.record(
         entry(QStringLiteral("north"), LogOperation::Read, LogOutcome::Ok, "2026-03-02T00:00:00"));
     const Logbook::Entries listed = logbook.entries();
-    for (const Logbook::Status& status : {recorded, listed.status}) {
-        QCOMPARE(status.kind, Logbook::Status::Kind::Failed);
+    // The entry waits on this PC for a version that can write it.
+    QCOMPARE(recorded.kind, Logbook::Status::Kind::Kept);
+    QCOMPARE(listed.status.kind, Logbook::Status::Kind::Failed);
+    for (const Logbook::Status& status : {recorded, listed.status})
         QVERIFY2(status.message.contains(QStringLiteral("newer version of NUV_Ini (schema 99")),
                  qPrintable(status.message));
-    }
     QCOMPARE(readFile(logPath()), before);
-    QCOMPARE(folderFiles(), QStringList{QStringLiteral("logbook.sqlite")});
+    QCOMPARE(folderFiles(), (QStringList{QStringLiteral("logbook.sqlite"),
+                                         QStringLiteral("logbook.sqlite.spool")}));
+    QCOMPARE(logbook.spool().waiting(), 1);
 }
 
 void TestLogbook::failuresAreSaidOnce()
@@ -929,6 +937,107 @@ void TestLogbook::anEntryIsRecordedOnceByItsUuid()
     QVERIFY(!logbook.record(QList<LogEntry>{e, e}).failed());
     QCOMPARE(logbook.entries().records.size(), 1);
     QCOMPARE(logbook.entries().records[0].entry.uuid, e.uuid);
+}
+
+void TestLogbook::entriesItCannotTakeNowAreKeptAndRecordedOnce()
+{
+    const Logbook logbook(logPath());
+    QVERIFY(!logbook
+                 .record(entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                               setOf(1)))
+                 .failed());
+    QList<LogEntry> made;
+    for (int i = 2; i <= 4; ++i)
+        made << entry("north", LogOperation::Write, LogOutcome::Ok, "2026-03-01T09:00:00",
+                      setOf(std::uint8_t(i)));
+    {
+        // Another program holds the logbook past the busy time-out.
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(logPath());
+        QVERIFY(holder.open());
+        QSqlQuery hold(holder);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        for (int i = 0; i < 2; ++i) {
+            const Logbook::Status status = logbook.record(made[i]);
+            QCOMPARE(status.kind, Logbook::Status::Kind::Kept);
+            QVERIFY2(status.message.contains(QStringLiteral("database is locked")) &&
+                         status.message.contains(logbook.spool().path()),
+                     qPrintable(status.message));
+        }
+        QCOMPARE(logbook.spool().waiting(), 2);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+
+    // The next entry finds the logbook free: what was kept goes first, in its order.
+    QCOMPARE(logbook.record(made[2]).kind, Logbook::Status::Kind::Done);
+    QCOMPARE(logbook.spool().waiting(), 0);
+    Logbook::Entries listed = logbook.entries();
+    QCOMPARE(listed.records.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(listed.records[i].entry.set, setOf(std::uint8_t(i + 1)));
+    QCOMPARE(logbook.resolve(QStringLiteral("north@written")).entry->set, setOf(4));
+
+    // A replay cut off after the logbook took a batch but before the spool forgot it sends
+    // the batch again: it is recorded once.
+    LogEntry again = listed.records[1].entry;
+    again.id = 0;
+    QVERIFY(logbook.spool().keep({again}));
+    QCOMPARE(logbook.recordKept().kind, Logbook::Status::Kind::Done);
+    QCOMPARE(logbook.entries().records.size(), 4);
+    QCOMPARE(logbook.spool().waiting(), 0);
+}
+
+void TestLogbook::aSpoolKeepsEachLogbooksOwn()
+{
+    const QString spoolPath = m_dir.filePath(QStringLiteral("NUV_Ini/shared.spool"));
+    const LogbookSpool first(spoolPath, QStringLiteral("first"));
+    const LogbookSpool second(spoolPath, QStringLiteral("second"));
+    QCOMPARE(first.waiting(), 0); // no spool yet
+    QVERIFY(!QFileInfo::exists(spoolPath));
+    QList<LogEntry> entries;
+    for (int i = 0; i < 5; ++i)
+        entries << entry("north", LogOperation::Read, LogOutcome::Ok, "2026-03-01T08:00:00",
+                         setOf(std::uint8_t(i)));
+    QVERIFY(first.keep(entries.mid(0, 3)));
+    QVERIFY(second.keep(entries.mid(3)));
+    QCOMPARE(first.waiting(), 3);
+    QCOMPARE(second.waiting(), 2);
+
+    // Batches in order; one refused ends the replay and keeps it and the rest.
+    QList<QList<LogEntry>> batches;
+    LogbookSpool::Replay replay = first.replay(
+        [&](const QList<LogEntry>& batch) {
+            batches << batch;
+            return batches.size() < 2;
+        },
+        2);
+    QVERIFY(replay.stopped);
+    QCOMPARE(replay.sent, 2);
+    QCOMPARE(replay.left, 1);
+    QCOMPARE(batches.size(), 2);
+    QCOMPARE(batches[0].size(), 2);
+    QCOMPARE(batches[0][0].set, setOf(0));
+    QCOMPARE(batches[0][1].set, setOf(1));
+    QCOMPARE(batches[1][0].set, setOf(2));
+    QVERIFY(!batches[0][0].uuid.isEmpty());
+
+    batches.clear();
+    replay = first.replay([&](const QList<LogEntry>& batch) {
+        batches << batch;
+        return true;
+    });
+    QCOMPARE(replay.sent, 1);
+    QCOMPARE(replay.left, 0);
+    QVERIFY(!replay.stopped);
+    // Each entry whole, as it was kept.
+    LogEntry expected = entries[2];
+    expected.uuid = batches[0][0].uuid;
+    QCOMPARE(batches[0][0], expected);
+    QCOMPARE(second.waiting(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLogbook)

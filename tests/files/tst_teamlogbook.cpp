@@ -67,6 +67,9 @@ private:
 
 void TestTeamLogbook::initTestCase()
 {
+    // However the test is run, what it keeps stays in its own folders.
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
     m_server = std::make_unique<PgServer>();
     QVERIFY2(m_server->problem().isEmpty(), qPrintable(m_server->problem()));
     // The password where libpq looks for it, never in the logbook's place.
@@ -290,8 +293,9 @@ void TestTeamLogbook::aRoleThatMayNotMakeTablesIsToldTheSql()
     QVERIFY(m_server->psql(
         QStringLiteral("CREATE ROLE operator LOGIN PASSWORD '%1'").arg(m_server->password())));
     const Logbook logbook(m_server->uri(database, QStringLiteral("operator")));
+    // Kept on this PC meanwhile, and said why.
     const Logbook::Status refused = logbook.record(entry("north", LogOperation::Read, 1));
-    QCOMPARE(refused.kind, Logbook::Status::Kind::Failed);
+    QCOMPARE(refused.kind, Logbook::Status::Kind::Kept);
     QVERIFY2(refused.message.contains(u"operator may not make the logbook's tables"),
              qPrintable(refused.message));
     QVERIFY(refused.message.contains(u"CREATE TABLE entry"));
@@ -308,9 +312,12 @@ void TestTeamLogbook::aRoleThatMayNotMakeTablesIsToldTheSql()
                        "operator; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO operator;");
     QString out;
     QVERIFY2(m_server->psql(script, database, &out), qPrintable(out));
-    QCOMPARE(logbook.record(entry("north", LogOperation::Read, 1)).kind,
+    QCOMPARE(logbook.record(entry("north", LogOperation::Read, 2)).kind,
              Logbook::Status::Kind::Done);
-    QCOMPARE(logbook.entries().records.size(), 1);
+    // The kept one first.
+    const Logbook::Entries entries = logbook.entries();
+    QCOMPARE(entries.records.size(), 2);
+    QCOMPARE(entries.records[0].entry.timeMs, 1);
 }
 
 void TestTeamLogbook::sslmodeIsHonoured()
@@ -319,7 +326,7 @@ void TestTeamLogbook::sslmodeIsHonoured()
     const QString where = newLogbook(true);
     const Logbook required(where + QStringLiteral("?sslmode=require"));
     const Logbook::Status status = required.record(entry("north", LogOperation::Read, 1));
-    QVERIFY(status.failed());
+    QCOMPARE(status.kind, Logbook::Status::Kind::Kept);
     QVERIFY2(status.message.contains(u"SSL"), qPrintable(status.message));
     const Logbook plain(where + QStringLiteral("?sslmode=disable"));
     QCOMPARE(plain.record(entry("north", LogOperation::Read, 1)).kind, Logbook::Status::Kind::Done);
@@ -331,15 +338,23 @@ void TestTeamLogbook::aServerThatIsDownIsUnreachable()
     QCOMPARE(logbook.record(entry("north", LogOperation::Read, 1)).kind,
              Logbook::Status::Kind::Done);
     QVERIFY(m_server->stop());
+    // The entry is kept on this PC, and its reads say the server is out of reach.
     const Logbook::Status down = logbook.record(entry("north", LogOperation::Read, 2));
-    QCOMPARE(down.kind, Logbook::Status::Kind::Unreachable);
+    QCOMPARE(down.kind, Logbook::Status::Kind::Kept);
+    QCOMPARE(logbook.spool().waiting(), 1);
     QCOMPARE(logbook.entries().status.kind, Logbook::Status::Kind::Unreachable);
     QCOMPARE(logbook.lastWritten(QStringLiteral("north")).status.kind,
              Logbook::Status::Kind::Unreachable);
     QVERIFY(m_server->start());
+    // Back: the kept entry goes first, once, however many programs replay.
+    QCOMPARE(Logbook(logbook.path()).recordKept().kind, Logbook::Status::Kind::Done);
     QCOMPARE(logbook.record(entry("north", LogOperation::Read, 3)).kind,
              Logbook::Status::Kind::Done);
-    QCOMPARE(logbook.entries().records.size(), 2);
+    QCOMPARE(logbook.spool().waiting(), 0);
+    QList<qint64> times;
+    for (const Logbook::Record& record : logbook.entries().records)
+        times << record.entry.timeMs;
+    QCOMPARE(times, (QList<qint64>{1, 2, 3}));
 }
 
 QTEST_GUILESS_MAIN(TestTeamLogbook)
