@@ -503,6 +503,10 @@ Ihn an %2 senden?</translation>
         <source>%1. %2 entries are kept on this PC in %3, to be recorded as soon as the logbook can take them.</source>
         <translation>%1. %2 Einträge sind auf diesem PC in %3 aufbewahrt, um aufgezeichnet zu werden, sobald das Logbuch sie annehmen kann.</translation>
     </message>
+    <message>
+        <source>The logbook could not be written: %1</source>
+        <translation>Das Logbuch konnte nicht geschrieben werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>LogbookConnection</name>
@@ -517,6 +521,55 @@ Ihn an %2 senden?</translation>
     <message>
         <source>the disk is full (%1)</source>
         <translation>der Datenträger ist voll (%1)</translation>
+    </message>
+    <message>
+        <source>this PC has no PostgreSQL driver for Qt (Debian: libqt6sql6-psql)</source>
+        <translation>dieser PC hat keinen PostgreSQL-Treiber für Qt (Debian: libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>its database holds a table entry of another program</source>
+        <translation>seine Datenbank enthält eine Tabelle entry eines anderen Programms</translation>
+    </message>
+    <message>
+        <source>this role</source>
+        <translation>diese Rolle</translation>
+    </message>
+    <message>
+        <source>%1 may not make the logbook&apos;s tables (%2). Ask the database&apos;s owner to make them once, with psql in this database:
+%3and to let the team&apos;s role write them:
+  GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO %4;
+  GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %4;</source>
+        <translation>%1 darf die Tabellen des Logbuchs nicht anlegen (%2). Bitte den Eigentümer der Datenbank, sie einmal mit psql in dieser Datenbank anzulegen:
+%3und der Rolle des Teams das Schreiben zu erlauben:
+  GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO %4;
+  GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %4;</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookLocation</name>
+    <message>
+        <source>%1 is neither a file nor a server: write a server as postgresql://USER@HOST:PORT/DATABASE</source>
+        <translation>%1 ist weder eine Datei noch ein Server: einen Server als postgresql://BENUTZER@HOST:PORT/DATENBANK angeben</translation>
+    </message>
+    <message>
+        <source>the logbook %1 holds a password; a password is never stored with the logbook&apos;s place: give it in ~/.pgpass (HOST:PORT:DATABASE:USER:PASSWORD, mode 0600), in PGPASSWORD or a service file, and name the server without it</source>
+        <translation>das Logbuch %1 enthält ein Passwort; ein Passwort wird nie mit dem Ort des Logbuchs gespeichert: es gehört in ~/.pgpass (HOST:PORT:DATENBANK:BENUTZER:PASSWORT, Modus 0600), in PGPASSWORD oder eine Dienstdatei, und der Server wird ohne es angegeben</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has an address without its closing ]</source>
+        <translation>das Logbuch %1 hat eine Adresse ohne schließende ]</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has no port %2</source>
+        <translation>das Logbuch %1 hat keinen Port %2</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has a setting %2 that libpq does not know</source>
+        <translation>das Logbuch %1 hat eine Einstellung %2, die libpq nicht kennt</translation>
+    </message>
+    <message>
+        <source>the logbook %1: the value of %2 may not hold a ;</source>
+        <translation>das Logbuch %1: der Wert von %2 darf kein ; enthalten</translation>
     </message>
 </context>
 <context>
@@ -977,6 +1030,10 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>-o - takes the 51 bytes of one station: several stations go into the logbook, or into a folder with -o DIR</source>
         <translation>-o - nimmt die 51 Bytes einer Station: mehrere Stationen gehen ins Logbuch oder mit -o DIR in einen Ordner</translation>
+    </message>
+    <message>
+        <source>every command: the logbook to use, a file or a PostgreSQL server postgresql://USER@HOST:PORT/DB (default: NUV_LOGBOOK, else the settings&apos; logbook=, else this user&apos;s file).</source>
+        <translation>jeder Befehl: das zu verwendende Logbuch, eine Datei oder ein PostgreSQL-Server postgresql://BENUTZER@HOST:PORT/DB (Vorgabe: NUV_LOGBOOK, sonst logbook= der Einstellungen, sonst die Datei dieses Benutzers).</translation>
     </message>
 </context>
 <context>
