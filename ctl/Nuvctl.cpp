@@ -25,6 +25,7 @@
 #include "StationBook.h"
 #include "StationJob.h"
 #include "TransferRecord.h"
+#include "WaitingEntries.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -954,6 +955,9 @@ int Nuvctl::log(const Call& call)
     }
     LogListing listing(m_out);
     const Logbook::Status status = listing.print(m_logbook, filter, call.parser.isSet(JsonOption));
+    // Kept on this PC, so shown even while the logbook cannot be read.
+    if (!call.parser.isSet(JsonOption))
+        WaitingEntries::print(m_out, m_logbook, filter);
     if (status.failed())
         return fileProblem(QStringLiteral("nuvctl: ") + status.message);
     m_recorder->tell(status);

@@ -17,7 +17,8 @@ std::atomic<quint64> connectionCount{0};
 
 // What a kept entry is stored as: a version, then its parts. A new version appends parts;
 // every version once written is read for ever, as a spool may wait through an update.
-constexpr quint8 FormatVersion = 1;
+// 2: the program's version and the port's identity after the set.
+constexpr quint8 FormatVersion = 2;
 
 QByteArray serialised(const LogEntry& entry)
 {
@@ -29,6 +30,7 @@ QByteArray serialised(const LogEntry& entry)
         << entry.message << bool(entry.set);
     if (entry.set)
         out.writeRawData(reinterpret_cast<const char*>(entry.set->data()), int(entry.set->size()));
+    out << entry.version << entry.portIdentity;
     return bytes;
 }
 
@@ -39,7 +41,7 @@ bool parsed(const QByteArray& bytes, LogEntry& entry)
     quint8 version = 0;
     bool hasSet = false;
     in >> version;
-    if (version != FormatVersion)
+    if (version < 1 || version > FormatVersion)
         return false;
     in >> entry.uuid >> entry.timeMs >> entry.host >> entry.user >> entry.frontEnd >>
         entry.operation >> entry.station >> entry.port >> entry.file >> entry.outcome >>
@@ -50,6 +52,8 @@ bool parsed(const QByteArray& bytes, LogEntry& entry)
             int(entry.set->size()))
             return false;
     }
+    if (version >= 2)
+        in >> entry.version >> entry.portIdentity;
     return in.status() == QDataStream::Ok;
 }
 

@@ -1913,4 +1913,11 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
         <translation>&amp;Beenden</translation>
     </message>
 </context>
+<context>
+    <name>WaitingEntries</name>
+    <message>
+        <source>NOT YET SENT to the logbook (kept on this PC in %1)</source>
+        <translation>NOCH NICHT an das Logbuch gesendet (auf diesem PC in %1 aufbewahrt)</translation>
+    </message>
+</context>
 </TS>

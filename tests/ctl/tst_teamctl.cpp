@@ -161,6 +161,10 @@ void TestTeamCtl::aServerDownKeepsTheWriteAndCheckIsUnknown()
     QCOMPARE(m_device->lastWritten(), setOf(0x31));
     m_device->setParameterSet(m_device->lastWritten());
     QVERIFY2(said.contains(u"Kept on this PC"), qPrintable(said));
+    // PC 1's log shows it, marked as waiting, though the server cannot be read.
+    QCOMPARE(run(1, {"log", "lake"}), int(ExitStatus::UsageError));
+    QVERIFY2(m_out.contains(u"\twrite\tok\t") && m_out.contains(u"NOT YET SENT"),
+             qPrintable(m_out));
     // PC 2 cannot know what lake should hold: unknown, never OK.
     QCOMPARE(run(2, {"check", "-p", "lake"}), int(ExitStatus::Check::Unknown));
     QVERIFY(m_server->start());
@@ -169,9 +173,17 @@ void TestTeamCtl::aServerDownKeepsTheWriteAndCheckIsUnknown()
     QCOMPARE(run(1, {"stations"}), int(ExitStatus::Ok));
     QCOMPARE(run(2, {"check", "-p", "lake"}), int(ExitStatus::Check::Same));
     int writes = 0;
-    for (const Logbook::Record& record : Logbook(m_logbook).entries().records)
-        writes += record.entry.operation == LogOperation::Write ? 1 : 0;
+    for (const Logbook::Record& record : Logbook(m_logbook).entries().records) {
+        if (record.entry.operation != LogOperation::Write)
+            continue;
+        ++writes;
+        // Kept whole: who and where came through the spool too.
+        QVERIFY(!record.entry.portIdentity.isEmpty());
+        QCOMPARE(record.entry.version, QCoreApplication::applicationVersion());
+    }
     QCOMPARE(writes, 1);
+    QCOMPARE(run(1, {"log", "lake"}), int(ExitStatus::Ok));
+    QVERIFY(!m_out.contains(u"NOT YET SENT"));
 }
 
 void TestTeamCtl::aStationsPortByAnyNameIsTheStations()
