@@ -1,5 +1,7 @@
 #include "FleetCommands.h"
 
+#include "StationClaim.h"
+
 #include "ConsoleUi.h"
 #include "DriftCheck.h"
 #include "ExitStatus.h"
@@ -32,6 +34,22 @@ FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
 {
 }
 
+namespace {
+
+// The transfer, unless another PC of the team has the station: then refused before anything
+// is sent. The claim is held until the transfer has ended.
+template <typename Transfer>
+TransferResult claimed(const Logbook& logbook, const Fleet::Target& target,
+                       TransferResult::Operation operation, Transfer&& transfer)
+{
+    const StationClaim claim(logbook, target.station, target.port);
+    if (const std::optional<TransferResult> refused = claim.refused(operation))
+        return *refused;
+    return transfer();
+}
+
+} // namespace
+
 void FleetCommands::setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning)
 {
     m_stop = stop;
@@ -48,7 +66,10 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
         ConsoleUi ui(nullptr, m_stop);
         SleepPacer pacer; // each station keeps its own byte marks
         const TransferResult end =
-            StationJob::transfer(target.port, set, ui, pacer, TransferResult::Operation::Read);
+            claimed(m_recorder.logbook(), target, TransferResult::Operation::Read, [&] {
+                return StationJob::transfer(target.port, set, ui, pacer,
+                                            TransferResult::Operation::Read);
+            });
         result.status = ExitStatus::of(end);
         result.text = Fleet::text(end, target);
         result.entry =
@@ -101,8 +122,11 @@ int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QStrin
             ParameterSet copy = outgoing.set; // each link sends from a set of its own
             ConsoleUi ui(nullptr, m_stop);
             SleepPacer pacer;
-            const TransferResult end = StationJob::transfer(target.port, copy, ui, pacer,
-                                                            TransferResult::Operation::Write);
+            const TransferResult end =
+                claimed(m_recorder.logbook(), target, TransferResult::Operation::Write, [&] {
+                    return StationJob::transfer(target.port, copy, ui, pacer,
+                                                TransferResult::Operation::Write);
+                });
             result.status = ExitStatus::of(end);
             result.text = Fleet::text(end, target);
             result.entry =
@@ -123,8 +147,13 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             SleepPacer pacer;
+            const StationClaim claim(m_recorder.logbook(), target.station, target.port);
+            const std::optional<TransferResult> refused =
+                claim.refused(TransferResult::Operation::Clock);
             const StationJob::Outcome outcome =
-                StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
+                refused
+                    ? StationJob::Outcome{ExitStatus::of(*refused), refused->text(), {}, *refused}
+                    : StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
             result.status = outcome.status;
             result.text = outcome.result.heldHereAs.isEmpty() ? outcome.text
                                                               : Fleet::text(outcome.result, target);

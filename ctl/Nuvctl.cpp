@@ -23,6 +23,7 @@
 #include "ShownName.h"
 #include "StandardStreams.h"
 #include "StationBook.h"
+#include "StationClaim.h"
 #include "StationJob.h"
 #include "TransferRecord.h"
 #include "WaitingEntries.h"
@@ -605,8 +606,14 @@ int Nuvctl::stations(const Call&)
 }
 
 TransferResult Nuvctl::transfer(const QString& port, ParameterSet& set, const QString& label,
-                                TransferResult::Operation operation)
+                                TransferResult::Operation operation, const QString& station)
 {
+    // Another PC of the team on the station: refused before anything is sent.
+    const StationClaim claim(m_logbook, station, port);
+    if (const std::optional<TransferResult> refused = claim.refused(operation)) {
+        m_err << refused->text() << '\n' << Qt::flush;
+        return *refused;
+    }
     ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
     ui.setProgressLabel(label);
     const RunningFlag running(m_transferRunning);
@@ -644,8 +651,8 @@ int Nuvctl::read(const Call& call)
     }
 
     ParameterSet set{};
-    const TransferResult result =
-        transfer(to.port, set, tr("Receiving parameters"), TransferResult::Operation::Read);
+    const TransferResult result = transfer(to.port, set, tr("Receiving parameters"),
+                                           TransferResult::Operation::Read, to.station);
     if (!result.succeeded()) {
         recordTransfer(to, result, std::nullopt, {});
         return ExitStatus::of(result);
@@ -719,8 +726,8 @@ int Nuvctl::write(const Call& call)
         return fleet(call).write(to.fleet, sets);
 
     ParameterSet set = sets.value(to.name).set;
-    const TransferResult result =
-        transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    const TransferResult result = transfer(to.port, set, tr("Sending parameters"),
+                                           TransferResult::Operation::Write, to.station);
     recordTransfer(to, result, set, sets.value(to.name).source);
     if (!result.succeeded())
         return ExitStatus::of(result);
@@ -772,6 +779,10 @@ int Nuvctl::clock(const Call& call)
 
     // Ctrl+C: the pair that has begun is finished; before the first byte nothing is sent.
     const StationJob::Outcome outcome = [&] {
+        const StationClaim claim(m_logbook, to.station, to.port);
+        if (const std::optional<TransferResult> refused =
+                claim.refused(TransferResult::Operation::Clock))
+            return StationJob::Outcome{ExitStatus::of(*refused), refused->text(), {}, *refused};
         const RunningFlag running(m_transferRunning);
         return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
     }();
@@ -1006,8 +1017,8 @@ int Nuvctl::restore(const Call& call)
     to.name = station.name;
     to.station = station.name;
     ParameterSet set = *entry.set;
-    const TransferResult result =
-        transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    const TransferResult result = transfer(to.port, set, tr("Sending parameters"),
+                                           TransferResult::Operation::Write, to.station);
     recordTransfer(to, result, set, source);
     if (!result.succeeded())
         return ExitStatus::of(result);

@@ -114,8 +114,9 @@ private:
     FleetCommands fleet(const Call& call);
     // A read or a write on one port, with progress and Ctrl+C; its end already told unless
     // it succeeded.
+    // station: its name in the book, which another PC of the team may hold (StationClaim).
     TransferResult transfer(const QString& port, ParameterSet& set, const QString& label,
-                            TransferResult::Operation operation);
+                            TransferResult::Operation operation, const QString& station = {});
     // The 51 bytes on standard output (read -o -, set -).
     int saveToOutput(const ParameterSet& set);
     // A parameter file, or a set of the logbook (SetReference); exactSize as for loadFile.

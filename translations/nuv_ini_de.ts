@@ -1497,6 +1497,17 @@ Feldnamen und Werte: man nuvctl.
     </message>
 </context>
 <context>
+    <name>StationUse</name>
+    <message>
+        <source>%1 is in use by %2 on %3 since %4</source>
+        <translation>%1 wird seit %4 von %2 auf %3 benutzt</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another PC of the team</source>
+        <translation>%1 wird von einem anderen PC des Teams benutzt</translation>
+    </message>
+</context>
+<context>
     <name>StationsDialog</name>
     <message>
         <source>Stations</source>

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,11 +52,15 @@ private slots:
     void aStationsPortByAnyNameIsTheStations();
     void aRenamedStationKeepsItsHistory();
     void noPasswordIsStoredOrShown();
+    void aStationInUseOnAnotherPcIsRefused();
+    void twoPcsRecordingFleetsAtOnceLoseNoEntry();
 
 private:
     // Runs nuvctl as PC 1 or 2; the output in m_out, m_err.
     int run(int pc, const QStringList& arguments);
     void writeBook(int pc, const QList<Station>& stations);
+    // nuvctl in the folders the environment names now, from any thread.
+    static int runHere(const QString& logbook, const QStringList& arguments, QString* said);
     QString pcFolder(int pc) const
     {
         return m_dir.filePath(QStringLiteral("case%1/pc%2").arg(m_case).arg(pc));
@@ -105,6 +112,23 @@ int TestTeamCtl::run(int pc, const QStringList& arguments)
     const int status = nuvctl.run(QStringList{"nuvctl", "--logbook", m_logbook} + arguments);
     out.flush();
     err.flush();
+    return status;
+}
+
+int TestTeamCtl::runHere(const QString& logbook, const QStringList& arguments, QString* said)
+{
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    NoPauses pacer;
+    SerialPortList ports;
+    Nuvctl nuvctl(out, err, pacer, ports);
+    const int status = nuvctl.run(QStringList{"nuvctl", "--logbook", logbook} + arguments);
+    out.flush();
+    err.flush();
+    if (said)
+        *said = outText + errText;
     return status;
 }
 
@@ -253,6 +277,91 @@ void TestTeamCtl::noPasswordIsStoredOrShown()
         QVERIFY2(!readFile(file).contains(password.toUtf8()), qPrintable(file));
     }
     QVERIFY(seen > 0);
+}
+
+void TestTeamCtl::aStationInUseOnAnotherPcIsRefused()
+{
+    // PC 1 reads lake slowly (the station answers a byte every 60 ms); while it does, PC 2
+    // comes to write lake.
+    writeBook(1, {{"lake", m_device->portName(), {}}});
+    QVERIFY(writeFile(pcFolder(1) + "/lake.NUI", toBytes(setOf(0x61))));
+    m_device->setPaceMs(60);
+    qputenv("XDG_CONFIG_HOME", (pcFolder(1) + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (pcFolder(1) + QStringLiteral("/data")).toLocal8Bit());
+    int first = -1;
+    // A QThread, as the serial port wants one.
+    std::unique_ptr<QThread> pc1(QThread::create([&] {
+        first = runHere(m_logbook, {"read", "-p", "lake"}, nullptr);
+    }));
+    pc1->start();
+    // Until the server knows that PC 1 has it.
+    QString held;
+    for (int i = 0; i < 1000 && held.isEmpty(); ++i) {
+        if (!m_server->psql(QStringLiteral("SELECT \"user\" || '@' || host FROM station_use"),
+                            QStringLiteral("team%1").arg(m_case), &held))
+            held.clear(); // no table yet
+    }
+    QString said;
+    const int second =
+        runHere(m_logbook, {"write", "-p", "lake", pcFolder(1) + "/lake.NUI"}, &said);
+    const bool stillReading = pc1->isRunning();
+    pc1->wait();
+    QVERIFY(stillReading); // else the case shows nothing
+    QCOMPARE(first, int(ExitStatus::Ok));
+    QVERIFY2(second == int(ExitStatus::Failure), qPrintable(said + QStringLiteral("|") + held));
+    const QString login = held.section(u'@', 0, 0);
+    QVERIFY2(said.contains(QStringLiteral("lake is in use by %1 on %2 since ")
+                               .arg(login, QSysInfo::machineHostName())),
+             qPrintable(said));
+    // Nothing of PC 2's reached the station.
+    QCOMPARE(m_device->writesCompleted(), 0);
+    // Once PC 1 is done, PC 2 may, and the station is free again.
+    m_device->setPaceMs(1);
+    QCOMPARE(runHere(m_logbook, {"write", "-p", "lake", pcFolder(1) + "/lake.NUI"}, &said),
+             int(ExitStatus::Ok));
+    QString rows;
+    m_server->psql(QStringLiteral("SELECT count(*) FROM station_use"),
+                   QStringLiteral("team%1").arg(m_case), &rows);
+    QCOMPARE(rows, "0");
+}
+
+void TestTeamCtl::twoPcsRecordingFleetsAtOnceLoseNoEntry()
+{
+    // Eight stations, two programs each reading four of them at once, three times over.
+    std::vector<std::unique_ptr<SimulatedNuv>> devices;
+    QList<Station> stations;
+    for (int i = 0; i < 8; ++i) {
+        devices.push_back(std::make_unique<SimulatedNuv>());
+        devices.back()->setParameterSet(setOf(i));
+        stations.append({QStringLiteral("st%1").arg(i), devices.back()->portName(), {}});
+    }
+    writeBook(1, stations);
+    qputenv("XDG_CONFIG_HOME", (pcFolder(1) + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (pcFolder(1) + QStringLiteral("/data")).toLocal8Bit());
+    int statuses[2] = {-1, -1};
+    std::vector<std::unique_ptr<QThread>> pcs;
+    for (int pc = 0; pc < 2; ++pc)
+        pcs.emplace_back(QThread::create([&, pc] {
+            QStringList arguments{"read"};
+            for (int i = pc * 4; i < pc * 4 + 4; ++i)
+                arguments << "-p" << QStringLiteral("st%1").arg(i);
+            for (int round = 0; round < 3; ++round) {
+                const int status = runHere(m_logbook, arguments, nullptr);
+                statuses[pc] = std::max(statuses[pc], status);
+            }
+        }));
+    for (const std::unique_ptr<QThread>& pc : pcs)
+        pc->start();
+    for (const std::unique_ptr<QThread>& pc : pcs)
+        pc->wait();
+    QCOMPARE(statuses[0], int(ExitStatus::Ok));
+    QCOMPARE(statuses[1], int(ExitStatus::Ok));
+    QMap<QString, int> perStation;
+    for (const Logbook::Record& record : Logbook(m_logbook).entries().records)
+        ++perStation[record.entry.station];
+    QCOMPARE(perStation.size(), 8);
+    for (auto count = perStation.cbegin(); count != perStation.cend(); ++count)
+        QCOMPARE(count.value(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestTeamCtl)

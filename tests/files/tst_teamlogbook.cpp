@@ -3,7 +3,9 @@
 #include "LogbookConnection.h"
 #include "LogbookLocation.h"
 #include "PgServer.h"
+#include "StationUse.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -55,6 +57,7 @@ private slots:
     void aRoleThatMayNotMakeTablesIsToldTheSql();
     void sslmodeIsHonoured();
     void aServerThatIsDownIsUnreachable();
+    void aStationInUseIsRefusedWithItsHolder();
 
 private:
     // A new, empty logbook on the engine: a file, or a database of its own on the server.
@@ -355,6 +358,30 @@ void TestTeamLogbook::aServerThatIsDownIsUnreachable()
     for (const Logbook::Record& record : logbook.entries().records)
         times << record.entry.timeMs;
     QCOMPARE(times, (QList<qint64>{1, 2, 3}));
+}
+
+void TestTeamLogbook::aStationInUseIsRefusedWithItsHolder()
+{
+    const Logbook logbook(newLogbook(true));
+    {
+        const StationUse first(logbook, QStringLiteral("lake"), {});
+        QVERIFY2(first.refusal().isEmpty(), qPrintable(first.refusal()));
+        const StationUse second(logbook, QStringLiteral("lake"), {});
+        QVERIFY2(second.refusal().startsWith(u"lake is in use by "), qPrintable(second.refusal()));
+        QVERIFY(second.refusal().contains(
+            QStringLiteral(" on %1 since ").arg(QSysInfo::machineHostName())));
+        // Another station is free.
+        const StationUse other(logbook, QStringLiteral("hill"), {});
+        QVERIFY(other.refusal().isEmpty());
+    }
+    // Released with the transfer.
+    const StationUse again(logbook, QStringLiteral("lake"), {});
+    QVERIFY(again.refusal().isEmpty());
+    // A file logbook is one PC's: nothing claimed.
+    const Logbook file(newLogbook(false));
+    const StationUse one(file, QStringLiteral("lake"), {});
+    const StationUse two(file, QStringLiteral("lake"), {});
+    QVERIFY(two.refusal().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTeamLogbook)
