@@ -36,17 +36,45 @@ FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
 
 namespace {
 
-// The transfer, unless another PC of the team has the station: then refused before anything
-// is sent. The claim is held until the transfer has ended.
-template <typename Transfer>
-TransferResult claimed(const Logbook& logbook, const Fleet::Target& target,
-                       TransferResult::Operation operation, Transfer&& transfer)
+// The fleet's hold on its stations in the team's logbook, taken at once before any station
+// begins (one connection for all), and given up when the fleet has ended.
+class FleetClaim
 {
-    const StationClaim claim(logbook, target.station, target.port);
-    if (const std::optional<TransferResult> refused = claim.refused(operation))
-        return *refused;
-    return transfer();
-}
+public:
+    FleetClaim(const Logbook& logbook, const QList<Fleet::Target>& targets)
+        : m_claim(logbook, targetsOf(targets))
+    {
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            m_index.insert(targets[i].name, i);
+    }
+    // The result of a transfer to target that another PC's holds its station, before
+    // anything is sent; else transfer's.
+    template <typename Transfer>
+    TransferResult run(const Fleet::Target& target, TransferResult::Operation operation,
+                       Transfer&& transfer) const
+    {
+        if (const std::optional<TransferResult> refused = this->refused(target, operation))
+            return *refused;
+        return transfer();
+    }
+    std::optional<TransferResult> refused(const Fleet::Target& target,
+                                          TransferResult::Operation operation) const
+    {
+        return m_claim.refused(operation, m_index.value(target.name));
+    }
+
+private:
+    static QList<StationClaim::Target> targetsOf(const QList<Fleet::Target>& targets)
+    {
+        QList<StationClaim::Target> list;
+        for (const Fleet::Target& target : targets)
+            list.append({target.station, target.port});
+        return list;
+    }
+
+    StationClaim m_claim;
+    QHash<QString, qsizetype> m_index;
+};
 
 } // namespace
 
@@ -60,16 +88,16 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
                                             QHash<QString, ParameterSet>* sets)
 {
     QMutex setsLock;
+    const FleetClaim claim(m_recorder.logbook(), targets);
     const RunningFlag running(m_transferRunning);
     return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
         ParameterSet set{};
         ConsoleUi ui(nullptr, m_stop);
         SleepPacer pacer; // each station keeps its own byte marks
-        const TransferResult end =
-            claimed(m_recorder.logbook(), target, TransferResult::Operation::Read, [&] {
-                return StationJob::transfer(target.port, set, ui, pacer,
-                                            TransferResult::Operation::Read);
-            });
+        const TransferResult end = claim.run(target, TransferResult::Operation::Read, [&] {
+            return StationJob::transfer(target.port, set, ui, pacer,
+                                        TransferResult::Operation::Read);
+        });
         result.status = ExitStatus::of(end);
         result.text = Fleet::text(end, target);
         result.entry =
@@ -116,17 +144,17 @@ int FleetCommands::read(const QList<Fleet::Target>& targets, const QString& dir)
 int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QString, Outgoing>& sets)
 {
     const QList<Fleet::Result> results = [&] {
+        const FleetClaim claim(m_recorder.logbook(), targets);
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             const Outgoing& outgoing = sets[target.name];
             ParameterSet copy = outgoing.set; // each link sends from a set of its own
             ConsoleUi ui(nullptr, m_stop);
             SleepPacer pacer;
-            const TransferResult end =
-                claimed(m_recorder.logbook(), target, TransferResult::Operation::Write, [&] {
-                    return StationJob::transfer(target.port, copy, ui, pacer,
-                                                TransferResult::Operation::Write);
-                });
+            const TransferResult end = claim.run(target, TransferResult::Operation::Write, [&] {
+                return StationJob::transfer(target.port, copy, ui, pacer,
+                                            TransferResult::Operation::Write);
+            });
             result.status = ExitStatus::of(end);
             result.text = Fleet::text(end, target);
             result.entry =
@@ -144,12 +172,12 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
     // Ctrl+C: a station whose date frame has begun gets its time frame too, the others
     // nothing; each line says which.
     const QList<Fleet::Result> results = [&] {
+        const FleetClaim claim(m_recorder.logbook(), targets);
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             SleepPacer pacer;
-            const StationClaim claim(m_recorder.logbook(), target.station, target.port);
             const std::optional<TransferResult> refused =
-                claim.refused(TransferResult::Operation::Clock);
+                claim.refused(target, TransferResult::Operation::Clock);
             const StationJob::Outcome outcome =
                 refused
                     ? StationJob::Outcome{ExitStatus::of(*refused), refused->text(), {}, *refused}

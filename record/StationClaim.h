@@ -4,20 +4,32 @@
 #include "StationUse.h"
 #include "TransferResult.h"
 
+#include <QList>
 #include <memory>
 #include <optional>
 
-// One transfer's hold on its station in the team's logbook (StationUse), for both front ends:
-// the station by its name, a port without one by its identity. Held from its making to its
-// end, on the transfer's thread; refused() is the transfer's result when another PC has it.
+// The hold of one transfer, or of a fleet's transfers, on their stations in the team's logbook
+// (StationUse), for both front ends: a station by its name, a port without one by its
+// identity. Held from its making to its end, made and ended on one thread; refused() is a
+// transfer's result when another PC has its station.
 class StationClaim
 {
 public:
-    StationClaim(const Logbook& logbook, const QString& station, const QString& port);
+    struct Target
+    {
+        QString station; // its name in the book; empty for a port that is not in it
+        QString port;
+    };
+    StationClaim(const Logbook& logbook, const QList<Target>& targets);
+    StationClaim(const Logbook& logbook, const QString& station, const QString& port)
+        : StationClaim(logbook, QList<Target>{{station, port}})
+    {
+    }
 
-    // The link error the transfer ends with, before anything is sent, when the station is in
-    // use by another PC; nullopt when the transfer may go on.
-    std::optional<TransferResult> refused(TransferResult::Operation operation) const;
+    // The link error the transfer to targets[index] ends with, before anything is sent, when
+    // its station is in use by another PC; nullopt when it may go on.
+    std::optional<TransferResult> refused(TransferResult::Operation operation,
+                                          qsizetype index = 0) const;
 
 private:
     std::unique_ptr<StationUse> m_use;

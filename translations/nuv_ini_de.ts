@@ -1499,12 +1499,16 @@ Feldnamen und Werte: man nuvctl.
 <context>
     <name>StationUse</name>
     <message>
-        <source>%1 is in use by %2 on %3 since %4</source>
-        <translation>%1 wird seit %4 von %2 auf %3 benutzt</translation>
-    </message>
-    <message>
         <source>%1 is in use by another PC of the team</source>
         <translation>%1 wird von einem anderen PC des Teams benutzt</translation>
+    </message>
+    <message>
+        <source>%1 on %2 since %3</source>
+        <translation>%1 auf %2 seit %3</translation>
+    </message>
+    <message>
+        <source>%1 is in use by %2</source>
+        <translation>%1 wird benutzt von %2</translation>
     </message>
 </context>
 <context>
