@@ -546,6 +546,33 @@ Ihn an %2 senden?</translation>
     </message>
 </context>
 <context>
+    <name>LogbookDialog</name>
+    <message>
+        <source>&amp;Test the connection</source>
+        <translation>Verbindung &amp;testen</translation>
+    </message>
+    <message>
+        <source>Logbook</source>
+        <translation>Logbuch</translation>
+    </message>
+    <message>
+        <source>A file, or the team&apos;s PostgreSQL server as postgresql://USER@HOST:PORT/DATABASE?sslmode=require. Empty: this user&apos;s own logbook. The password goes into ~/.pgpass, never here.</source>
+        <translation>Eine Datei oder der PostgreSQL-Server des Teams als postgresql://BENUTZER@HOST:PORT/DATENBANK?sslmode=require. Leer: das eigene Logbuch dieses Benutzers. Das Passwort gehört in ~/.pgpass, nie hierher.</translation>
+    </message>
+    <message>
+        <source>&amp;Where:</source>
+        <translation>&amp;Wo:</translation>
+    </message>
+    <message>
+        <source>Testing %1...</source>
+        <translation>%1 wird getestet...</translation>
+    </message>
+    <message>
+        <source>The logbook %1 can be used. Stations with entries in it: %2.</source>
+        <translation>Das Logbuch %1 kann benutzt werden. Stationen mit Einträgen darin: %2.</translation>
+    </message>
+</context>
+<context>
     <name>LogbookLocation</name>
     <message>
         <source>%1 is neither a file nor a server: write a server as postgresql://USER@HOST:PORT/DATABASE</source>
@@ -1926,6 +1953,14 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Lo&amp;gbook...</source>
+        <translation>Lo&amp;gbuch...</translation>
+    </message>
+    <message>
+        <source>Where the logbook lives: this PC&apos;s file or the team&apos;s PostgreSQL server</source>
+        <translation>Wo das Logbuch liegt: die Datei dieses PCs oder der PostgreSQL-Server des Teams</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,12 @@
 #include "AccessibleForm.h"
 #include "ClockOperations.h"
 #include "ComComboBox.h"
+#include "ConfigFile.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
 #include "DeviceLock.h"
 #include "DeviceTransfers.h"
+#include "EComPort.h"
 #include "FieldFeedback.h"
 #include "FileDrops.h"
 #include "FocusHint.h"
@@ -19,6 +21,7 @@
 #include "Logbook.h"
 #include "PortChoice.h"
 #include "Resource.h"
+#include "StationClaim.h"
 #include "WindowActions.h"
 #include "WindowFiles.h"
 #include "WindowLogbook.h"
@@ -94,6 +97,7 @@ void TMain::setUpButtons()
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
     connect(m_ui->Menu_Stations, &QAction::triggered, this, &TMain::Menu_StationsClick);
     connect(m_ui->Menu_History, &QAction::triggered, this, &TMain::Menu_HistoryClick);
+    connect(m_ui->Menu_Logbook, &QAction::triggered, this, &TMain::Menu_LogbookClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
@@ -220,7 +224,16 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     const QString station = m_portChoice->selector().currentStation();
     const QString port = m_comPort.port();
-    const TransferResult result = m_transfer->run(port, kind, operation);
+    // On the worker: another PC of the team on the station refuses it before anything is sent.
+    const TransferResult result =
+        m_transfer->run(port, kind,
+                        [operation, kind, station, port,
+                         logbook = m_logbook->queue().logbook()](DeviceTransfers& transfers) {
+                            const StationClaim claim(logbook, station, port);
+                            if (const std::optional<TransferResult> refused = claim.refused(kind))
+                                throw EComPort(EComPort::OpenFailed, refused->text());
+                            return operation(transfers);
+                        });
     m_logbook->recordTransfer(result, station, port, m_parameterSet, done ? done() : QString(),
                               m_transfer->endedMs());
     return result;
@@ -290,6 +303,22 @@ void TMain::Menu_StationsClick()
 {
     if (m_dialogs->editStations(m_portChoice->book()))
         runGuarded([this] { m_portChoice->stationsChanged(); });
+}
+
+void TMain::Menu_LogbookClick()
+{
+    ConfigFile settings;
+    settings.load();
+    const QString section = LogbookLocation::settingsSection();
+    const QString key = LogbookLocation::settingsKey();
+    const std::optional<QString> chosen = m_dialogs->chooseLogbook(settings.value(section, key));
+    if (!chosen)
+        return;
+    ConfigFile written;
+    if (!written.write(section, {{key, *chosen}}))
+        showError(written.problem());
+    // NUV_LOGBOOK, when set, still comes first.
+    setLogbook(LogbookLocation::chosen().text());
 }
 
 void TMain::Menu_HistoryClick()
