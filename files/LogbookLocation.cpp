@@ -152,6 +152,7 @@ void LogbookLocation::parseServer()
     bool timeoutGiven = false;
     bool userTimeoutGiven = false;
     bool nameGiven = false;
+    bool serverOptionsGiven = false;
     static const QRegularExpression keyName(QStringLiteral("^[a-z_]+$"));
     for (const QString& pair : query.split(u'&', Qt::SkipEmptyParts)) {
         const QString key = decoded(pair.section(u'=', 0, 0));
@@ -180,6 +181,7 @@ void LogbookLocation::parseServer()
         timeoutGiven = timeoutGiven || key == u"connect_timeout";
         userTimeoutGiven = userTimeoutGiven || key == u"tcp_user_timeout";
         nameGiven = nameGiven || key == u"application_name";
+        serverOptionsGiven = serverOptionsGiven || key == u"options";
     }
     // A server out of reach never holds up a transfer for long: the connection gives up after
     // a few seconds, and so does a statement whose data the network stops acknowledging.
@@ -189,5 +191,9 @@ void LogbookLocation::parseServer()
         m_options += QStringLiteral(" tcp_user_timeout=%1").arg(ConnectTimeoutSeconds * 1000);
     if (!nameGiven)
         m_options += QStringLiteral(" application_name=NUV_Ini");
+    // Nor a statement that waits on another session.
+    if (!serverOptionsGiven)
+        m_options +=
+            QStringLiteral(" options='-c statement_timeout=%1'").arg(ConnectTimeoutSeconds * 2000);
     m_options = m_options.trimmed();
 }

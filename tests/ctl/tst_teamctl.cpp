@@ -4,6 +4,7 @@
 #include "Pacer.h"
 #include "PcClockState.h"
 #include "PgServer.h"
+#include "PortIdentity.h"
 #include "SerialPortList.h"
 #include "SimulatedNuv.h"
 #include "StationBook.h"
@@ -53,6 +54,8 @@ private slots:
     void aRenamedStationKeepsItsHistory();
     void noPasswordIsStoredOrShown();
     void aStationInUseOnAnotherPcIsRefused();
+    void portIdentityPerKind_data();
+    void portIdentityPerKind();
     void twoPcsRecordingFleetsAtOnceLoseNoEntry();
 
 private:
@@ -362,6 +365,41 @@ void TestTeamCtl::twoPcsRecordingFleetsAtOnceLoseNoEntry()
     QCOMPARE(perStation.size(), 8);
     for (auto count = perStation.cbegin(); count != perStation.cend(); ++count)
         QCOMPARE(count.value(), 3);
+}
+
+void TestTeamCtl::portIdentityPerKind_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("device and a link to it") << m_device->portName() << "LINK" << true;
+    QTest::newRow("raw TCP and RFC 2217 to one server port") << "socket://10.1.2.3:4001"
+                                                             << "rfc2217://10.1.2.3:4001" << true;
+    QTest::newRow("an IPv4 address written as IPv6") << "rfc2217://[::ffff:10.1.2.3]:4001"
+                                                     << "rfc2217://10.1.2.3:4001" << true;
+    QTest::newRow("two names of this PC") << "rfc2217://localhost:4001"
+                                          << "rfc2217://127.0.0.1:4001" << true;
+    QTest::newRow("another TCP port") << "rfc2217://10.1.2.3:4001"
+                                      << "rfc2217://10.1.2.3:4002" << false;
+    QTest::newRow("another server") << "rfc2217://10.1.2.3:4001"
+                                    << "rfc2217://10.1.2.4:4001" << false;
+}
+
+void TestTeamCtl::portIdentityPerKind()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    if (b == u"LINK") {
+        b = m_dir.filePath(QStringLiteral("link%1").arg(m_case));
+        QVERIFY(QFile::link(a, b));
+    }
+    const QString identity = PortIdentity::of(a);
+    QVERIFY(!identity.isEmpty());
+    QCOMPARE(identity == PortIdentity::of(b), same);
+    // Ports of this PC are named by it: another PC's device or loopback is another port.
+    if (a.startsWith(u"/") || a.contains(u"localhost"))
+        QVERIFY2(identity.contains(QSysInfo::machineHostName()), qPrintable(identity));
 }
 
 QTEST_GUILESS_MAIN(TestTeamCtl)

@@ -53,6 +53,8 @@ private slots:
     void theChosenLogbook();
     void bothEnginesKeepTheSameHistory_data();
     void bothEnginesKeepTheSameHistory();
+    void aStationsHistoryFollowsItsPortsIdentity_data();
+    void aStationsHistoryFollowsItsPortsIdentity();
     void manyWritersAtOnceLoseNoEntry();
     void aRoleThatMayNotMakeTablesIsToldTheSql();
     void sslmodeIsHonoured();
@@ -261,6 +263,50 @@ void TestTeamLogbook::bothEnginesKeepTheSameHistory()
     QCOMPARE(later.records.size(), 2);
     // The set before the first one listed still tells what changed.
     QVERIFY(later.records[0].changed);
+}
+
+void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity_data()
+{
+    bothEnginesKeepTheSameHistory_data();
+}
+
+void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity()
+{
+    // hill was renamed hill-top in the book; its port is the same. A port that no station
+    // names keeps its own history, whatever name reached it.
+    QFETCH(bool, server);
+    Logbook logbook(newLogbook(server));
+    logbook.setIdentities([](const QString& name) -> QString {
+        if (name == u"hill-top")
+            return QStringLiteral("tcp://10.0.0.7:4001");
+        if (name == u"socket://spare.example:4002" || name == u"rfc2217://10.0.0.9:4002")
+            return QStringLiteral("tcp://10.0.0.9:4002");
+        return {};
+    });
+    LogEntry written = entry("hill", LogOperation::Write, 1000, setOf(3));
+    written.portIdentity = QStringLiteral("tcp://10.0.0.7:4001");
+    LogEntry read = entry("hill", LogOperation::Read, 2000, setOf(4));
+    read.portIdentity = written.portIdentity;
+    LogEntry spare = entry("", LogOperation::Read, 3000, setOf(5));
+    spare.port = QStringLiteral("rfc2217://10.0.0.9:4002");
+    spare.portIdentity = QStringLiteral("tcp://10.0.0.9:4002");
+    LogEntry other = entry("lake", LogOperation::Write, 4000, setOf(6));
+    QVERIFY(!logbook.record({written, read, spare, other}).failed());
+
+    QCOMPARE(logbook.lastWritten(QStringLiteral("hill-top")).entry->set, setOf(3));
+    QCOMPARE(logbook.resolve(QStringLiteral("hill-top@latest")).entry->set, setOf(4));
+    QCOMPARE(logbook.beforeLastWrite(QStringLiteral("hill-top")).entry.has_value(), false);
+    Logbook::Filter filter;
+    filter.stations = {QStringLiteral("hill-top")};
+    QCOMPARE(logbook.entries(filter).records.size(), 2);
+    filter.stations = {QStringLiteral("socket://spare.example:4002")};
+    const Logbook::Entries byOtherName = logbook.entries(filter);
+    QCOMPARE(byOtherName.records.size(), 1);
+    QCOMPARE(byOtherName.records[0].entry.port, spare.port);
+    QCOMPARE(byOtherName.records[0].entry.portIdentity, spare.portIdentity);
+    // And nothing of another station's.
+    filter.stations = {QStringLiteral("lake")};
+    QCOMPARE(logbook.entries(filter).records.size(), 1);
 }
 
 void TestTeamLogbook::manyWritersAtOnceLoseNoEntry()
