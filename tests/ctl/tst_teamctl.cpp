@@ -372,7 +372,8 @@ void TestTeamCtl::portIdentityPerKind_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("device and a link to it") << m_device->portName() << "LINK" << true;
+    QTest::newRow("device and a link to it") << "DEVICE"
+                                             << "LINK" << true;
     QTest::newRow("raw TCP and RFC 2217 to one server port") << "socket://10.1.2.3:4001"
                                                              << "rfc2217://10.1.2.3:4001" << true;
     QTest::newRow("an IPv4 address written as IPv6") << "rfc2217://[::ffff:10.1.2.3]:4001"
@@ -390,6 +391,8 @@ void TestTeamCtl::portIdentityPerKind()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
+    if (a == u"DEVICE")
+        a = m_device->portName(); // this case's own
     if (b == u"LINK") {
         b = m_dir.filePath(QStringLiteral("link%1").arg(m_case));
         QVERIFY(QFile::link(a, b));
