@@ -2,6 +2,7 @@
 
 #include "ChangedFields.h"
 #include "ExitStatus.h"
+#include "ParameterReport.h"
 
 #include <QJsonArray>
 
@@ -39,24 +40,43 @@ QString statusWord(int status)
 } // namespace
 
 DriftCheck::Station DriftCheck::compared(const QString& name, const QString& port,
-                                         const ParameterSet& reference, const ParameterSet& held)
+                                         const ParameterSet& reference, const ParameterSet& held,
+                                         const QString& putBack)
 {
-    Station station{name, port, State::Same, changedFields(reference, held), {}, false};
-    if (!station.changed.isEmpty())
+    Station station;
+    station.name = name;
+    station.port = port;
+    station.state = State::Same;
+    station.changed = changedFields(reference, held);
+    if (!station.changed.isEmpty()) {
         station.state = State::Differs;
+        station.differences = ParameterReport::differences(reference, held);
+        station.putBack = putBack;
+    }
     return station;
 }
 
 DriftCheck::Station DriftCheck::unreachable(const QString& name, const QString& port,
                                             const QString& text, bool stopped)
 {
-    return {name, port, State::Unreachable, {}, text, stopped};
+    Station station;
+    station.name = name;
+    station.port = port;
+    station.state = State::Unreachable;
+    station.text = text;
+    station.stopped = stopped;
+    return station;
 }
 
 DriftCheck::Station DriftCheck::neverWritten(const QString& name, const QString& port,
                                              const QString& note)
 {
-    return {name, port, State::NeverWritten, {}, note, false};
+    Station station;
+    station.name = name;
+    station.port = port;
+    station.state = State::NeverWritten;
+    station.text = note;
+    return station;
 }
 
 int DriftCheck::exitStatus() const
@@ -110,10 +130,13 @@ QString DriftCheck::text() const
     QString text = summary() + u'\n';
     for (const Station& s : m_stations) {
         text += s.name + u'\t' + stateKey(s.state);
-        QString detail = s.state == State::Differs ? s.changed.join(QStringLiteral(", ")) : s.text;
+        QString detail =
+            s.state == State::Differs ? s.differences.join(QStringLiteral("; ")) : s.text;
         detail.replace(u'\n', u' ');
         if (!detail.isEmpty())
             text += u'\t' + detail;
+        if (s.state == State::Differs && !s.putBack.isEmpty())
+            text += QStringLiteral("\tput back: ") + s.putBack;
         text += u'\n';
     }
     return text;
@@ -126,8 +149,13 @@ QJsonObject DriftCheck::json() const
         QJsonObject station{{QStringLiteral("station"), s.name},
                             {QStringLiteral("port"), s.port},
                             {QStringLiteral("state"), stateKey(s.state)}};
-        if (s.state == State::Differs)
+        if (s.state == State::Differs) {
             station.insert(QStringLiteral("changed"), QJsonArray::fromStringList(s.changed));
+            station.insert(QStringLiteral("differences"),
+                           QJsonArray::fromStringList(s.differences));
+            if (!s.putBack.isEmpty())
+                station.insert(QStringLiteral("put_back"), s.putBack);
+        }
         if (!s.text.isEmpty())
             station.insert(QStringLiteral("result"), s.text);
         stations.append(station);

@@ -27,19 +27,25 @@ public:
         QString port;
         State state = State::NeverWritten;
         QStringList changed; // Differs: the fields, in the order of their positions
-        QString text;        // Unreachable: the device's or the link's words; else a note
+        // Differs: "name: should hold -> holds" for each field, and the command that puts the
+        // set back.
+        QStringList differences;
+        QString putBack;
+        QString text; // Unreachable: the device's or the link's words; else a note
         bool stopped = false;
     };
 
     static Station compared(const QString& name, const QString& port, const ParameterSet& reference,
-                            const ParameterSet& held);
+                            const ParameterSet& held, const QString& putBack = {});
     static Station unreachable(const QString& name, const QString& port, const QString& text,
                                bool stopped);
     static Station neverWritten(const QString& name, const QString& port, const QString& note = {});
 
     void add(const Station& station) { m_stations << station; }
 
-    // The summary line, then a line a station (name, state, and the fields or the words).
+    // The summary line, then a line a station (name, state, and the fields or the words; for
+    // a station that differs, each field's value it should hold and the one it holds, then
+    // the command that puts the set back).
     QString text() const;
     QJsonObject json() const;
     // The worst state: Unreachable, then Differs, then NeverWritten; Stopped after Ctrl+C.

@@ -29,9 +29,10 @@ public:
         int status = 0; // nuvctl's exit status for this station
         QString text;   // what happened, in the window's words
         double seconds = 0;
-        // What the logbook keeps of the station's transfer; recorded with all the others once
-        // every station has ended. None when its operation is empty.
+        // What the logbook keeps of the station's transfer, recorded as the station ends, before
+        // any other station's end is waited for. None when its operation is empty.
         LogEntry entry;
+        bool recorded = false; // whether the logbook took it (or keeps it on this PC)
     };
     // The work on one station, on its thread; returns its status and text.
     using Job = std::function<void(const Target&, Result&)>;

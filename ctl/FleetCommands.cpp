@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QTextStream>
+#include <algorithm>
 #include <cerrno>
 
 QString FleetCommands::saveFailedText(const QString& path, const QString& reason)
@@ -102,22 +103,25 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
         result.text = Fleet::text(end, target);
         result.entry =
             TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, set);
-        if (!end.succeeded())
+        if (!end.succeeded()) {
+            record(result);
             return;
+        }
         if (sets) {
             const QMutexLocker guard(&setsLock);
             sets->insert(target.name, set);
         }
-        if (dir.isEmpty())
-            return;
-        const QString path = QDir(dir).filePath(target.name + QStringLiteral(".NUI"));
-        QString problem;
-        if (ParameterFile::save(path, set, &problem) != qint64(set.size())) {
-            result.status = ExitStatus::UsageError;
-            result.text = saveFailedText(path, problem);
-        } else {
-            result.entry.file = path;
+        if (!dir.isEmpty()) {
+            const QString path = QDir(dir).filePath(target.name + QStringLiteral(".NUI"));
+            QString problem;
+            if (ParameterFile::save(path, set, &problem) != qint64(set.size())) {
+                result.status = ExitStatus::UsageError;
+                result.text = saveFailedText(path, problem);
+            } else {
+                result.entry.file = path;
+            }
         }
+        record(result);
     });
 }
 
@@ -133,7 +137,8 @@ int FleetCommands::read(const QList<Fleet::Target>& targets, const QString& dir)
         return ExitStatus::UsageError;
     }
     const QList<Fleet::Result> results = readAll(targets, dir, nullptr);
-    const bool recorded = record(results);
+    const bool recorded = std::all_of(results.begin(), results.end(),
+                                      [](const Fleet::Result& r) { return r.recorded; });
     const int status = report(results);
     // Without a folder the logbook was the backup: a backup that was not kept failed.
     if (dir.isEmpty() && !recorded && status != ExitStatus::Stopped)
@@ -160,9 +165,9 @@ int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QStrin
             result.entry =
                 TransferRecord::entry(LogFrontEnd::Nuvctl, end, target.station, target.port, copy);
             result.entry.file = outgoing.source;
+            record(result);
         });
     }();
-    record(results);
     return report(results);
 }
 
@@ -188,9 +193,9 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
             result.entry =
                 TransferRecord::entry(LogFrontEnd::Nuvctl, outcome.result, target.station,
                                       target.port, std::nullopt, outcome.text);
+            record(result);
         });
     }();
-    record(results);
     const int status = report(results);
     if (m_stop && m_stop->load()) {
         m_err << StationJob::clockStoppedText() << '\n' << Qt::flush;
@@ -209,7 +214,6 @@ int FleetCommands::check(const QList<Fleet::Target>& targets,
             compared << target;
     QHash<QString, ParameterSet> sets;
     const QList<Fleet::Result> read = readAll(compared, {}, &sets);
-    record(read);
 
     DriftCheck drift;
     qsizetype next = 0;
@@ -225,7 +229,7 @@ int FleetCommands::check(const QList<Fleet::Target>& targets,
                                               result.status == ExitStatus::Stopped));
         else
             drift.add(DriftCheck::compared(target.name, target.port, *reference.set,
-                                           sets.value(target.name)));
+                                           sets.value(target.name), reference.putBack));
     }
     if (m_json)
         m_out << QJsonDocument(drift.json()).toJson(QJsonDocument::Indented);
@@ -235,13 +239,12 @@ int FleetCommands::check(const QList<Fleet::Target>& targets,
     return drift.exitStatus();
 }
 
-bool FleetCommands::record(const QList<Fleet::Result>& results)
+void FleetCommands::record(Fleet::Result& result) const
 {
-    QList<LogEntry> entries;
-    for (const Fleet::Result& result : results)
-        if (!result.entry.operation.isEmpty())
-            entries << result.entry;
-    return m_recorder.record(entries);
+    // Each in a transaction of its own: the threads take turns for the write (Logbook), and
+    // an entry made is an entry kept, whatever happens to the others.
+    if (!result.entry.operation.isEmpty())
+        result.recorded = m_recorder.record({result.entry});
 }
 
 int FleetCommands::report(const QList<Fleet::Result>& results)

@@ -18,7 +18,8 @@ class Recorder;
 // read, write, clock and check on several stations in parallel, one link per station, each on
 // its own thread with its own pauses. Nothing is printed while they run; the end is one
 // result line per station (or JSON), and the exit status is 0 only when every station
-// succeeded. What each station did goes into the logbook in one call once all have ended.
+// succeeded. What each station did goes into the logbook as that station ends, on its thread:
+// a program ended abruptly (kill -9) while others still run has recorded every station done.
 class FleetCommands
 {
     Q_DECLARE_TR_FUNCTIONS(FleetCommands)
@@ -46,6 +47,7 @@ public:
     {
         std::optional<ParameterSet> set;
         QString note;
+        QString putBack; // the command that puts the set back
     };
     // Reads every station that has a reference (by name) and compares; the others are never
     // written. The monitoring plugins' report and exit status (DriftCheck).
@@ -58,8 +60,8 @@ private:
     // Reads each target; the sets read by name.
     QList<Fleet::Result> readAll(const QList<Fleet::Target>& targets, const QString& dir,
                                  QHash<QString, ParameterSet>* sets);
-    // Records every station's entry; false when the logbook could not take them (said).
-    bool record(const QList<Fleet::Result>& results);
+    // Records the station's entry, on its thread, as it ends.
+    void record(Fleet::Result& result) const;
     int report(const QList<Fleet::Result>& results);
 
     QTextStream& m_out;

@@ -18,6 +18,7 @@
 #include "ResourceTexts.h"
 #include "RunningFlag.h"
 #include "SaidOnce.h"
+#include "SendableSet.h"
 #include "SerialPortList.h"
 #include "SetReference.h"
 #include "ShownName.h"
@@ -57,6 +58,8 @@ const QString SinceOption = QStringLiteral("since");
 const QString ToOption = QStringLiteral("to");
 const QString AgainstOption = QStringLiteral("against");
 const QString LogbookOption = QStringLiteral("logbook");
+const QString YesOption = QStringLiteral("yes");
+const QString ForceOption = QStringLiteral("force");
 
 void addOptions(QCommandLineParser& parser)
 {
@@ -89,9 +92,15 @@ void addOptions(QCommandLineParser& parser)
          QStringLiteral("DATE")},
         {ToOption,
          QCoreApplication::translate("Nuvctl", "restore: the set of the logbook to go back to: "
-                                               "latest, -N or YYYY-MM-DD (default: the set "
-                                               "before the last write)."),
+                                               "latest, written, -N or YYYY-MM-DD (default: "
+                                               "written, the set last written)."),
          QStringLiteral("WHEN")},
+        {YesOption,
+         QCoreApplication::translate("Nuvctl", "restore, undo: send without asking (needed "
+                                               "where there is no terminal to ask on).")},
+        {ForceOption,
+         QCoreApplication::translate("Nuvctl", "write, restore, undo: send a set the NUV cannot "
+                                               "take (a field outside its limits).")},
         {AgainstOption,
          QCoreApplication::translate("Nuvctl", "check: compare with DIR/NAME.NUI instead of the "
                                                "set last written."),
@@ -259,14 +268,15 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {PortOption, OutputOption, JsonOption, AllOption},
          &Nuvctl::read},
         {"write",
-         "write (-p PORT ... | --all) [--json] (DIR | [--same-set] FILE.NUI | NAME@WHEN)",
+         "write (-p PORT ... | --all) [--json] [--force] (DIR | [--same-set] FILE.NUI | "
+         "NAME@WHEN)",
          QT_TRANSLATE_NOOP("Nuvctl",
                            "write a 51-byte parameter file or a set of the logbook to the "
                            "device(s) and check the echo; from DIR, each station its own "
-                           "DIR/NAME.NUI"),
+                           "DIR/NAME.NUI; a set the NUV cannot take only with --force"),
          1,
          1,
-         {PortOption, JsonOption, AllOption, SameSetOption},
+         {PortOption, JsonOption, AllOption, SameSetOption, ForceOption},
          &Nuvctl::write},
         {"clock",
          "clock (-p PORT ... | --all) [--json] [--utc | --local | --at \"YYYY-MM-DD HH:MM:SS\"]"
@@ -311,13 +321,24 @@ const QList<Nuvctl::Command>& Nuvctl::commands()
          {SinceOption, JsonOption},
          &Nuvctl::log},
         {"restore",
-         "restore NAME [--to WHEN]",
-         QT_TRANSLATE_NOOP("Nuvctl", "write the station the set it held before its last write, "
-                                     "or the logbook's set of WHEN (latest, -N, YYYY-MM-DD)"),
+         "restore NAME [--to WHEN] [--yes] [--force]",
+         QT_TRANSLATE_NOOP("Nuvctl", "put back the set the station should hold, its last "
+                                     "successful write (NAME@written), or the logbook's set of "
+                                     "WHEN; reads it first, shows the fields that would change "
+                                     "and asks (--yes: without asking)"),
          1,
          1,
-         {ToOption},
+         {ToOption, YesOption, ForceOption},
          &Nuvctl::restore},
+        {"undo",
+         "undo NAME [--yes] [--force]",
+         QT_TRANSLATE_NOOP("Nuvctl", "put back what the station held before its last write; "
+                                     "reads it first, shows the fields that would change and "
+                                     "asks (--yes: without asking)"),
+         1,
+         1,
+         {YesOption, ForceOption},
+         &Nuvctl::undo},
         {"check",
          "check (-p PORT ... | --all) [--against DIR] [--json]",
          QT_TRANSLATE_NOOP("Nuvctl", "read the stations and compare with what was last written "
@@ -367,6 +388,17 @@ QString Nuvctl::helpText()
         options.indexOf(QCoreApplication::translate(parserContext, optionsHeading));
     text += at >= 0 ? options.mid(at) : options;
     return text;
+}
+
+std::optional<bool> Nuvctl::askOnTerminal(const QString& question)
+{
+    if (!StandardStreams::isTerminal(STDIN_FILENO) || !StandardStreams::isTerminal(STDERR_FILENO))
+        return std::nullopt;
+    QTextStream err(stderr);
+    err << question << ' ' << tr("[y/N]") << ' ' << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == u"y" || answer == u"yes" || answer == tr("y") || answer == tr("yes");
 }
 
 int Nuvctl::usage(const QString& problem)
@@ -443,6 +475,7 @@ void Nuvctl::copySettingsTo(Nuvctl& other, QTextStream& err) const
     other.m_transferRunning = m_transferRunning;
     other.m_clockSeam = m_clockSeam;
     other.m_clockState = m_clockState;
+    other.m_question = m_question;
     other.m_logbook = m_logbook;
     other.m_said = std::make_unique<SaidOnce>();
     other.m_recorder = std::make_unique<Recorder>(other.m_logbook, *other.m_said, err);
@@ -506,6 +539,7 @@ int Nuvctl::dispatch(const QCommandLineParser& parser, bool parsed)
     // What this PC kept while the logbook could not take it is in it before any command
     // looks: check and restore go by the last write.
     m_recorder->tell(m_logbook.recordKept());
+    Logbook::loadDriver();
     if (parser.isSet(QuietOption))
         return runQuietly(command->run, call);
     return (this->*command->run)(call);
@@ -721,6 +755,18 @@ int Nuvctl::write(const Call& call)
             return fileProblem(problem);
         for (const Fleet::Target& station : stations)
             sets.insert(station.name, outgoing);
+    }
+    // Checked as the window checks its form, all before anything is sent.
+    if (!call.parser.isSet(ForceOption)) {
+        QStringList refusals;
+        for (const Fleet::Target& station : stations) {
+            const QString refusal =
+                SendableSet::refusal(sets.value(station.name).set, station.name);
+            if (!refusal.isEmpty())
+                refusals << refusal;
+        }
+        if (!refusals.isEmpty())
+            return fileProblem(QStringLiteral("nuvctl: ") + refusals.join(u'\n'));
     }
     if (!to.fleet.isEmpty())
         return fleet(call).write(to.fleet, sets);
@@ -977,53 +1023,51 @@ int Nuvctl::log(const Call& call)
 
 int Nuvctl::restore(const Call& call)
 {
+    return putBack(call, RestoreCommands::Kind::Restore);
+}
+
+int Nuvctl::undo(const Call& call)
+{
+    return putBack(call, RestoreCommands::Kind::Undo);
+}
+
+int Nuvctl::putBack(const Call& call, RestoreCommands::Kind kind)
+{
     StationBook book;
     readBook(book);
     const StationBook::Resolution station = book.resolve(call.arguments[0]);
     if (station.kind == StationBook::Resolution::Kind::Unknown)
         return usage(station.problem);
     if (station.kind != StationBook::Resolution::Kind::Station)
-        return usage(tr("restore takes a station of the book, not a port: '%1'")
-                         .arg(shortened(call.arguments[0])));
-
-    Logbook::Lookup lookup;
-    QString source;
+        return usage(tr("%1 takes a station of the book, not a port: '%2'")
+                         .arg(call.name, shortened(call.arguments[0])));
+    RestoreCommands::Request request;
+    request.kind = kind;
+    request.station = station.name;
+    request.port = station.port;
+    request.yes = call.parser.isSet(YesOption);
+    request.force = call.parser.isSet(ForceOption);
     if (call.parser.isSet(ToOption)) {
         QString problem;
-        const std::optional<SetReference> reference =
-            SetReference::parse(station.name, call.parser.value(ToOption), problem);
-        if (!reference)
+        request.to = SetReference::parse(station.name, call.parser.value(ToOption), problem);
+        if (!request.to)
             return usage(problem);
-        lookup = m_logbook.resolve(*reference);
-        source = reference->text();
-    } else {
-        lookup = m_logbook.beforeLastWrite(station.name);
     }
-    if (!lookup.entry)
-        return fileProblem(QStringLiteral("nuvctl: ") + lookup.problem);
-    m_recorder->tell(lookup.status);
-    const LogEntry& entry = *lookup.entry;
-    if (source.isEmpty())
-        source = QStringLiteral("%1@%2").arg(station.name, entry.timeText());
-    m_out << (lookup.write ? tr("%1: sending the set it held on %2, before the write of %3.")
-                                 .arg(station.name, entry.timeText(), lookup.write->timeText())
-                           : tr("%1: sending the set it held on %2 (%3).")
-                                 .arg(station.name, entry.timeText(), source))
-          << '\n'
-          << Qt::flush;
-
     Targets to;
     to.port = station.port;
     to.name = station.name;
     to.station = station.name;
-    ParameterSet set = *entry.set;
-    const TransferResult result = transfer(to.port, set, tr("Sending parameters"),
-                                           TransferResult::Operation::Write, to.station);
-    recordTransfer(to, result, set, source);
-    if (!result.succeeded())
-        return ExitStatus::of(result);
-    m_out << result.text() << '\n' << Qt::flush;
-    return ExitStatus::Ok;
+    RestoreCommands::Seams seams;
+    seams.transfer = [&](ParameterSet& set, TransferResult::Operation operation) {
+        return transfer(to.port, set,
+                        operation == TransferResult::Operation::Read ? tr("Receiving parameters")
+                                                                     : tr("Sending parameters"),
+                        operation, to.station);
+    };
+    seams.record = [&](const TransferResult& result, const std::optional<ParameterSet>& set,
+                       const QString& file) { recordTransfer(to, result, set, file); };
+    seams.ask = m_question;
+    return RestoreCommands(m_out, m_err, m_logbook, *m_recorder).run(request, seams);
 }
 
 int Nuvctl::couldNotCheck(const Call& call, const QString& problem)
@@ -1069,6 +1113,7 @@ int Nuvctl::check(const Call& call)
                     return couldNotCheck(call, problem);
                 }
                 reference.set = set;
+                reference.putBack = QStringLiteral("nuvctl write -p %1 %2").arg(target.name, path);
             }
         } else {
             // A port without a station: its own history, by the port's identity.
@@ -1080,6 +1125,9 @@ int Nuvctl::check(const Call& call)
             m_recorder->tell(lookup.status);
             if (lookup.entry)
                 reference.set = lookup.entry->set;
+            else if (lookup.damaged)
+                reference.note = lookup.problem;
+            reference.putBack = QStringLiteral("nuvctl restore %1").arg(target.station);
         }
         references.insert(target.name, reference);
     }

@@ -4,6 +4,7 @@
 #include "Logbook.h"
 #include "ParameterSet.h"
 #include "PcClockState.h"
+#include "RestoreCommands.h"
 #include "TransferResult.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,12 @@ public:
     // Where the clock command learns whether the PC's clock is right; the kernel unless
     // replaced.
     void setClockState(std::function<PcClockState()> state) { m_clockState = std::move(state); }
+    // How restore and undo ask before they send: on the terminal unless replaced; nullopt
+    // when there is nobody to ask.
+    void setQuestion(std::function<std::optional<bool>(const QString&)> question)
+    {
+        m_question = std::move(question);
+    }
     // The logbook every command records into and takes sets from; the user's unless replaced.
     // --logbook still chooses another.
     void setLogbook(const QString& path)
@@ -61,6 +68,9 @@ public:
     int run(const QStringList& arguments);
 
     static QString helpText();
+    // The question on standard error and the answer from standard input, when both are a
+    // terminal; nullopt otherwise.
+    static std::optional<bool> askOnTerminal(const QString& question);
 
 private:
     // One command as it was called: its options and the arguments after its name.
@@ -93,6 +103,8 @@ private:
     int set(const Call& call);
     int log(const Call& call);
     int restore(const Call& call);
+    int undo(const Call& call);
+    int putBack(const Call& call, RestoreCommands::Kind kind);
     int check(const Call& call);
     // check's report when it could not run.
     int couldNotCheck(const Call& call, const QString& problem);
@@ -140,6 +152,7 @@ private:
     std::atomic_bool* m_transferRunning = nullptr;
     std::function<void(ClockSetter&)> m_clockSeam;
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
+    std::function<std::optional<bool>(const QString&)> m_question = &Nuvctl::askOnTerminal;
     Logbook m_logbook;
     // Whether setLogbook chose it (else NUV_LOGBOOK or the settings do).
     bool m_logbookGiven = false;

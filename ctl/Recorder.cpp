@@ -19,6 +19,8 @@ bool Recorder::record(const QList<LogEntry>& entries) const
 void Recorder::tell(const Logbook::Status& status) const
 {
     const QString text = m_said.text(status);
-    if (!text.isEmpty())
-        m_err << "nuvctl: " << text << '\n' << Qt::flush;
+    if (text.isEmpty())
+        return;
+    const QMutexLocker guard(&m_errLock);
+    m_err << "nuvctl: " << text << '\n' << Qt::flush;
 }

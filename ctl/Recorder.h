@@ -4,13 +4,14 @@
 #include "Logbook.h"
 
 #include <QList>
+#include <QMutex>
 
 class QTextStream;
 class SaidOnce;
 
-// nuvctl's way into the logbook: entries recorded after the work they tell of, and what
+// nuvctl's way into the logbook: entries recorded right after the work they tell of, and what
 // became of the logbook said on standard error (a failure once per run, a damaged logbook
-// set aside each time). The work itself never depends on it.
+// set aside each time). The work itself never depends on it. Any thread may call it.
 class Recorder
 {
 public:
@@ -27,4 +28,6 @@ private:
     const Logbook& m_logbook;
     SaidOnce& m_said;
     QTextStream& m_err;
+    // The stations of a fleet record on their own threads; what is said goes out whole.
+    mutable QMutex m_errLock;
 };

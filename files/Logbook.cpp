@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -191,7 +192,10 @@ template <typename Row> LogEntry entryAt(const Row& query, Names& names)
         const QVariant checksum = query.value(9);
         if (checksum.isNull())
             entry.damage = Logbook::tr("it has no checksum");
-        else if (checksum.toString() != EntryChecksum::of(entry))
+        // PostgreSQL's driver gives a positive 64-bit number as unsigned.
+        else if ((checksum.typeId() != QMetaType::LongLong &&
+                  checksum.typeId() != QMetaType::ULongLong) ||
+                 checksum.toLongLong() != EntryChecksum::of(entry))
             entry.damage = Logbook::tr("its checksum does not match what it holds");
     }
     if (!entry.damage.isEmpty())
@@ -443,6 +447,11 @@ QString Logbook::defaultPath()
 Logbook::Logbook(QString path) : m_where(path), m_path(m_where.text()) {}
 
 Logbook::Logbook(LogbookLocation where) : m_where(std::move(where)), m_path(m_where.text()) {}
+
+void Logbook::loadDriver()
+{
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
 
 template <typename Work> Logbook::Status Logbook::withConnection(bool create, Work&& work) const
 {
@@ -881,6 +890,18 @@ Logbook::Lookup Logbook::lastWritten(const QString& station) const
                          {});
     if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
         lookup.problem = tr("The logbook holds no successful write to %1.").arg(station);
+    return lookup;
+}
+
+Logbook::Lookup Logbook::lastWrittenToPort(const QString& port) const
+{
+    Lookup lookup =
+        find(QString(),
+             QStringLiteral("e.port = %1 AND e.operation IN %2 AND e.outcome IN %3")
+                 .arg(NameId, namesIn({LogOperation::Write}), namesIn({LogOutcome::Ok})),
+             {port});
+    if (!lookup.entry && !lookup.status.failed() && !lookup.damaged)
+        lookup.problem = tr("The logbook holds no successful write to %1.").arg(port);
     return lookup;
 }
 

@@ -82,6 +82,11 @@ public:
         Status status;
     };
 
+    // Loads Qt's SQLite driver on the calling thread, the program's main thread: a driver
+    // first loaded on a thread that ends before the program leaves the program hanging in
+    // Qt's clean-up at its end. Before threads of a program record (a fleet).
+    static void loadDriver();
+
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
     // path: a file, or a server (LogbookLocation's WHERE).
@@ -135,6 +140,8 @@ public:
     Lookup resolve(const QString& reference) const;
     // The set last written to the station successfully: what it should still hold.
     Lookup lastWritten(const QString& station) const;
+    // The same for a port that is not in the book (the entries without a station).
+    Lookup lastWrittenToPort(const QString& port) const;
     // What the station held before its last write (the last set the logbook has from before
     // it; a write that failed counts too, as it may have changed the station, but not one
     // stopped before anything was sent). write tells which write.

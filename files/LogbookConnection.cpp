@@ -64,10 +64,10 @@ const char* const ToVersion1[] = {
 const char* const ToVersion2[] = {
     // uuid: the entry's own id, given where the transfer ended, so an entry kept on a PC while
     // the logbook could not take it and sent again later is recorded once. checksum: what
-    // tells the entry as recorded from one damaged since (EntryChecksum), sixteen hex digits.
+    // tells the entry as recorded from one damaged since (EntryChecksum), a 64-bit integer.
     // Entries of an older logbook get both below, from what they hold.
     "ALTER TABLE entry ADD COLUMN uuid TEXT",
-    "ALTER TABLE entry ADD COLUMN checksum TEXT",
+    "ALTER TABLE entry ADD COLUMN checksum BIGINT",
     "CREATE UNIQUE INDEX entry_uuid ON entry (uuid)",
     // A station's entries in the order they were recorded: what latest means.
     "CREATE INDEX entry_station_id ON entry (station, id)",
@@ -122,7 +122,7 @@ const char* const ServerToVersion1[] = {
 
 const char* const ServerToVersion2[] = {
     "ALTER TABLE entry ADD COLUMN uuid TEXT",
-    "ALTER TABLE entry ADD COLUMN checksum TEXT",
+    "ALTER TABLE entry ADD COLUMN checksum BIGINT",
     "CREATE UNIQUE INDEX entry_uuid ON entry (uuid)",
     "CREATE INDEX entry_station_id ON entry (station, id)",
     "ALTER TABLE entry ADD COLUMN program_version BIGINT REFERENCES name",

@@ -1,10 +1,18 @@
 #include "LogbookQueue.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <chrono>
 
 LogbookQueue::LogbookQueue(Logbook logbook, Told told)
     : m_logbook(std::move(logbook)), m_told(std::move(told))
 {
+    // What an earlier run kept goes in as soon as the logbook takes it.
+    if (QFileInfo::exists(m_logbook.spool().path())) {
+        const std::lock_guard guard(m_lock);
+        m_keptWaiting = true;
+        m_thread = std::thread([this] { work(); });
+    }
 }
 
 LogbookQueue::~LogbookQueue()
@@ -41,10 +49,30 @@ void LogbookQueue::waitUntilRecorded()
 void LogbookQueue::work()
 {
     std::unique_lock wait(m_lock);
+    bool firstTry = m_keptWaiting;
     for (;;) {
-        m_changed.wait(wait, [this] { return m_ending || !m_waiting.empty(); });
-        if (m_waiting.empty())
+        const auto due = [this] { return m_ending || !m_waiting.empty(); };
+        if (m_keptWaiting && !firstTry) {
+            m_changed.wait_for(wait, std::chrono::milliseconds(RetryMs), due);
+        } else if (!m_keptWaiting) {
+            m_changed.wait(wait, due);
+        }
+        if (m_waiting.empty() && (m_ending || !m_keptWaiting))
             return; // ending, and nothing left
+        if (m_waiting.empty()) {
+            // Time to try what is kept again.
+            firstTry = false;
+            m_busy = true;
+            wait.unlock();
+            const Logbook::Status status = m_logbook.recordKept();
+            if (m_told)
+                m_told(status);
+            wait.lock();
+            m_busy = false;
+            m_keptWaiting = status.kind == Logbook::Status::Kind::Kept;
+            m_changed.notify_all();
+            continue;
+        }
         // Everything waiting goes in one call: one transaction, one wait for the disk.
         QList<LogEntry> entries;
         while (!m_waiting.empty()) {
@@ -58,6 +86,7 @@ void LogbookQueue::work()
             m_told(status);
         wait.lock();
         m_busy = false;
+        m_keptWaiting = status.kind == Logbook::Status::Kind::Kept;
         m_changed.notify_all();
     }
 }

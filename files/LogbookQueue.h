@@ -14,7 +14,9 @@
 // so that the window's thread never waits for the disk or for another program's write. Each
 // entry keeps the moment it was handed in. What became of each record is told to `told`, on
 // that thread. Entries still waiting when the queue is destroyed are recorded first: none is
-// lost when the window closes right after a transfer.
+// lost when the window closes right after a transfer. Entries the logbook could not take
+// (kept on this PC, Status Kept) are tried again every few seconds until it takes them, and
+// what is kept from an earlier run is tried as the queue starts.
 class LogbookQueue
 {
 public:
@@ -29,8 +31,11 @@ public:
 
     // Returns at once; a time of 0 becomes now.
     void record(LogEntry entry);
-    // Returns when every entry handed in so far has been recorded (or failed).
+    // Returns when every entry handed in so far has been recorded (or kept, or failed).
     void waitUntilRecorded();
+
+    // How long the queue waits before it tries kept entries again.
+    static constexpr int RetryMs = 3000;
 
 private:
     void work();
@@ -42,5 +47,6 @@ private:
     std::deque<LogEntry> m_waiting;
     bool m_busy = false;
     bool m_ending = false;
+    bool m_keptWaiting = false; // entries kept on this PC wait for the logbook
     std::thread m_thread;
 };

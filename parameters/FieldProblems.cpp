@@ -1,5 +1,6 @@
 #include "FieldProblems.h"
 
+#include "FormBinding.h"
 #include "IntegerText.h"
 #include "ParameterFieldTable.h"
 
@@ -60,6 +61,14 @@ QList<Problem> of(const ParameterFields& fields,
                                          .arg(sent)});
     }
     return problems;
+}
+
+QList<Problem> ofSet(const ParameterSet& set)
+{
+    ParameterFields fields;
+    ParameterSetToForm(set, fields);
+    return of(fields,
+              [](const ParameterFieldEntry& field) { return QString::fromLatin1(field.name); });
 }
 
 } // namespace FieldProblems

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterFields.h"
+#include "ParameterSet.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ struct ParameterFieldEntry;
 // (the typed text of an editable selector is none of its items, and 255 would go out), or a
 // number field whose text is no number or lies outside what the field holds. Each problem
 // says what the device would get instead. The window marks these fields as they are typed
-// and asks before it sends them.
+// and asks before it sends them; nuvctl refuses to send them unless told to.
 namespace FieldProblems {
 
 struct Problem
@@ -25,5 +26,9 @@ struct Problem
 // with a problem, as this runs at every change of a field.
 QList<Problem> of(const ParameterFields& fields,
                   const std::function<QString(const ParameterFieldEntry&)>& name);
+
+// The same for a set of 51 bytes as the window would show it (a parameter file, a set of the
+// logbook), by the fields' stable names: what nuvctl checks before it sends.
+QList<Problem> ofSet(const ParameterSet& set);
 
 } // namespace FieldProblems

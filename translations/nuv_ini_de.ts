@@ -967,16 +967,8 @@ Befehle:
         <translation>log: nur Einträge ab diesem Tag oder Zeitpunkt (UTC).</translation>
     </message>
     <message>
-        <source>restore: the set of the logbook to go back to: latest, -N or YYYY-MM-DD (default: the set before the last write).</source>
-        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, -N oder YYYY-MM-DD (sonst: der Satz vor dem letzten Senden).</translation>
-    </message>
-    <message>
         <source>check: compare with DIR/NAME.NUI instead of the set last written.</source>
         <translation>check: mit DIR/NAME.NUI vergleichen statt mit dem zuletzt gesendeten Satz.</translation>
-    </message>
-    <message>
-        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI</source>
-        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs zum Gerät (zu den Geräten) senden und das Echo prüfen; aus DIR jeder Station ihre eigene DIR/NAME.NUI</translation>
     </message>
     <message>
         <source>decode a parameter file or a set of the logbook</source>
@@ -985,10 +977,6 @@ Befehle:
     <message>
         <source>list the logbook, one entry a line, with the fields that changed; only the stations named, only from DATE on</source>
         <translation>das Logbuch auflisten, ein Eintrag je Zeile, mit den geänderten Feldern; nur die genannten Stationen, nur ab DATE</translation>
-    </message>
-    <message>
-        <source>write the station the set it held before its last write, or the logbook&apos;s set of WHEN (latest, -N, YYYY-MM-DD)</source>
-        <translation>der Station den Satz senden, den sie vor dem letzten Senden hatte, oder den Satz des Logbuchs von WHEN (latest, -N, YYYY-MM-DD)</translation>
     </message>
     <message>
         <source>read the stations and compare with what was last written to them (or DIR/NAME.NUI); exit status as a monitoring plugin: 0 same, 1 differs, 2 unreachable, 3 unknown</source>
@@ -1005,18 +993,6 @@ Befehle:
     <message>
         <source>--since wants a day YYYY-MM-DD or a moment YYYY-MM-DDTHH:MM:SS, not &apos;%1&apos;</source>
         <translation>--since braucht einen Tag YYYY-MM-DD oder einen Zeitpunkt YYYY-MM-DDTHH:MM:SS, nicht &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>restore takes a station of the book, not a port: &apos;%1&apos;</source>
-        <translation>restore braucht eine Station des Stationsbuchs, keinen Port: &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>%1: sending the set it held on %2, before the write of %3.</source>
-        <translation>%1: sende den Satz, den die Station am %2 hatte, vor dem Senden vom %3.</translation>
-    </message>
-    <message>
-        <source>%1: sending the set it held on %2 (%3).</source>
-        <translation>%1: sende den Satz, den die Station am %2 hatte (%3).</translation>
     </message>
     <message>
         <source>--against wants a folder, and %1 is none</source>
@@ -1061,6 +1037,46 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>every command: the logbook to use, a file or a PostgreSQL server postgresql://USER@HOST:PORT/DB (default: NUV_LOGBOOK, else the settings&apos; logbook=, else this user&apos;s file).</source>
         <translation>jeder Befehl: das zu verwendende Logbuch, eine Datei oder ein PostgreSQL-Server postgresql://BENUTZER@HOST:PORT/DB (Vorgabe: NUV_LOGBOOK, sonst logbook= der Einstellungen, sonst die Datei dieses Benutzers).</translation>
+    </message>
+    <message>
+        <source>restore: the set of the logbook to go back to: latest, written, -N or YYYY-MM-DD (default: written, the set last written).</source>
+        <translation>restore: der Satz des Logbuchs, zu dem zurückgekehrt wird: latest, written, -N oder JJJJ-MM-TT (Standard: written, der zuletzt geschriebene Satz).</translation>
+    </message>
+    <message>
+        <source>restore, undo: send without asking (needed where there is no terminal to ask on).</source>
+        <translation>restore, undo: senden, ohne zu fragen (nötig, wo kein Terminal zum Fragen da ist).</translation>
+    </message>
+    <message>
+        <source>write, restore, undo: send a set the NUV cannot take (a field outside its limits).</source>
+        <translation>write, restore, undo: einen Satz senden, den das NUV nicht annehmen kann (ein Feld außerhalb seiner Grenzen).</translation>
+    </message>
+    <message>
+        <source>write a 51-byte parameter file or a set of the logbook to the device(s) and check the echo; from DIR, each station its own DIR/NAME.NUI; a set the NUV cannot take only with --force</source>
+        <translation>eine 51 Byte lange Parameterdatei oder einen Satz des Logbuchs an das Gerät bzw. die Geräte schreiben und das Echo prüfen; aus DIR jede Station ihre eigene DIR/NAME.NUI; einen Satz, den das NUV nicht annehmen kann, nur mit --force</translation>
+    </message>
+    <message>
+        <source>put back the set the station should hold, its last successful write (NAME@written), or the logbook&apos;s set of WHEN; reads it first, shows the fields that would change and asks (--yes: without asking)</source>
+        <translation>den Satz zurückschreiben, den die Station haben sollte, ihr letztes erfolgreiches Schreiben (NAME@written), oder den Satz des Logbuchs von WHEN; liest sie zuerst, zeigt die Felder, die sich ändern würden, und fragt (--yes: ohne zu fragen)</translation>
+    </message>
+    <message>
+        <source>put back what the station held before its last write; reads it first, shows the fields that would change and asks (--yes: without asking)</source>
+        <translation>zurückschreiben, was die Station vor ihrem letzten Schreiben hatte; liest sie zuerst, zeigt die Felder, die sich ändern würden, und fragt (--yes: ohne zu fragen)</translation>
+    </message>
+    <message>
+        <source>[y/N]</source>
+        <translation>[j/N]</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>j</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>%1 takes a station of the book, not a port: &apos;%2&apos;</source>
+        <translation>%1 nimmt eine Station des Buchs, keinen Port: &apos;%2&apos;</translation>
     </message>
 </context>
 <context>
@@ -1404,6 +1420,68 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>Clock setting stopped before anything was sent; the NUV is unchanged.</source>
         <translation>Stellen der Uhr abgebrochen, bevor etwas gesendet wurde; das NUV ist unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreCommands</name>
+    <message>
+        <source>written</source>
+        <translation>geschrieben</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>gelesen</translation>
+    </message>
+    <message>
+        <source>%1 on %2 by %3@%4 (%5), entry %6</source>
+        <translation>%1 am %2 von %3@%4 (%5), Eintrag %6</translation>
+    </message>
+    <message>
+        <source>%1: the set %2, %3.</source>
+        <translation>%1: der Satz %2, %3.</translation>
+    </message>
+    <message>
+        <source>%1: the set it should hold, %2.</source>
+        <translation>%1: der Satz, den sie haben sollte, %2.</translation>
+    </message>
+    <message>
+        <source>%1: the set it held before its last write (%2), %3.</source>
+        <translation>%1: der Satz, den sie vor ihrem letzten Schreiben (%2) hatte, %3.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read, so nothing was sent.</source>
+        <translation>%1 konnte nicht gelesen werden, daher wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 was on %2 then; its port is %3 now.</source>
+        <translation>%1 war damals an %2; ihr Port ist jetzt %3.</translation>
+    </message>
+    <message>
+        <source>%1 holds that set already; nothing was sent.</source>
+        <translation>%1 hat diesen Satz schon; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Send it to %1?</source>
+        <translation>An %1 senden?</translation>
+    </message>
+    <message>
+        <source>%1 sends only when told to: give --yes to send without being asked. Nothing was sent.</source>
+        <translation>%1 sendet nur auf Anweisung: Geben Sie --yes an, um ohne Rückfrage zu senden. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent.</source>
+        <translation>Es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>SendableSet</name>
+    <message>
+        <source>The NUV cannot take the set for %1; nothing was sent:</source>
+        <translation>Das NUV kann den Satz für %1 nicht annehmen; es wurde nichts gesendet:</translation>
+    </message>
+    <message>
+        <source>Give --force to send it anyway.</source>
+        <translation>Geben Sie --force an, um ihn trotzdem zu senden.</translation>
     </message>
 </context>
 <context>
@@ -1968,6 +2046,40 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>NOT YET SENT to the logbook (kept on this PC in %1)</source>
         <translation>NOCH NICHT an das Logbuch gesendet (auf diesem PC in %1 aufbewahrt)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowLogbook</name>
+    <message>
+        <source>Not in the logbook yet: %1 Tried again every few seconds.</source>
+        <translation>Noch nicht im Logbuch: %1 Wird alle paar Sekunden erneut versucht.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowNotices</name>
+    <message>
+        <source>The logbook&apos;s last write to %1 is damaged, so it cannot tell whether %1 holds it: %2</source>
+        <translation>Das letzte Schreiben an %1 im Logbuch ist beschädigt, daher lässt sich nicht sagen, ob %1 den Satz hat: %2</translation>
+    </message>
+    <message>
+        <source>written %1 UTC by %2@%3</source>
+        <translation>geschrieben %1 UTC von %2@%3</translation>
+    </message>
+    <message>
+        <source>%1 holds its last written set (%2).</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz (%2).</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds its last written set (%2): %3.</source>
+        <translation>%1 hat den zuletzt geschriebenen Satz nicht mehr (%2): %3.</translation>
+    </message>
+    <message>
+        <source>Logbook notice</source>
+        <translation>Hinweis des Logbuchs</translation>
+    </message>
+    <message>
+        <source>The station&apos;s set</source>
+        <translation>Der Satz der Station</translation>
     </message>
 </context>
 </TS>

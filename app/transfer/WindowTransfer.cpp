@@ -27,6 +27,33 @@ void toStandardError(const QString& line)
     std::fflush(stderr);
 }
 
+// The worker's way to the window: the transfer's result is recorded, on the worker, before
+// its message goes to the window, so an entry exists before the operator sees the box and
+// whatever becomes of the program while it is open.
+class RecordBeforeMessage : public OperationUi
+{
+public:
+    RecordBeforeMessage(OperationUi& window, std::function<void(TransferMessage)> record)
+        : m_window(window), m_record(std::move(record))
+    {
+    }
+    void setBusyCursor(bool busy) override { m_window.setBusyCursor(busy); }
+    void setGauge(int value) override { m_window.setGauge(value); }
+    void showMessage(TransferMessage message) override
+    {
+        m_record(message);
+        m_window.showMessage(message);
+    }
+    void parameterSetToForm() override { m_window.parameterSetToForm(); }
+    void formToParameterSet() override { m_window.formToParameterSet(); }
+    bool stopRequested() override { return m_window.stopRequested(); }
+    bool stopBeforeSending() override { return m_window.stopBeforeSending(); }
+
+private:
+    OperationUi& m_window;
+    std::function<void(TransferMessage)> m_record;
+};
+
 } // namespace
 
 WindowTransfer::WindowTransfer(Window window)
@@ -50,7 +77,7 @@ bool WindowTransfer::running() const
 }
 
 TransferResult WindowTransfer::run(const QString& port, TransferResult::Operation kind,
-                                   const DeviceOperation& operation)
+                                   const DeviceOperation& operation, const Record& record)
 {
     if (running())
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
@@ -70,6 +97,18 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         // goes back to the window's set whenever the window's thread meets the transfer and
         // once more when it has ended, also after a link error.
         ParameterSet set = m_window.set;
+        // Once, by whichever thread comes first: the worker before the result's box, else
+        // this thread once the transfer has ended.
+        std::atomic_bool recorded{false};
+        const auto recordOnce = [&](const TransferResult& end, qint64 endedMs, bool onWorker) {
+            if (record && !recorded.exchange(true))
+                record(end, set, endedMs, onWorker);
+        };
+        RecordBeforeMessage recording(*m_forwarding, [&](TransferMessage answer) {
+            // On the worker, which alone touches set while it runs.
+            recordOnce(TransferResult::answered(kind, answer), QDateTime::currentMSecsSinceEpoch(),
+                       true);
+        });
         NuvLink link(port);
         try {
             result = TransferResult::of(kind, [&] {
@@ -80,7 +119,7 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
                 });
                 // The worker reaches the window only through m_forwarding, which hands every
                 // call back to this thread.
-                DeviceTransfers transfers(link, set, *m_forwarding, *m_pacer);
+                DeviceTransfers transfers(link, set, recording, *m_pacer);
                 std::optional<TransferMessage> answer;
                 m_runner->run([&] { answer = operation(transfers); });
                 return answer ? TransferResult::answered(kind, *answer) : TransferResult{kind};
@@ -93,6 +132,8 @@ TransferResult WindowTransfer::run(const QString& port, TransferResult::Operatio
         }
         if (m_endedMs == 0)
             m_endedMs = QDateTime::currentMSecsSinceEpoch();
+        // Handed to the logbook before the error display or the stop's message.
+        recordOnce(result, m_endedMs, false);
         if (result.end == TransferResult::End::LinkError)
             m_window.showError(result.errorText);
         // A stop kept while the link opened ended it before its first byte: say that nothing

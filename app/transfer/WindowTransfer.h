@@ -65,10 +65,16 @@ public:
     // What a transfer does with the device: the answer of a read or a write; none for a clock
     // frame. Runs on the worker thread.
     using DeviceOperation = std::function<std::optional<TransferMessage>(DeviceTransfers&)>;
+    // Records a transfer's end, once, before anything of it is shown: set is the transfer's
+    // set then, endedMs the moment it ended. onWorker: called on the worker thread before the
+    // result's message box, where it may wait for the disk (the window's thread goes on
+    // meanwhile); else on the window's thread, where it must not wait.
+    using Record = std::function<void(const TransferResult& result, const ParameterSet& set,
+                                      qint64 endedMs, bool onWorker)>;
     // Runs one transfer to port and returns when it has ended. A link error is shown on the
     // error display before it returns. Refused (nothing sent) while another one runs.
     TransferResult run(const QString& port, TransferResult::Operation kind,
-                       const DeviceOperation& operation);
+                       const DeviceOperation& operation, const Record& record = {});
     // When the last transfer ended (milliseconds since 1970, UTC): the moment the device's
     // answer came, or the link's end; not when its message box was closed.
     qint64 endedMs() const { return m_endedMs; }

@@ -11,11 +11,13 @@
 #include <memory>
 
 class QStatusBar;
+class WindowNotices;
 
 // What the window keeps in the logbook: every transfer with a station and every load and
 // save of a parameter file, recorded off the window's thread so no disk or other program's
 // write holds up the window. A logbook it cannot write is said once, in the status bar; the
-// operation it records has gone on regardless.
+// operation it records has gone on regardless. While entries wait on this PC because the
+// logbook cannot take them now, the window's notice says so until they are recorded.
 class WindowLogbook : public QObject
 {
     Q_OBJECT
@@ -28,17 +30,24 @@ public:
     void setPath(const QString& path);
     LogbookQueue& queue() { return *m_queue; }
 
+    // Where the window says that entries wait on this PC; none unless set.
+    void setNotices(WindowNotices* notices) { m_notices = notices; }
+
     // A transfer that ended as result at timeMs (the device's moment, not the one the
-    // operator closed its message box). set: what the window's set then holds. said: what
+    // operator closed its message box). set: what the transfer's set then holds. said: what
     // the operator was told when the result has no words of its own (a clock set).
+    // untilRecorded: returns once the logbook has it (or keeps it on this PC); only off the
+    // window's thread (the transfer's worker, before the result's box). Any thread may call.
     void recordTransfer(const TransferResult& result, const QString& station, const QString& port,
-                        const ParameterSet& set, const QString& said, qint64 timeMs);
+                        const ParameterSet& set, const QString& said, qint64 timeMs,
+                        bool untilRecorded = false);
     // A load or a save of a parameter file; set: what the file now holds, when it succeeded.
     void recordFile(QLatin1String operation, const QString& path, bool succeeded,
                     const QString& message, const ParameterSet& set);
 
 private:
     QStatusBar& m_status;
+    WindowNotices* m_notices = nullptr;
     SaidOnce m_said;
     // Last, so it goes first: entries still waiting are recorded while the rest is there.
     std::unique_ptr<LogbookQueue> m_queue;

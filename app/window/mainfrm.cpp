@@ -25,6 +25,7 @@
 #include "WindowActions.h"
 #include "WindowFiles.h"
 #include "WindowLogbook.h"
+#include "WindowNotices.h"
 #include "ui_mainfrm.h"
 
 #include <QAction>
@@ -52,6 +53,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
 
     // NUV_LOGBOOK, else the settings' logbook=, else this user's file.
     m_logbook = new WindowLogbook(*m_ui->StatusBar1, LogbookLocation::chosen().text());
+    m_notices = new WindowNotices(*this, *m_ui->Panel1Layout);
+    m_logbook->setNotices(m_notices);
     setUpButtons();
     WindowActions::setShortcuts(*m_ui);
 
@@ -224,19 +227,33 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
         return {kind, TransferResult::End::StoppedBeforeSending, {}};
     const QString station = m_portChoice->selector().currentStation();
     const QString port = m_comPort.port();
+    if (kind == TransferResult::Operation::Read)
+        m_notices->setDrift({}); // until the new read says
+    // Recorded before the result's box: on the worker for a read's or a write's answer, which
+    // then also finds whether the station holds its last written set; else on this thread,
+    // handed to the logbook's queue.
+    const auto record = [this, kind, station, port, done](const TransferResult& result,
+                                                          const ParameterSet& set, qint64 endedMs,
+                                                          bool onWorker) {
+        const QString said = result.text().isEmpty() && done ? done() : QString();
+        m_logbook->recordTransfer(result, station, port, set, said, endedMs, onWorker);
+        if (!onWorker || kind != TransferResult::Operation::Read || !result.succeeded())
+            return;
+        const QString drift =
+            WindowNotices::driftText(m_logbook->queue().logbook(), station, port, set);
+        QMetaObject::invokeMethod(
+            m_notices, [notices = m_notices, drift] { notices->setDrift(drift); },
+            Qt::QueuedConnection);
+    };
     // On the worker: another PC of the team on the station refuses it before anything is sent.
-    const TransferResult result =
-        m_transfer->run(port, kind,
-                        [operation, kind, station, port,
-                         logbook = m_logbook->queue().logbook()](DeviceTransfers& transfers) {
-                            const StationClaim claim(logbook, station, port);
-                            if (const std::optional<TransferResult> refused = claim.refused(kind))
-                                throw EComPort(EComPort::OpenFailed, refused->text());
-                            return operation(transfers);
-                        });
-    m_logbook->recordTransfer(result, station, port, m_parameterSet, done ? done() : QString(),
-                              m_transfer->endedMs());
-    return result;
+    const auto claimed = [operation, kind, station, port,
+                          logbook = m_logbook->queue().logbook()](DeviceTransfers& transfers) {
+        const StationClaim claim(logbook, station, port);
+        if (const std::optional<TransferResult> refused = claim.refused(kind))
+            throw EComPort(EComPort::OpenFailed, refused->text());
+        return operation(transfers);
+    };
+    return m_transfer->run(port, kind, claimed, record);
 }
 
 void TMain::Time_ButtonClick()

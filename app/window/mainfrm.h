@@ -23,6 +23,7 @@ class ClockSetter;
 class ComComboBox;
 class FieldFeedback;
 class FocusHint;
+class WindowNotices;
 class FormFields;
 class FormSource;
 class WindowFiles;
@@ -174,6 +175,7 @@ private:
     std::function<void(ClockSetter&)> m_clockSeam;
     bool m_activated = false;
     WindowLogbook* m_logbook = nullptr; // a child of the status bar
+    WindowNotices* m_notices = nullptr; // a child of the window
     // Last, so it goes first: no hint is shown while the window is torn down.
     std::unique_ptr<FocusHint> m_focusHint;
 };

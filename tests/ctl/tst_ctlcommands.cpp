@@ -21,6 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -57,6 +59,20 @@ ParameterSet setOf(int seed)
     ParameterSet set{};
     for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = static_cast<std::uint8_t>(seed);
+    return set;
+}
+
+// A set the NUV takes, each byte telling where it came from (seed + position).
+ParameterSet sendable(int seed)
+{
+    ParameterSet set{};
+    for (std::size_t i = 0; i < set.size(); ++i)
+        set[i] = static_cast<std::uint8_t>(seed + int(i));
+    set[4] = 4; // alarm_k
+    set[5] = 1;
+    set[7] = 0; // display_light
+    set[8] = 2;
+    set[9] = 1;
     return set;
 }
 
@@ -137,7 +153,14 @@ private slots:
     void setsOfTheLogbookAreTakenLikeFiles();
     void writeOfAReferenceSendsThatSet();
     void writeFromAFolderSendsTheStationsOwnFile();
-    void restorePutsBackTheSetBeforeTheLastWrite();
+    void theDriftStory();
+    void undoPutsBackTheSetBeforeTheLastWrite();
+    void restoreSaysThatThePortChanged();
+    void damagedEntriesAreNeverSent_data();
+    void damagedEntriesAreNeverSent();
+    void latestIsTheLastRecordedWhateverTheClock();
+    void setsTheNuvCannotTakeAreNotSent_data();
+    void setsTheNuvCannotTakeAreNotSent();
     void restoreRefuses_data();
     void restoreRefuses();
     void logListsEntriesWithWhatChanged();
@@ -152,6 +175,8 @@ private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QList<LogEntry> recorded() const;
     void writeBook();
+    // The simulated device keeps answering its own set: after a write it holds what was sent.
+    void holdWhatWasSent() { m_device->setParameterSet(m_device->lastWritten()); }
     // The history of north the reference tests take their sets from.
     void recordHistory();
 
@@ -175,6 +200,8 @@ void TestCtlCommands::init()
     m_err.clear();
     m_nuvctl.setShowProgress(false);
     m_nuvctl.setClockSeam({});
+    // Never the terminal the tests may run on: nobody answers unless a case does.
+    m_nuvctl.setQuestion([](const QString&) { return std::optional<bool>(); });
     // The machines that run the tests report an unsynchronised clock: the tests that use the
     // PC's clock say which state they mean.
     m_nuvctl.setClockState([] { return clockState(true, 2000); });
@@ -249,7 +276,7 @@ void TestCtlCommands::networkPorts()
     set[20] = 0xFF;
     set[21] = 0x0D;
     QVERIFY(writeFile(file, toBytes(set)));
-    QCOMPARE(run({"write", "-p", server.portName(), file}), int(ExitStatus::Ok));
+    QCOMPARE(run({"write", "--force", "-p", server.portName(), file}), int(ExitStatus::Ok));
     QCOMPARE(toBytes(m_device->lastWritten()), toBytes(set));
 
     m_device->clearReceived();
@@ -590,12 +617,12 @@ void TestCtlCommands::transfersLeaveTheirEntries()
     QCOMPARE(run({"read", "-p", "north", "-o", path("f.NUI")}), int(ExitStatus::Ok));
     QCOMPARE(run({"read", "-p", port}), int(ExitStatus::Ok)); // by its port: still north's
     QVERIFY(writeFile(path("g.NUI"), toBytes(setOf(0x22))));
-    QCOMPARE(run({"write", "-p", "north", path("g.NUI")}), int(ExitStatus::Ok));
+    QCOMPARE(run({"write", "--force", "-p", "north", path("g.NUI")}), int(ExitStatus::Ok));
     QCOMPARE(run({"clock", "-p", "north", "--at", "2026-05-24 13:05:09"}), int(ExitStatus::Ok));
     m_device->setFault(SimulatedNuv::Fault::Silent);
     QCOMPARE(run({"read", "-p", "north"}), int(ExitStatus::Failure));
     m_device->setFault(SimulatedNuv::Fault::EchoDiffers, 3);
-    QCOMPARE(run({"write", "-p", "north", path("g.NUI")}), int(ExitStatus::Failure));
+    QCOMPARE(run({"write", "--force", "-p", "north", path("g.NUI")}), int(ExitStatus::Failure));
     QCOMPARE(run({"clock", "-p", "spare", "--at", "2026-05-24 13:05:09"}),
              int(ExitStatus::Failure));
 
@@ -801,37 +828,269 @@ void TestCtlCommands::writeFromAFolderSendsTheStationsOwnFile()
     QVERIFY(m_device->receivedBytes().empty());
 
     QVERIFY(writeFile(path("backup/north.NUI"), toBytes(setOf(0x33))));
-    QCOMPARE(run({"write", "-p", "north", path("backup")}), int(ExitStatus::Ok));
+    QCOMPARE(run({"write", "--force", "-p", "north", path("backup")}), int(ExitStatus::Ok));
     QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x33)));
     QCOMPARE(recorded().last().file, path("backup/north.NUI"));
 }
 
-void TestCtlCommands::restorePutsBackTheSetBeforeTheLastWrite()
+void TestCtlCommands::theDriftStory()
 {
     writeBook();
-    m_device->setParameterSet(setOf(0x41));
-    QCOMPARE(run({"read", "-p", "north"}), int(ExitStatus::Ok));
-    QVERIFY(writeFile(path("wrong.NUI"), toBytes(setOf(0x52))));
-    QCOMPARE(run({"write", "-p", "north", path("wrong.NUI")}), int(ExitStatus::Ok));
-    const QList<LogEntry> before = recorded();
+    m_nuvctl.setQuestion([](const QString&) { return std::nullopt; }); // no terminal
+    m_device->setParameterSet(sendable(0x60));                         // as it came
+    const ParameterSet conf = sendable(0x10);
+    QVERIFY(writeFile(path("conf.NUI"), toBytes(conf)));
+    QCOMPARE(run({"write", "-p", "north", path("conf.NUI")}), int(ExitStatus::Ok));
+    holdWhatWasSent();
+    const LogEntry written = recorded().last();
 
+    // A colleague changes it from another PC; this logbook never hears of it.
+    ParameterSet colleague = conf;
+    colleague[4] = 7; // alarm_k
+    colleague[7] = 1; // display_light
+    m_device->setParameterSet(colleague);
+    m_out.clear();
+    QCOMPARE(run({"check", "-p", "north"}), int(ExitStatus::Check::Differs));
+    QVERIFY2(m_out.endsWith("north\tdiffers\talarm_k: 4 -> 7; display_light: off -> on\tput "
+                            "back: nuvctl restore north\n"),
+             qPrintable(m_out));
+
+    // Without --yes and nobody to ask: shown, nothing sent.
+    const int writes = m_device->writesCompleted();
     m_out.clear();
     m_err.clear();
-    QCOMPARE(run({"restore", "north"}), int(ExitStatus::Ok));
-    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x41)));
-    QCOMPARE(m_out, QStringLiteral("north: sending the set it held on %1, before the write of "
-                                   "%2.\nParameter write successful...\n")
-                        .arg(before[0].timeText(), before[1].timeText()));
-    QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
-    const LogEntry restored = recorded().last();
-    QCOMPARE(described(restored), "nuvctl|write|north|" + m_device->portName() + "|north@" +
-                                      before[0].timeText() + "|ok|Parameter write successful...|" +
-                                      hex(setOf(0x41)));
+    QCOMPARE(run({"restore", "north"}), int(ExitStatus::UsageError));
+    QCOMPARE(m_device->writesCompleted(), writes);
+    QCOMPARE(m_out, QStringLiteral("north: the set it should hold, written on %1 by %2@%3 "
+                                   "(nuvctl), entry %4.\n  alarm_k: 7 -> 4\n  display_light: on "
+                                   "-> off\n")
+                        .arg(written.timeText(), written.user, written.host)
+                        .arg(written.id));
+    QVERIFY2(m_err.contains("restore sends only when told to: give --yes to send without being "
+                            "asked. Nothing was sent."),
+             qPrintable(m_err));
 
-    // A set of the logbook by when: the latest before the restore is the wrong one's.
-    QCOMPARE(run({"restore", "north", "--to", "-1"}), int(ExitStatus::Ok));
-    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(setOf(0x52)));
+    // With --yes: the set last written, and check finds it so.
+    QCOMPARE(run({"restore", "north", "--yes"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(conf));
+    QCOMPARE(recorded().last().file, QStringLiteral("north@written"));
+    holdWhatWasSent();
+    m_out.clear();
+    QCOMPARE(run({"check", "-p", "north"}), int(ExitStatus::Check::Same));
+    // Holding it already, it is sent nothing.
+    m_out.clear();
+    QCOMPARE(run({"restore", "north", "--yes"}), int(ExitStatus::Ok));
+    QCOMPARE(m_device->writesCompleted(), writes + 1);
+    QVERIFY2(m_out.endsWith("north holds that set already; nothing was sent.\n"),
+             qPrintable(m_out));
+
+    // NAME@written names that set wherever a set is taken.
+    m_out.clear();
+    QCOMPARE(run({"diff", "north@written", path("conf.NUI")}), int(ExitStatus::Ok));
+    QCOMPARE(run({"show", "north@written"}), int(ExitStatus::Ok));
+    const QString shown = m_out;
+    m_out.clear();
+    QCOMPARE(run({"show", path("conf.NUI")}), int(ExitStatus::Ok));
+    QCOMPARE(shown, m_out);
+
+    // undo: what it held before its last write, the colleague's set the restore read.
+    m_out.clear();
+    QCOMPARE(run({"undo", "north", "--yes"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(colleague));
+    QVERIFY2(m_out.contains("north: the set it held before its last write"), qPrintable(m_out));
+}
+
+void TestCtlCommands::undoPutsBackTheSetBeforeTheLastWrite()
+{
+    writeBook();
+    m_device->setParameterSet(sendable(0x41));
+    QCOMPARE(run({"read", "-p", "north"}), int(ExitStatus::Ok));
+    QVERIFY(writeFile(path("wrong.NUI"), toBytes(sendable(0x52))));
+    QCOMPARE(run({"write", "-p", "north", path("wrong.NUI")}), int(ExitStatus::Ok));
+    holdWhatWasSent();
+    const QList<LogEntry> before = recorded();
+
+    // Asked on a terminal: no sends nothing, yes sends.
+    QStringList asked;
+    bool answer = false;
+    m_nuvctl.setQuestion([&](const QString& question) {
+        asked << question;
+        return std::optional<bool>(answer);
+    });
+    m_out.clear();
+    m_err.clear();
+    QCOMPARE(run({"undo", "north"}), int(ExitStatus::UsageError));
+    QCOMPARE(asked, QStringList{"Send it to north?"});
+    QVERIFY(m_out.endsWith("Nothing was sent.\n"));
+    answer = true;
+    m_out.clear();
+    QCOMPARE(run({"undo", "north"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(sendable(0x41)));
+    QVERIFY2(m_out.startsWith(QStringLiteral("north: the set it held before its last write (%1), "
+                                             "read on %2 by ")
+                                  .arg(before[1].timeText(), before[0].timeText())),
+             qPrintable(m_out));
+    QVERIFY(m_out.endsWith("Parameter write successful...\n"));
+    QVERIFY2(m_err.isEmpty(), qPrintable(m_err));
+    // The read that showed what would change is recorded, then the write.
+    const QList<LogEntry> after = recorded();
+    QCOMPARE(after.size(), before.size() + 3); // the no's read, the yes's read and write
+    QCOMPARE(described(after.last()),
+             "nuvctl|write|north|" + m_device->portName() + "|north@" + before[0].timeText() +
+                 "|ok|Parameter write successful...|" + hex(sendable(0x41)));
+
+    // A set of the logbook by when: the latest before this write is the wrong one's read.
+    holdWhatWasSent();
+    QCOMPARE(run({"restore", "north", "--to", "-1", "--yes"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(sendable(0x52)));
     QCOMPARE(recorded().last().file, QStringLiteral("north@-1"));
+}
+
+void TestCtlCommands::restoreSaysThatThePortChanged()
+{
+    writeBook();
+    LogEntry old = stationSet("2026-03-01T08:00:00Z", LogOperation::Write, sendable(0x20));
+    old.port = QStringLiteral("/dev/ttyUSB3");
+    QVERIFY(!Logbook(m_logbook).record(old).failed());
+    m_device->setParameterSet(sendable(0x30));
+    QCOMPARE(run({"restore", "north", "--yes"}), int(ExitStatus::Ok));
+    QVERIFY2(m_out.contains("north: the set it should hold, written on "
+                            "2026-03-01T08:00:00.000Z by op@pc (nuvctl), entry 1.\nnorth was on "
+                            "/dev/ttyUSB3 then; its port is " +
+                            m_device->portName() + " now.\n"),
+             qPrintable(m_out));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(sendable(0x20)));
+}
+
+void TestCtlCommands::damagedEntriesAreNeverSent_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("bytes stored as text") << "bytes = CAST(bytes AS TEXT)";
+    QTest::newRow("50 bytes") << "bytes = substr(bytes, 1, 50)";
+    QTest::newRow("52 bytes") << "bytes = CAST(bytes || x'00' AS BLOB)";
+    QTest::newRow("one flipped bit")
+        << "bytes = CAST(substr(bytes, 1, 20) || x'00' || substr(bytes, 22) AS BLOB)";
+    QTest::newRow("no bytes") << "bytes = NULL";
+}
+
+void TestCtlCommands::damagedEntriesAreNeverSent()
+{
+    QFETCH(QString, damage);
+    writeBook();
+    m_nuvctl.setQuestion([](const QString&) { return std::optional<bool>(true); });
+    QVERIFY(!Logbook(m_logbook)
+                 .record(QList<LogEntry>{
+                     stationSet("2026-03-01T08:00:00Z", LogOperation::Read, sendable(0x20)),
+                     stationSet("2026-03-02T08:00:00Z", LogOperation::Write, sendable(0x30)),
+                 })
+                 .failed());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+        db.setDatabaseName(m_logbook);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA ignore_check_constraints = ON"));
+        QVERIFY(query.exec("UPDATE entry SET " + damage + " WHERE id = 2"));
+    }
+    QSqlDatabase::removeDatabase("damage");
+    m_device->setParameterSet(sendable(0x40));
+
+    const QString says = "entry 2 of the logbook (write of north, 2026-03-02T08:00:00.000Z) is "
+                         "damaged: ";
+    for (const QStringList& arguments :
+         {QStringList{"restore", "north", "--yes"}, QStringList{"undo", "north", "--yes"},
+          QStringList{"write", "-p", "north", "north@latest"},
+          QStringList{"write", "-p", "north", "north@written"}, QStringList{"show", "north@latest"},
+          QStringList{"diff", "north@-1", "north@latest"}}) {
+        m_out.clear();
+        m_err.clear();
+        QCOMPARE(run(arguments), int(ExitStatus::UsageError));
+        QVERIFY2(m_err.contains(says) && m_err.contains("Name another set (nuvctl log north lists "
+                                                        "them), or read the station again."),
+                 qPrintable(arguments.join(u' ') + ": " + m_err));
+        QVERIFY(m_out.isEmpty());
+    }
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+    // The listing shows it as damaged; check says why it has nothing to compare with.
+    QCOMPARE(run({"log", "north"}), int(ExitStatus::Ok));
+    QVERIFY2(m_out.contains("\tDAMAGED, never used: "), qPrintable(m_out));
+    m_out.clear();
+    QCOMPARE(run({"check", "-p", "north"}), int(ExitStatus::Check::Unknown));
+    QVERIFY2(m_out.contains(says), qPrintable(m_out));
+    // The set before it is still there to take.
+    QCOMPARE(run({"write", "-p", "north", "north@-1"}), int(ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(sendable(0x20)));
+}
+
+void TestCtlCommands::latestIsTheLastRecordedWhateverTheClock()
+{
+    writeBook();
+    // The PC's clock a day ahead for the first write, then put right.
+    QVERIFY(!Logbook(m_logbook)
+                 .record(stationSet("2026-03-03T08:00:00Z", LogOperation::Write, sendable(0x20)))
+                 .failed());
+    QVERIFY(!Logbook(m_logbook)
+                 .record(stationSet("2026-03-02T08:10:00Z", LogOperation::Write, sendable(0x30)))
+                 .failed());
+    QVERIFY(writeFile(path("later.NUI"), toBytes(sendable(0x30))));
+    for (const char* reference : {"north@latest", "north@written"}) {
+        QCOMPARE(run({"diff", reference, path("later.NUI")}), int(ExitStatus::Ok));
+    }
+    m_device->setParameterSet(sendable(0x30));
+    QCOMPARE(run({"check", "-p", "north"}), int(ExitStatus::Check::Same));
+    m_out.clear();
+    QCOMPARE(run({"log", "north"}), int(ExitStatus::Ok));
+    const QStringList lines = m_out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3); // and check's read
+    QVERIFY2(lines[1].startsWith("2026-03-02T08:10:00.000Z\tnorth\twrite\tok\tnuvctl\top@pc\t(the "
+                                 "PC's clock went back) changed: "),
+             qPrintable(lines[1]));
+}
+
+void TestCtlCommands::setsTheNuvCannotTakeAreNotSent_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("write") << QStringList{"write", "-p", "north", "ZEROS"};
+    QTest::newRow("write to several")
+        << QStringList{"write", "-p", "north", "-p", "spare", "--same-set", "ZEROS"};
+    QTest::newRow("restore") << QStringList{"restore", "north", "--yes"};
+    QTest::newRow("undo") << QStringList{"undo", "north", "--yes"};
+}
+
+void TestCtlCommands::setsTheNuvCannotTakeAreNotSent()
+{
+    QFETCH(QStringList, arguments);
+    writeBook();
+    const ParameterSet zeros{};
+    QVERIFY(writeFile(path("zeros.NUI"), toBytes(zeros)));
+    // What a blank station held, and a write of it, as the logbook may hold them.
+    QVERIFY(!Logbook(m_logbook)
+                 .record(QList<LogEntry>{
+                     stationSet("2026-03-01T08:00:00Z", LogOperation::Read, zeros),
+                     stationSet("2026-03-02T08:00:00Z", LogOperation::Write, zeros),
+                     stationSet("2026-03-02T09:00:00Z", LogOperation::Write, sendable(0x20)),
+                 })
+                 .failed());
+    if (arguments[0] == u"restore")
+        QVERIFY(!Logbook(m_logbook)
+                     .record(stationSet("2026-03-02T10:00:00Z", LogOperation::Write, zeros))
+                     .failed());
+    arguments.replaceInStrings("ZEROS", path("zeros.NUI"));
+    m_device->setParameterSet(sendable(0x40));
+
+    QCOMPARE(run(arguments), int(ExitStatus::UsageError));
+    QVERIFY2(m_err.contains("The NUV cannot take the set for north; nothing was sent:\n  alarm_k "
+                            "holds 0, outside 1 to 9; the NUV would get 0\n") &&
+                 m_err.contains("Give --force to send it anyway."),
+             qPrintable(m_err));
+    QTest::qWait(50);
+    QVERIFY(m_device->receivedBytes().empty());
+
+    m_err.clear();
+    QCOMPARE(run(arguments + QStringList{"--force"}),
+             int(arguments.contains("spare") ? ExitStatus::Failure : ExitStatus::Ok));
+    QCOMPARE(toBytes(m_device->lastWritten()), toBytes(zeros));
 }
 
 void TestCtlCommands::restoreRefuses_data()
@@ -839,8 +1098,10 @@ void TestCtlCommands::restoreRefuses_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("history");
     QTest::addColumn<QString>("says");
-    QTest::newRow("never written")
-        << QStringList{"restore", "north"} << false << "The logbook holds no write to north.";
+    QTest::newRow("never written") << QStringList{"restore", "north"} << false
+                                   << "The logbook holds no successful write to north.";
+    QTest::newRow("undo, never written")
+        << QStringList{"undo", "north"} << false << "The logbook holds no write to north.";
     QTest::newRow("before the first set") << QStringList{"restore", "north", "--to", "2026-01-01"}
                                           << true << "holds no set of north from before";
     QTest::newRow("a malformed when") << QStringList{"restore", "north", "--to", "yesterday"}
@@ -957,7 +1218,9 @@ void TestCtlCommands::checkAgainstTheLastWrite_data()
                                  "north\tsame\n";
     QTest::newRow("differs") << "other" << QStringList{"check", "-p", "north"} << 1
                              << "NUV WARNING - 1 differs, 0 same" +
-                                    counts.arg(0).arg(1).arg(0).arg(0) + "north\tdiffers\tk0\n";
+                                    counts.arg(0).arg(1).arg(0).arg(0) +
+                                    "north\tdiffers\tk0: 4352 nT -> 4369 nT\tput back: nuvctl "
+                                    "restore north\n";
     QTest::newRow("read, never written")
         << "read-only" << QStringList{"check", "-p", "north"} << 3
         << "NUV UNKNOWN - 1 never written, 0 same" + counts.arg(0).arg(0).arg(0).arg(1) +

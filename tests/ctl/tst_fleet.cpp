@@ -73,6 +73,7 @@ private slots:
     void filesOfStationsWithAnyLettersStayApart();
 
     void everyStationsTransferIsRecorded();
+    void aStationDoneIsRecordedBeforeTheOthersEnd();
     void writeFromAFolderSendsEachItsOwnSet();
     void theBackupUnitReadsTheBookIntoTheLogbook();
     void checkAllTellsEachStation();
@@ -197,8 +198,8 @@ void TestFleet::targetsByNameAndByPort()
     const Result one = run({"read", "-p", stationName(3), "-o", path("one.NUI")});
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(readFile(path("one.NUI")), toBytes(stationSet(3)));
-    const Result write =
-        run({"write", "-p", stationName(6), "-p", stationName(7), "--same-set", path("one.NUI")});
+    const Result write = run({"write", "--force", "-p", stationName(6), "-p", stationName(7),
+                              "--same-set", path("one.NUI")});
     QCOMPARE(write.exitCode, 0);
     QCOMPARE(write.out.count("\tParameter write successful...\t"), 2);
     for (int i : {6, 7})
@@ -368,7 +369,8 @@ void TestFleet::ctrlCStopsEveryStation()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--all", "--same-set", path("new.NUI")});
+    process.start(QStringLiteral(NUVCTL_PATH),
+                  {"write", "--force", "--all", "--same-set", path("new.NUI")});
     QVERIFY(process.waitForStarted());
     for (const auto& device : m_devices)
         QVERIFY(device->waitForReceived(3 + 2, 10000));
@@ -594,6 +596,35 @@ void TestFleet::everyStationsTransferIsRecorded()
     }
 }
 
+void TestFleet::aStationDoneIsRecordedBeforeTheOthersEnd()
+{
+    // station-2 echoes slowly: its write runs on for most of a minute after station-1's.
+    m_devices[1]->setEchoDelayMs(800);
+    QVERIFY(writeFile(path("new.NUI"), toBytes(stationSet(9))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NUVCTL_PATH), {"write", "--force", "-p", stationName(0), "-p",
+                                                stationName(1), "--same-set", path("new.NUI")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_devices[0]->writesCompleted() == 1, 30000);
+    // Its echo verified, its entry is in the logbook while the other station still runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded(LogOperation::Write).isEmpty(), 5000);
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(recorded(LogOperation::Write).size(), 1);
+    ::kill(pid_t(process.processId()), SIGKILL);
+    QVERIFY(process.waitForFinished(5000));
+
+    const QList<LogEntry> writes = recorded(LogOperation::Write);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes[0].station, stationName(0));
+    QCOMPARE(writes[0].outcome, QString(LogOutcome::Ok));
+    QCOMPARE(writes[0].set, stationSet(9));
+    QCOMPARE(Logbook(logbookPath()).lastWritten(stationName(0)).entry->set, stationSet(9));
+}
+
 void TestFleet::writeFromAFolderSendsEachItsOwnSet()
 {
     constexpr int Missing = 4;
@@ -614,7 +645,7 @@ void TestFleet::writeFromAFolderSendsEachItsOwnSet()
 
     QVERIFY(writeFile(path("backup/" + stationName(Missing) + ".NUI"),
                       toBytes(stationSet(20 + Missing))));
-    const Result r = run({"write", "--all", path("backup")});
+    const Result r = run({"write", "--force", "--all", path("backup")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.count("\tParameter write successful...\t"), Stations);
     const QList<LogEntry> writes = recorded(LogOperation::Write);
@@ -690,7 +721,9 @@ void TestFleet::checkAllTellsEachStation()
     QStringList expected{QStringLiteral("NUV CRITICAL - 1 unreachable, 1 differs, 6 same | same=6 "
                                         "differs=1 unreachable=1 never_written=0")};
     for (int i = 0; i < Stations; ++i)
-        expected << stationName(i) + (i == 2   ? "\tdiffers\talarm_k, k0"
+        // What it should hold and what it holds, field by field, and the way back.
+        expected << stationName(i) + (i == 2   ? "\tdiffers\talarm_k: 36 -> 37; k0: 13365 nT -> "
+                                                 "13429 nT\tput back: nuvctl restore station-3"
                                       : i == 5 ? "\tunreachable\tNUV does not respond!"
                                                : "\tsame");
     QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), expected);
@@ -704,6 +737,8 @@ void TestFleet::checkAllTellsEachStation()
     QCOMPARE(stations.size(), 2);
     QCOMPARE(stations[0].toObject().value("state").toString(), QStringLiteral("differs"));
     QCOMPARE(stations[0].toObject().value("changed").toArray(), (QJsonArray{"alarm_k", "k0"}));
+    QCOMPARE(stations[0].toObject().value("put_back").toString(),
+             QStringLiteral("nuvctl restore station-3"));
     QCOMPARE(stations[1].toObject().value("state").toString(), QStringLiteral("unreachable"));
 }
 

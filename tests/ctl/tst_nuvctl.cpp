@@ -397,7 +397,7 @@ void TestNuvctl::writeLeavesTheFileOnTheDevice()
     // The real pace: about 11.5 s.
     const ParameterSet fileSet = unusualSet();
     QVERIFY(writeFile(path("new.NUI"), toBytes(fileSet)));
-    const Result r = runNuvctl({"write", "-p", m_device->portName(), path("new.NUI")});
+    const Result r = runNuvctl({"write", "--force", "-p", m_device->portName(), path("new.NUI")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("Parameter write successful...\n"));
     QVERIFY2(r.err.isEmpty(), "no progress when standard error is not a terminal");

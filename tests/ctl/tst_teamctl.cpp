@@ -1,4 +1,5 @@
 #include "ExitStatus.h"
+#include "FormBinding.h"
 #include "Logbook.h"
 #include "Nuvctl.h"
 #include "Pacer.h"
@@ -28,11 +29,14 @@ public:
     void pause(int) override {}
 };
 
+// A set the NUV takes: the defaults, with alarm_k (byte 4) made from seed.
 ParameterSet setOf(int seed)
 {
+    ParameterFields fields;
+    SetDefaultFields(fields);
     ParameterSet set{};
-    set.fill(std::uint8_t(seed));
-    set[4] = 3; // alarm_k within what the NUV takes
+    FormToParameterSet(fields, set);
+    set[4] = std::uint8_t(1 + seed % 8);
     return set;
 }
 
@@ -89,6 +93,9 @@ void TestTeamCtl::initTestCase()
 void TestTeamCtl::init()
 {
     ++m_case;
+    // A case that failed with the server down leaves it down.
+    if (!m_server->running())
+        QVERIFY(m_server->start());
     m_device = std::make_unique<SimulatedNuv>();
     const QString database = QStringLiteral("team%1").arg(m_case);
     QVERIFY(m_server->createDatabase(database));
@@ -156,7 +163,7 @@ void TestTeamCtl::aWriteOnOnePcIsWhatTheOtherChecks()
     QCOMPARE(run(2, {"check", "-p", "lake"}), int(ExitStatus::Check::Same));
     // A change made past the logbook is drift on the other PC too.
     ParameterSet changed = setOf(0x21);
-    changed[4] = 5;
+    changed[4] = 9;
     m_device->setParameterSet(changed);
     QCOMPARE(run(2, {"check", "-p", "lake"}), int(ExitStatus::Check::Differs));
 

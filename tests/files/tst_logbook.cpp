@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -139,6 +140,8 @@ private slots:
     void anEntryIsRecordedOnceByItsUuid();
     void entriesItCannotTakeNowAreKeptAndRecordedOnce();
     void aSpoolKeepsEachLogbooksOwn();
+    void aDamagedLogbookIsSaidAndLeftAloneByReads();
+    void aFullDiskIsSaidSo();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("NUV_Ini/logbook.sqlite")); }
@@ -1038,6 +1041,52 @@ void TestLogbook::aSpoolKeepsEachLogbooksOwn()
     expected.uuid = batches[0][0].uuid;
     QCOMPARE(batches[0][0], expected);
     QCOMPARE(second.waiting(), 2);
+}
+
+void TestLogbook::aDamagedLogbookIsSaidAndLeftAloneByReads()
+{
+    // Table pages overwritten, the header whole: SQLite opens it and fails on the first read.
+    QList<LogEntry> many;
+    for (int i = 0; i < 300; ++i)
+        many << entry(QStringLiteral("north"), LogOperation::Read, LogOutcome::Ok,
+                      "2026-03-01T00:00:00", setOf(std::uint8_t(i)));
+    QVERIFY(!Logbook(logPath()).record(many).failed());
+    {
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4096));
+        QVERIFY(file.write(QByteArray(int(file.size()) - 4096, '\x5a')) > 0);
+    }
+    const QByteArray damaged = readFile(logPath());
+    const Logbook logbook(logPath());
+    const Logbook::Lookup lookup = logbook.resolve(QStringLiteral("north@latest"));
+    const Logbook::Entries listed = logbook.entries();
+    for (const Logbook::Status& status : {lookup.status, listed.status}) {
+        QCOMPARE(status.kind, Logbook::Status::Kind::Failed);
+        // SQLite's reason, that nothing was moved, and what to do.
+        QVERIFY2(status.message.startsWith("The logbook " + logPath() + " is damaged (") &&
+                     status.message.contains("malformed") &&
+                     status.message.contains("It was left as it is") &&
+                     status.message.contains("sqlite3 " + logPath() + " .recover"),
+                 qPrintable(status.message));
+    }
+    QCOMPARE(lookup.problem, lookup.status.message);
+    QCOMPARE(readFile(logPath()), damaged);
+    QCOMPARE(folderFiles().filter(QStringLiteral("damaged")), QStringList());
+}
+
+void TestLogbook::aFullDiskIsSaidSo()
+{
+    // SQLite's SQLITE_FULL, as the driver hands it over.
+    const QSqlError full(QStringLiteral("Unable to execute statement"),
+                         QStringLiteral("database or disk is full"), QSqlError::StatementError,
+                         QStringLiteral("13"));
+    QCOMPARE(LogbookConnection::reason(full, logPath()),
+             QStringLiteral("the disk is full (database or disk is full)"));
+    const QSqlError locked(QStringLiteral("Unable to fetch row"),
+                           QStringLiteral("database is locked"), QSqlError::StatementError,
+                           QStringLiteral("5"));
+    QCOMPARE(LogbookConnection::reason(locked, logPath()), QStringLiteral("database is locked"));
 }
 
 QTEST_GUILESS_MAIN(TestLogbook)

@@ -111,6 +111,12 @@ void SimulatedNuv::setFault(Fault fault, int n)
     m_sentSinceFault = 0;
 }
 
+void SimulatedNuv::setEchoDelayMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_echoDelayMs = std::max(0, ms);
+}
+
 void SimulatedNuv::setPaceMs(int ms)
 {
     std::lock_guard lock(m_mutex);
@@ -313,8 +319,16 @@ void SimulatedNuv::takeByte(std::uint8_t b)
         if (m_fault == Fault::EchoDiffers && pos == std::size_t(m_n))
             echo = std::uint8_t(~b);
         const bool cut = m_fault == Fault::AnswerOnlyN && pos >= std::size_t(m_n);
-        if (m_fault != Fault::Silent && m_fault != Fault::Burst && !cut)
-            queue({echo}, true);
+        if (m_fault != Fault::Silent && m_fault != Fault::Burst && !cut) {
+            if (m_echoDelayMs > 0) {
+                if (m_out.empty())
+                    m_nextSend =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_echoDelayMs);
+                m_out.push_back({echo, false});
+            } else {
+                queue({echo}, true);
+            }
+        }
         if (m_writeData.size() == ParameterSetSize) {
             std::copy(m_writeData.begin(), m_writeData.end(), m_lastWritten.begin());
             ++m_writes;
@@ -402,6 +416,7 @@ void SimulatedNuv::sendDue(std::chrono::steady_clock::time_point now)
         if (sent < count)
             return;
         if (paced)
-            m_nextSend = now + std::chrono::milliseconds(m_paceMs);
+            m_nextSend =
+                now + std::chrono::milliseconds(m_echoDelayMs > 0 ? m_echoDelayMs : m_paceMs);
     }
 }

@@ -62,6 +62,10 @@ public:
     // Counting for HangUpAfterN starts anew with this call.
     void setFault(Fault fault, int n = 0);
     void setPaceMs(int ms); // gap between answer bytes; 1 ms by default
+    // The gap between a write's echoes, the first one late by as much (0 by default): a slow
+    // station whose write still succeeds while the gap stays below the program's read
+    // time-out.
+    void setEchoDelayMs(int ms);
 
     std::vector<Received> received() const;
     std::vector<std::uint8_t> receivedBytes() const;
@@ -127,6 +131,7 @@ private:
     std::size_t m_receivedSinceFault = 0;
     std::size_t m_sentSinceFault = 0;
     int m_paceMs = 1;
+    int m_echoDelayMs = 0;
 
     std::vector<Received> m_received;
     State m_state = State::Idle;

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,7 @@ private slots:
     void twoEntriesSideBySide();
     void loadsTheChosenEntry();
     void aStationWithoutEntries();
+    void aDamagedEntryIsShownAsSuch();
 };
 
 void TestHistoryDialog::listsTheStationsEntriesNewestFirst()
@@ -195,6 +198,28 @@ void TestHistoryDialog::aStationWithoutEntries()
     QCOMPARE(child<QTableWidget>(empty, "entryTable")->rowCount(), 0);
     QVERIFY(child<QLabel>(empty, "introLabel")->text().contains("nothing of east"));
     QVERIFY(!child<QPushButton>(empty, "loadButton")->isEnabled());
+}
+
+void TestHistoryDialog::aDamagedEntryIsShownAsSuch()
+{
+    m_dialog.reset();
+    {
+        // The write's bytes changed on the disk after it was recorded.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+        db.setDatabaseName(m_dir.filePath("logbook.sqlite"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("UPDATE entry SET bytes = CAST(substr(bytes, 1, 10) || x'ff' || "
+                           "substr(bytes, 12) AS BLOB) WHERE id = 3"));
+    }
+    QSqlDatabase::removeDatabase("damage");
+    m_dialog = std::make_unique<HistoryDialog>(QStringLiteral("north"), *m_logbook);
+    QTableWidget* table = entries();
+    QCOMPARE(row(table, 3),
+             (QStringList{"2026-03-02 08:00:00", "Write", "Parameter write successful...",
+                          "Damaged, never used: its checksum does not match what it holds"}));
+    // It is no set: the read after it changed what the first read had.
+    QCOMPARE(row(table, 0).last(), QStringLiteral("alarm_k, k0"));
 }
 
 QTEST_MAIN(TestHistoryDialog)

@@ -23,8 +23,11 @@
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +136,9 @@ private slots:
     void aDamagedLogbookIsSetAsideAndSaid();
     void historyLoadsASetAsReadFromItsStation();
     void historyIsOffDuringATransfer();
+    void theEntryIsInTheLogbookBeforeTheResultBox();
+    void entriesTheLogbookCannotTakeAreKeptAndSaid();
+    void aReadSaysWhetherTheStationHoldsItsSet();
 };
 
 void TestWindowLogbook::everyTransferAndFileLeavesItsEntry()
@@ -343,6 +349,103 @@ void TestWindowLogbook::historyIsOffDuringATransfer()
     QCOMPARE(m_dialogs.messages.size(), 1);
     QCOMPARE(m_dialogs.messages[0].note, QStringLiteral("off"));
     QVERIFY(history->isEnabled());
+}
+
+void TestWindowLogbook::theEntryIsInTheLogbookBeforeTheResultBox()
+{
+    // What another program (or this one after a kill -9) finds while the box is open.
+    m_dialogs.noteAtMessage = [&] {
+        QStringList lines;
+        for (const Logbook::Record& record : Logbook(logbookPath()).entries().records)
+            lines << record.entry.operation + u'|' + record.entry.outcome;
+        return lines.join(u' ');
+    };
+    choose("north");
+    click("Empfangen_Button");
+    click("Senden_Button");
+    m_south->setFault(SimulatedNuv::Fault::Silent);
+    choose("south");
+    click("Empfangen_Button");
+    QCOMPARE(m_dialogs.messages.size(), 3);
+    QCOMPARE(m_dialogs.messages[0].note, QStringLiteral("read|ok"));
+    QCOMPARE(m_dialogs.messages[1].note, QStringLiteral("read|ok write|ok"));
+    QCOMPARE(m_dialogs.messages[2].note, QStringLiteral("read|ok write|ok read|no-answer"));
+    QCOMPARE(recorded().size(), 3); // and each once
+}
+
+void TestWindowLogbook::entriesTheLogbookCannotTakeAreKeptAndSaid()
+{
+    QVERIFY(!Logbook(logbookPath()).record(LogEntry{}).failed());
+    QLabel* notice = child<QLabel>("LogbookKept_Label");
+    QVERIFY(notice->isHidden());
+    {
+        // Another program holds the logbook past the busy time-out.
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(logbookPath());
+        QVERIFY(holder.open());
+        QSqlQuery hold(holder);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        choose("north");
+        click("Empfangen_Button");
+        QCOMPARE(m_dialogs.lastText(), Resource::ReadSuccessful);
+        // Said under the fields, where it stays while the entry waits.
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith("Not in the logbook yet: The logbook " + logbookPath() +
+                                           " could not be written: "),
+                 qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains("Kept on this PC in " + logbookPath() + ".spool"),
+                 qPrintable(notice->text()));
+        QTest::qWait(100);
+        QVERIFY(notice->isVisible());
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    // Tried again without another transfer: recorded, and the notice gone.
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden(), 15000);
+    const QList<LogEntry> entries = recorded();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1].operation, QString(LogOperation::Read));
+    QCOMPARE(toBytes(*entries[1].set), toBytes(setOf(0x10)));
+}
+
+void TestWindowLogbook::aReadSaysWhetherTheStationHoldsItsSet()
+{
+    QLabel* drift = child<QLabel>("StationDrift_Label");
+    // Nothing written yet: nothing to say.
+    choose("north");
+    click("Empfangen_Button");
+    QTRY_COMPARE(recorded().size(), 1);
+    QTest::qWait(50);
+    QVERIFY(drift->isHidden());
+
+    LogEntry written;
+    written.timeMs = at("2026-03-01T10:00:00Z");
+    written.host = "pc2";
+    written.user = "anna";
+    written.frontEnd = LogFrontEnd::Nuvctl;
+    written.operation = LogOperation::Write;
+    written.station = "north";
+    written.port = m_north->portName();
+    written.outcome = LogOutcome::Ok;
+    written.set = setOf(0x10);
+    QVERIFY(!Logbook(logbookPath()).record(written).failed());
+    click("Empfangen_Button");
+    QTRY_VERIFY(drift->isVisible());
+    QCOMPARE(drift->text(), QStringLiteral("north holds its last written set (written "
+                                           "2026-03-01 10:00:00 UTC by anna@pc2)."));
+
+    // A colleague changed the alarm level.
+    ParameterSet changed = setOf(0x10);
+    changed[4] = 7;
+    m_north->setParameterSet(changed);
+    click("Empfangen_Button");
+    QTRY_VERIFY(drift->text().contains("no longer"));
+    QCOMPARE(drift->text(), QStringLiteral("north no longer holds its last written set (written "
+                                           "2026-03-01 10:00:00 UTC by anna@pc2): alarm_k 4 \u2192 "
+                                           "7."));
 }
 
 QTEST_MAIN(TestWindowLogbook)
