@@ -1,5 +1,7 @@
 #include "FleetCommands.h"
 
+#include "BatchedRecorder.h"
+
 #include "StationClaim.h"
 
 #include "ConsoleUi.h"
@@ -31,7 +33,10 @@ QString FleetCommands::saveFailedText(const QString& path, const QString& reason
 
 FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
                              const Recorder& recorder)
-    : m_out(out), m_err(err), m_json(json), m_recorder(recorder)
+    : m_out(out), m_err(err), m_json(json), m_recorder(recorder),
+      m_batched(recorder.logbook().location().isServer()
+                    ? std::make_shared<BatchedRecorder>(recorder)
+                    : nullptr)
 {
 }
 
@@ -243,8 +248,11 @@ void FleetCommands::record(Fleet::Result& result) const
 {
     // Each in a transaction of its own: the threads take turns for the write (Logbook), and
     // an entry made is an entry kept, whatever happens to the others.
-    if (!result.entry.operation.isEmpty())
-        result.recorded = m_recorder.record({result.entry});
+    if (result.entry.operation.isEmpty())
+        return;
+    // A server's entries of stations that end together share one connection.
+    result.recorded =
+        m_batched ? m_batched->record(result.entry) : m_recorder.record({result.entry});
 }
 
 int FleetCommands::report(const QList<Fleet::Result>& results)
