@@ -199,6 +199,17 @@ void TestTeamCtl::aServerDownKeepsTheWriteAndCheckIsUnknown()
     QCOMPARE(run(1, {"log", "lake"}), int(ExitStatus::UsageError));
     QVERIFY2(m_out.contains(u"\twrite\tok\t") && m_out.contains(u"NOT YET SENT"),
              qPrintable(m_out));
+    // First, as the newest, in the listing's columns: no index (no set of the logbook yet),
+    // who and where.
+    const QStringList waiting = m_out.section(u'\n', 0, 0).split(u'\t');
+    QCOMPARE(waiting.size(), 8);
+    QCOMPARE(waiting[1], "lake");
+    QCOMPARE(waiting[2], "");
+    QCOMPARE(waiting[3], "write");
+    QVERIFY(waiting[6].endsWith(u'@' + QSysInfo::machineHostName()));
+    QVERIFY(waiting[7].startsWith(u"NOT YET SENT"));
+    QCOMPARE(run(1, {"log", "lake", "--json"}), int(ExitStatus::UsageError));
+    QVERIFY2(m_out.contains(u"\"not_yet_sent\":true"), qPrintable(m_out));
     // PC 2 cannot know what lake should hold: unknown, never OK.
     QCOMPARE(run(2, {"check", "-p", "lake"}), int(ExitStatus::Check::Unknown));
     QVERIFY(m_server->start());
@@ -218,6 +229,8 @@ void TestTeamCtl::aServerDownKeepsTheWriteAndCheckIsUnknown()
     QCOMPARE(writes, 1);
     QCOMPARE(run(1, {"log", "lake"}), int(ExitStatus::Ok));
     QVERIFY(!m_out.contains(u"NOT YET SENT"));
+    // Now the logbook's own, newest first: the other PC's check read, then the write.
+    QVERIFY2(m_out.contains(u"\tlake\t@-1\twrite\tok\t"), qPrintable(m_out));
 }
 
 void TestTeamCtl::aStationsPortByAnyNameIsTheStations()

@@ -2,9 +2,11 @@
 #include "Logbook.h"
 #include "LogbookConnection.h"
 #include "LogbookLocation.h"
+#include "LogbookSession.h"
 #include "PgServer.h"
 #include "StationUse.h"
 
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +228,7 @@ void TestTeamLogbook::bothEnginesKeepTheSameHistory()
     };
     entries[3].outcome = LogOutcome::LinkError;
     entries[3].file = QStringLiteral("/home/anna/ñorth.NUI");
+    entries[3].said = QStringList{QString(LogSaid::LinkError), QStringLiteral("Verbindung „weg“")};
     QCOMPARE(logbook.record(entries).kind, Logbook::Status::Kind::Done);
     // The logbook fills in the moment, the host and the user.
     LogEntry stamped;
@@ -263,6 +266,48 @@ void TestTeamLogbook::bothEnginesKeepTheSameHistory()
     QCOMPARE(later.records.size(), 2);
     // The set before the first one listed still tells what changed.
     QVERIFY(later.records[0].changed);
+
+    // Newest first, a page at a time over one connection: each set with its index NAME@-N
+    // and the set before it, what was said as data.
+    LogbookSession session;
+    Logbook::Selection north;
+    north.stations = {QStringLiteral("north")};
+    const Logbook::Page first = logbook.newest(north, {}, 2, session);
+    QCOMPARE(first.status.kind, Logbook::Status::Kind::Done);
+    QVERIFY(session.isOpen());
+    QCOMPARE(first.entries.size(), 2);
+    QCOMPARE(first.entries[0].record.entry.operation, LogOperation::Clock);
+    QCOMPARE(first.entries[0].record.entry.said, entries[3].said);
+    QCOMPARE(first.entries[1].back, 0);
+    QCOMPARE(first.entries[1].before, setOf(1));
+    QVERIFY(!first.next.end);
+    const Logbook::Page second = logbook.newest(north, first.next, 2, session);
+    QCOMPARE(second.status.kind, Logbook::Status::Kind::Done);
+    QCOMPARE(second.entries.size(), 1);
+    QCOMPARE(second.entries[0].back, 1);
+    QVERIFY(!second.entries[0].before);
+    QVERIFY(second.next.end);
+    // All stations: the newest first, in the order of recording.
+    const Logbook::Page all = logbook.newest({}, {}, 10, session);
+    QCOMPARE(all.entries.size(), 5);
+    QCOMPARE(all.entries[0].record.entry.operation, LogOperation::FileSave);
+    QCOMPARE(all.entries[4].record.entry.operation, LogOperation::Read);
+
+    // What was said is covered by the checksum on both engines: changed behind the
+    // logbook's back, the entry is damaged and said so, never shown as said.
+    {
+        LogbookConnection connection(logbook.location(), false);
+        QCOMPARE(connection.state(), LogbookConnection::State::Open);
+        QSqlQuery query(connection.database());
+        QVERIFY2(query.exec(QStringLiteral("UPDATE entry SET said = '[\"link-error\",\"other\"]' "
+                                           "WHERE said IS NOT NULL")),
+                 qPrintable(query.lastError().text()));
+        QCOMPARE(query.numRowsAffected(), 1);
+    }
+    const Logbook::Page tampered = logbook.newest(north, {}, 10);
+    QCOMPARE(tampered.entries.size(), 3);
+    QVERIFY(tampered.entries[0].record.entry.damage.contains(u"checksum"));
+    QCOMPARE(tampered.entries[1].back, 0);
 }
 
 void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity_data()
@@ -307,6 +352,28 @@ void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity()
     // And nothing of another station's.
     filter.stations = {QStringLiteral("lake")};
     QCOMPARE(logbook.entries(filter).records.size(), 1);
+
+    // The history newest first follows it too: hill's sets are hill-top@-0 and @-1.
+    Logbook::Selection hillTop;
+    hillTop.stations = {QStringLiteral("hill-top")};
+    const Logbook::Page page = logbook.newest(hillTop, {}, 10);
+    QCOMPARE(page.status.kind, Logbook::Status::Kind::Done);
+    QCOMPARE(page.entries.size(), 2);
+    QCOMPARE(page.entries[0].back, 0);
+    QCOMPARE(page.entries[0].before, setOf(3));
+    QCOMPARE(page.entries[1].back, 1);
+    // Also a page at a time: the second page counts on from the first.
+    const Logbook::Page newer = logbook.newest(hillTop, {}, 1);
+    QCOMPARE(newer.entries.size(), 1);
+    QCOMPARE(newer.entries[0].before, setOf(3));
+    const Logbook::Page older = logbook.newest(hillTop, newer.next, 1);
+    QCOMPARE(older.entries.size(), 1);
+    QCOMPARE(older.entries[0].back, 1);
+    Logbook::Selection spareByOtherName;
+    spareByOtherName.stations = {QStringLiteral("socket://spare.example:4002")};
+    const Logbook::Page spares = logbook.newest(spareByOtherName, {}, 10);
+    QCOMPARE(spares.entries.size(), 1);
+    QCOMPARE(spares.entries[0].record.entry.port, spare.port);
 }
 
 void TestTeamLogbook::manyWritersAtOnceLoseNoEntry()

@@ -1,6 +1,8 @@
 #include "LogbookDialog.h"
 
+#include "HistoryModel.h"
 #include "Logbook.h"
+#include "PgServer.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,7 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// "Logbook...": the place is tested off the window's thread, and a password is never taken.
+// "Logbook...": the place is tested off the window's thread, and a password is never taken;
+// the history reads the team's logbook as it reads the file.
 class TestLogbookDialog : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ private slots:
     void aFileLogbookIsTested();
     void aServerThatDoesNotAnswerNeverHoldsTheWindow();
     void aPasswordIsRefused();
+    void theHistoryReadsTheTeamsLogbook();
 };
 
 void TestLogbookDialog::aFileLogbookIsTested()
@@ -61,6 +65,47 @@ void TestLogbookDialog::aPasswordIsRefused()
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.testResult().contains(u".pgpass"));
     QVERIFY(!dialog.testResult().contains(u"s3cret"));
+}
+
+void TestLogbookDialog::theHistoryReadsTheTeamsLogbook()
+{
+    const PgServer server;
+    QVERIFY2(server.problem().isEmpty(), qPrintable(server.problem()));
+    qputenv("PGPASSWORD", server.password().toUtf8());
+    QVERIFY(server.createDatabase(QStringLiteral("history")));
+    // hill, renamed hill-top in the book: its history comes by its port's identity.
+    Logbook logbook(server.uri(QStringLiteral("history")));
+    logbook.setIdentities([](const QString& name) -> QString {
+        return name == u"hill-top" ? QStringLiteral("tcp://10.0.0.7:4001") : QString();
+    });
+    QList<LogEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        LogEntry e;
+        e.timeMs = 1'767'000'000'000 + i * 1000;
+        e.frontEnd = LogFrontEnd::Window;
+        e.operation = LogOperation::Read;
+        e.outcome = LogOutcome::Ok;
+        e.station = i < 2 ? QStringLiteral("hill") : QStringLiteral("hill-top");
+        e.port = QStringLiteral("socket://10.0.0.7:4001");
+        e.portIdentity = QStringLiteral("tcp://10.0.0.7:4001");
+        e.set.emplace();
+        e.set->fill(std::uint8_t(i));
+        entries << e;
+    }
+    QVERIFY(!logbook.record(entries).failed());
+
+    HistoryModel model(logbook);
+    Logbook::Selection selection;
+    selection.stations = {QStringLiteral("hill-top")};
+    model.select(selection, HistoryFolding::Reads::All);
+    QVERIFY(QTest::qWaitFor([&] { return model.complete(); }, 20000));
+    QCOMPARE(model.status().kind, Logbook::Status::Kind::Done);
+    QCOMPARE(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model.index(row, HistoryModel::IndexColumn).data().toString(),
+                 QStringLiteral("-%1").arg(row));
+    QVERIFY(model.line(0).newest.before);
+    QCOMPARE(model.line(2).newest.record.entry.station, "hill");
 }
 
 QTEST_MAIN(TestLogbookDialog)
