@@ -1044,7 +1044,9 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
                     : SubjectCondition{QStringLiteral("e.station = %1 AND e.port = %1").arg(NameId),
                                        {QStringLiteral(""), name}};
             any.finish();
-            if (const QString identity = identityOf(name); !identity.isEmpty()) {
+            if (!page.next.identity)
+                page.next.identity = identityOf(name);
+            if (const QString& identity = *page.next.identity; !identity.isEmpty()) {
                 subject.sql =
                     QStringLiteral("(%1 OR e.port_identity = %2)").arg(subject.sql, NameId);
                 subject.values << identity;

@@ -121,6 +121,8 @@ public:
         };
         qint64 beforeId = std::numeric_limits<qint64>::max();
         QHash<QString, Subject> subjects;
+        // A single name's port identity (Identities), looked up for the first page only.
+        std::optional<QString> identity;
         bool end = false; // nothing older is left
     };
     struct Page

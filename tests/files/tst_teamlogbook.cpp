@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -321,7 +322,9 @@ void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity()
     // names keeps its own history, whatever name reached it.
     QFETCH(bool, server);
     Logbook logbook(newLogbook(server));
-    logbook.setIdentities([](const QString& name) -> QString {
+    auto askedFor = std::make_shared<int>(0); // how often an identity was looked up
+    logbook.setIdentities([askedFor](const QString& name) -> QString {
+        ++*askedFor;
         if (name == u"hill-top")
             return QStringLiteral("tcp://10.0.0.7:4001");
         if (name == u"socket://spare.example:4002" || name == u"rfc2217://10.0.0.9:4002")
@@ -366,9 +369,12 @@ void TestTeamLogbook::aStationsHistoryFollowsItsPortsIdentity()
     const Logbook::Page newer = logbook.newest(hillTop, {}, 1);
     QCOMPARE(newer.entries.size(), 1);
     QCOMPARE(newer.entries[0].before, setOf(3));
+    // Looked up once for a listing (a network port's may take a host lookup), not a page.
+    const int asked = *askedFor;
     const Logbook::Page older = logbook.newest(hillTop, newer.next, 1);
     QCOMPARE(older.entries.size(), 1);
     QCOMPARE(older.entries[0].back, 1);
+    QCOMPARE(*askedFor, asked);
     Logbook::Selection spareByOtherName;
     spareByOtherName.stations = {QStringLiteral("socket://spare.example:4002")};
     const Logbook::Page spares = logbook.newest(spareByOtherName, {}, 10);
