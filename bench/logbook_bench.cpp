@@ -1,15 +1,18 @@
 // The logbook's costs: listing a long logbook (what `nuvctl log` does) and recording one entry
 // (what every transfer and every station of a fleet adds).
 //
-//     logbook_bench [ENTRIES [FOLDER]]     (default 100000; FOLDER: keep the logbook there,
-//                                           FOLDER/NUV_Ini/logbook.sqlite, e.g. to profile)
+//     logbook_bench [ENTRIES [FOLDER [LONG]]]  (default 100000; FOLDER: keep the logbook there,
+//                                           FOLDER/NUV_Ini/logbook.sqlite, e.g. to profile;
+//                                           LONG: the engines' long logbook, default 1000000)
 //
 // Fills a scratch logbook with ENTRIES entries of 32 stations, then prints the time to list
 // them all as text lines, one station and the last day, to resolve a set reference, and to
 // record: one entry, 32 threads at once (a fleet's stations whose transfers end together), and
 // 32 entries in one call. Last the real `nuvctl log` on that logbook, start to end, its output
-// thrown away.
+// thrown away. Then the same questions on both engines, the file and a PostgreSQL server
+// (LogbookEngines.cpp).
 #include "Logbook.h"
+#include "LogbookEngines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -260,5 +263,6 @@ int main(int argc, char* argv[])
     nuvctlLog({QStringLiteral("log")});
     nuvctlLog({QStringLiteral("log"), stationName(7)});
     nuvctlLog({QStringLiteral("--version")});
+    logbookEngineFigures(argc > 3 ? QByteArray(argv[3]).toInt() : 1000000);
     return 0;
 }

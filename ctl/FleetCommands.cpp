@@ -1,5 +1,9 @@
 #include "FleetCommands.h"
 
+#include "BatchedRecorder.h"
+
+#include "StationClaim.h"
+
 #include "ConsoleUi.h"
 #include "DriftCheck.h"
 #include "ExitStatus.h"
@@ -29,9 +33,56 @@ QString FleetCommands::saveFailedText(const QString& path, const QString& reason
 
 FleetCommands::FleetCommands(QTextStream& out, QTextStream& err, bool json,
                              const Recorder& recorder)
-    : m_out(out), m_err(err), m_json(json), m_recorder(recorder)
+    : m_out(out), m_err(err), m_json(json), m_recorder(recorder),
+      m_batched(recorder.logbook().location().isServer()
+                    ? std::make_shared<BatchedRecorder>(recorder)
+                    : nullptr)
 {
 }
+
+namespace {
+
+// The fleet's hold on its stations in the team's logbook, taken at once before any station
+// begins (one connection for all), and given up when the fleet has ended.
+class FleetClaim
+{
+public:
+    FleetClaim(const Logbook& logbook, const QList<Fleet::Target>& targets)
+        : m_claim(logbook, targetsOf(targets))
+    {
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            m_index.insert(targets[i].name, i);
+    }
+    // The result of a transfer to target that another PC's holds its station, before
+    // anything is sent; else transfer's.
+    template <typename Transfer>
+    TransferResult run(const Fleet::Target& target, TransferResult::Operation operation,
+                       Transfer&& transfer) const
+    {
+        if (const std::optional<TransferResult> refused = this->refused(target, operation))
+            return *refused;
+        return transfer();
+    }
+    std::optional<TransferResult> refused(const Fleet::Target& target,
+                                          TransferResult::Operation operation) const
+    {
+        return m_claim.refused(operation, m_index.value(target.name));
+    }
+
+private:
+    static QList<StationClaim::Target> targetsOf(const QList<Fleet::Target>& targets)
+    {
+        QList<StationClaim::Target> list;
+        for (const Fleet::Target& target : targets)
+            list.append({target.station, target.port});
+        return list;
+    }
+
+    StationClaim m_claim;
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace
 
 void FleetCommands::setStopFlags(const std::atomic_bool* stop, std::atomic_bool* transferRunning)
 {
@@ -43,13 +94,16 @@ QList<Fleet::Result> FleetCommands::readAll(const QList<Fleet::Target>& targets,
                                             QHash<QString, ParameterSet>* sets)
 {
     QMutex setsLock;
+    const FleetClaim claim(m_recorder.logbook(), targets);
     const RunningFlag running(m_transferRunning);
     return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
         ParameterSet set{};
         ConsoleUi ui(nullptr, m_stop);
         SleepPacer pacer; // each station keeps its own byte marks
-        const TransferResult end =
-            StationJob::transfer(target.port, set, ui, pacer, TransferResult::Operation::Read);
+        const TransferResult end = claim.run(target, TransferResult::Operation::Read, [&] {
+            return StationJob::transfer(target.port, set, ui, pacer,
+                                        TransferResult::Operation::Read);
+        });
         result.status = ExitStatus::of(end);
         result.text = Fleet::text(end, target);
         result.entry =
@@ -100,14 +154,17 @@ int FleetCommands::read(const QList<Fleet::Target>& targets, const QString& dir)
 int FleetCommands::write(const QList<Fleet::Target>& targets, const QHash<QString, Outgoing>& sets)
 {
     const QList<Fleet::Result> results = [&] {
+        const FleetClaim claim(m_recorder.logbook(), targets);
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             const Outgoing& outgoing = sets[target.name];
             ParameterSet copy = outgoing.set; // each link sends from a set of its own
             ConsoleUi ui(nullptr, m_stop);
             SleepPacer pacer;
-            const TransferResult end = StationJob::transfer(target.port, copy, ui, pacer,
-                                                            TransferResult::Operation::Write);
+            const TransferResult end = claim.run(target, TransferResult::Operation::Write, [&] {
+                return StationJob::transfer(target.port, copy, ui, pacer,
+                                            TransferResult::Operation::Write);
+            });
             result.status = ExitStatus::of(end);
             result.text = Fleet::text(end, target);
             result.entry =
@@ -125,11 +182,19 @@ int FleetCommands::clock(const QList<Fleet::Target>& targets, StationJob::ClockM
     // Ctrl+C: a station whose date frame has begun gets its time frame too, the others
     // nothing; each line says which.
     const QList<Fleet::Result> results = [&] {
+        const FleetClaim claim(m_recorder.logbook(), targets);
         const RunningFlag running(m_transferRunning);
         return Fleet::run(targets, [&](const Fleet::Target& target, Fleet::Result& result) {
             SleepPacer pacer;
+            const std::optional<TransferResult> refused =
+                claim.refused(target, TransferResult::Operation::Clock);
             const StationJob::Outcome outcome =
-                StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
+                refused ? StationJob::Outcome{ExitStatus::of(*refused),
+                                              refused->text(),
+                                              {},
+                                              std::nullopt,
+                                              *refused}
+                        : StationJob::clock(target.port, pacer, mode, at, m_stop, seam);
             result.status = outcome.status;
             result.text = outcome.result.heldHereAs.isEmpty() ? outcome.text
                                                               : Fleet::text(outcome.result, target);
@@ -186,8 +251,11 @@ void FleetCommands::record(Fleet::Result& result) const
 {
     // Each in a transaction of its own: the threads take turns for the write (Logbook), and
     // an entry made is an entry kept, whatever happens to the others.
-    if (!result.entry.operation.isEmpty())
-        result.recorded = m_recorder.record({result.entry});
+    if (result.entry.operation.isEmpty())
+        return;
+    // A server's entries of stations that end together share one connection.
+    result.recorded =
+        m_batched ? m_batched->record(result.entry) : m_recorder.record({result.entry});
 }
 
 int FleetCommands::report(const QList<Fleet::Result>& results)

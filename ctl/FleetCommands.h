@@ -9,10 +9,12 @@
 #include <QHash>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClockSetter;
 class QTextStream;
+class BatchedRecorder;
 class Recorder;
 
 // read, write, clock and check on several stations in parallel, one link per station, each on
@@ -68,6 +70,8 @@ private:
     QTextStream& m_err;
     bool m_json;
     const Recorder& m_recorder;
+    // For a server's logbook (BatchedRecorder); shared, as the commands are handed on.
+    std::shared_ptr<BatchedRecorder> m_batched;
     const std::atomic_bool* m_stop = nullptr;
     std::atomic_bool* m_transferRunning = nullptr;
 };

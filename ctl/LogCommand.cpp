@@ -5,6 +5,7 @@
 #include "Nuvctl.h"
 #include "Recorder.h"
 #include "ShownName.h"
+#include "WaitingEntries.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -125,6 +126,10 @@ int Nuvctl::log(const Call& call)
     }
     options.fields = parser.isSet(FieldsOption);
     options.json = parser.isSet(JsonOption);
+    // Kept on this PC, so shown even while the logbook cannot be read.
+    options.waiting = WaitingEntries::of(m_logbook, selection);
+    if (!options.waiting.isEmpty())
+        options.waitingMark = WaitingEntries::mark(m_logbook);
     LogListing listing(m_out);
     const Logbook::Status status = listing.print(m_logbook, selection, options);
     if (status.failed())

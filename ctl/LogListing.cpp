@@ -73,6 +73,26 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
     if (options.json)
         m_out << '[';
     const auto wanted = [&] { return !options.newest || printed < *options.newest; };
+    for (const LogEntry& entry : options.waiting) {
+        if (!wanted())
+            break;
+        // Only what changed a station: a failed read changed nothing.
+        if (options.reads == HistoryFolding::Reads::Changes &&
+            entry.operation == LogOperation::Read && entry.outcome != LogOutcome::Ok)
+            continue;
+        if (options.json) {
+            HistoryLine waiting;
+            waiting.newest.record.entry = entry;
+            waiting.oldestMs = entry.timeMs;
+            QJsonObject object = json(waiting);
+            object.insert(QStringLiteral("not_yet_sent"), true);
+            m_out << (first ? "\n" : ",\n") << QJsonDocument(object).toJson(QJsonDocument::Compact);
+            first = false;
+        } else {
+            waitingLine(entry, options.waitingMark);
+        }
+        ++printed;
+    }
     while (wanted() && !cursor.end) {
         // With -n, no more than the lines still to print (and one to see where a fold ends).
         const int most = printed == 0 ? FirstPage : PageSize;
@@ -113,7 +133,6 @@ void LogListing::line(const HistoryLine& line, bool fields)
 {
     const Logbook::Record& record = line.newest.record;
     const LogEntry& e = record.entry;
-    const QString time = e.timeText();
     QString what;
     if (!e.damage.isEmpty()) {
         what = m_damaged.arg(e.damage);
@@ -131,7 +150,24 @@ void LogListing::line(const HistoryLine& line, bool fields)
     }
     if (record.clockWentBack)
         what.prepend(m_wentBack);
-    const QString index = indexText(line);
+    write(e, indexText(line), what);
+}
+
+void LogListing::waitingLine(const LogEntry& e, const QString& mark)
+{
+    QString what = mark;
+    if (!e.isStationSet()) {
+        QString words = LogWords::text(e);
+        words.replace(u'\n', u' ');
+        if (!words.isEmpty())
+            what += QStringLiteral(": ") + words;
+    }
+    write(e, QString(), what);
+}
+
+void LogListing::write(const LogEntry& e, const QString& index, const QString& what)
+{
+    const QString time = e.timeText();
     const QString& name = !e.station.isEmpty() ? e.station : !e.port.isEmpty() ? e.port : e.file;
     const QStringView tab(u"\t");
     const QStringView parts[] = {time,        tab,  name,      tab, index,      tab,

@@ -19,7 +19,8 @@ class QTextStream;
 // --fields), for other entries what the operator was told, in the reader's words. Reads that
 // found the station unchanged fold into one line with their count, unless told otherwise. A
 // damaged entry says so and why, and an entry whose time lies before the one of the entry
-// recorded before it says that the PC's clock went back.
+// recorded before it says that the PC's clock went back. Entries kept on this PC that the
+// logbook has not taken yet come first, marked as not yet sent.
 class LogListing
 {
     Q_DECLARE_TR_FUNCTIONS(LogListing)
@@ -31,6 +32,10 @@ public:
         std::optional<qint64> newest; // -n: at most this many lines
         bool fields = false;          // old -> new values
         bool json = false;
+        // Entries not yet in the logbook (kept on this PC), newest first, and what marks
+        // them: listed before the logbook's own, as they were recorded after all of them.
+        QList<LogEntry> waiting;
+        QString waitingMark;
     };
 
     explicit LogListing(QTextStream& out);
@@ -46,6 +51,9 @@ public:
 
 private:
     void line(const HistoryLine& line, bool fields);
+    void waitingLine(const LogEntry& entry, const QString& mark);
+    // The line's columns, one buffer kept from line to line.
+    void write(const LogEntry& e, const QString& index, const QString& what);
 
     QTextStream& m_out;
     QString m_firstSet;

@@ -12,6 +12,7 @@
 #include "ParameterFile.h"
 #include "ParameterReport.h"
 #include "PcClockState.h"
+#include "PortIdentity.h"
 #include "PortName.h"
 #include "Recorder.h"
 #include "ResourceTexts.h"
@@ -23,6 +24,7 @@
 #include "ShownName.h"
 #include "StandardStreams.h"
 #include "StationBook.h"
+#include "StationClaim.h"
 #include "StationJob.h"
 #include "StationsCommand.h"
 #include "TransferRecord.h"
@@ -56,6 +58,7 @@ const QString SinceOption = QStringLiteral("since");
 const QString ToOption = QStringLiteral("to");
 const QString AgainstOption = QStringLiteral("against");
 const QString NoteOption = QStringLiteral("note");
+const QString LogbookOption = QStringLiteral("logbook");
 const QString YesOption = QStringLiteral("yes");
 const QString ForceOption = QStringLiteral("force");
 
@@ -120,6 +123,13 @@ void addOptions(QCommandLineParser& parser)
                                                "does not know it to be right.")},
     });
     parser.addOptions(LogCommand::options());
+    parser.addOption(
+        {LogbookOption,
+         QCoreApplication::translate("Nuvctl", "every command: the logbook to use, a file or a "
+                                               "PostgreSQL server postgresql://USER@HOST:PORT/DB "
+                                               "(default: NUV_LOGBOOK, else the settings' "
+                                               "logbook=, else this user's file)."),
+         QStringLiteral("WHERE")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -429,6 +439,15 @@ int Nuvctl::run(const QStringList& arguments)
         m_out << "nuvctl " << QCoreApplication::applicationVersion() << '\n' << Qt::flush;
         return ExitStatus::Ok;
     }
+    if (parsed && (parser.isSet(LogbookOption) || !m_logbookGiven)) {
+        const LogbookLocation where = LogbookLocation::chosen(parser.value(LogbookOption));
+        if (!where.problem().isEmpty()) {
+            m_err << "nuvctl: " << where.problem() << '\n' << Qt::flush;
+            return m_usageStatus;
+        }
+        m_logbook = Logbook(where);
+    }
+    m_logbook.setIdentities(PortIdentity::fromBook());
     if (!parser.isSet(JsonOption))
         return dispatch(parser, parsed);
 
@@ -506,7 +525,8 @@ int Nuvctl::dispatch(const QCommandLineParser& parser, bool parsed)
                                  : option == u"o" ? OutputOption
                                  : option == u"q" ? QuietOption
                                                   : option;
-        if (longName != QuietOption && !command->options.contains(longName))
+        if (longName != QuietOption && longName != LogbookOption &&
+            !command->options.contains(longName))
             return usage(tr("%1 takes no option '%2'").arg(name, shortened(option)));
     }
     if (positional.size() < command->minArguments ||
@@ -622,8 +642,14 @@ int Nuvctl::stations(const Call& call)
 }
 
 TransferResult Nuvctl::transfer(const QString& port, ParameterSet& set, const QString& label,
-                                TransferResult::Operation operation)
+                                TransferResult::Operation operation, const QString& station)
 {
+    // Another PC of the team on the station: refused before anything is sent.
+    const StationClaim claim(m_logbook, station, port);
+    if (const std::optional<TransferResult> refused = claim.refused(operation)) {
+        m_err << refused->text() << '\n' << Qt::flush;
+        return *refused;
+    }
     ConsoleUi ui(m_showProgress ? &m_err : nullptr, m_stop);
     ui.setProgressLabel(label);
     const RunningFlag running(m_transferRunning);
@@ -661,8 +687,8 @@ int Nuvctl::read(const Call& call)
     }
 
     ParameterSet set{};
-    const TransferResult result =
-        transfer(to.port, set, tr("Receiving parameters"), TransferResult::Operation::Read);
+    const TransferResult result = transfer(to.port, set, tr("Receiving parameters"),
+                                           TransferResult::Operation::Read, to.station);
     if (!result.succeeded()) {
         recordTransfer(to, result, std::nullopt, {});
         return ExitStatus::of(result);
@@ -748,8 +774,8 @@ int Nuvctl::write(const Call& call)
         return fleet(call).write(to.fleet, sets);
 
     ParameterSet set = sets.value(to.name).set;
-    const TransferResult result =
-        transfer(to.port, set, tr("Sending parameters"), TransferResult::Operation::Write);
+    const TransferResult result = transfer(to.port, set, tr("Sending parameters"),
+                                           TransferResult::Operation::Write, to.station);
     recordTransfer(to, result, set, sets.value(to.name).source);
     if (!result.succeeded())
         return ExitStatus::of(result);
@@ -801,6 +827,11 @@ int Nuvctl::clock(const Call& call)
 
     // Ctrl+C: the pair that has begun is finished; before the first byte nothing is sent.
     const StationJob::Outcome outcome = [&] {
+        const StationClaim claim(m_logbook, to.station, to.port);
+        if (const std::optional<TransferResult> refused =
+                claim.refused(TransferResult::Operation::Clock))
+            return StationJob::Outcome{
+                ExitStatus::of(*refused), refused->text(), {}, std::nullopt, *refused};
         const RunningFlag running(m_transferRunning);
         return StationJob::clock(to.port, m_pacer, mode, at, m_stop, m_clockSeam);
     }();
@@ -1003,7 +1034,7 @@ int Nuvctl::putBack(const Call& call, RestoreCommands::Kind kind)
         return transfer(to.port, set,
                         operation == TransferResult::Operation::Read ? tr("Receiving parameters")
                                                                      : tr("Sending parameters"),
-                        operation);
+                        operation, to.station);
     };
     seams.record = [&](const TransferResult& result, const std::optional<ParameterSet>& set,
                        const QString& file) { recordTransfer(to, result, set, file); };
@@ -1056,8 +1087,10 @@ int Nuvctl::check(const Call& call)
                 reference.set = set;
                 reference.putBack = QStringLiteral("nuvctl write -p %1 %2").arg(target.name, path);
             }
-        } else if (!target.station.isEmpty()) {
-            const Logbook::Lookup lookup = m_logbook.lastWritten(target.station);
+        } else {
+            // A port without a station: its own history, by the port's identity.
+            const Logbook::Lookup lookup =
+                m_logbook.lastWritten(target.station.isEmpty() ? target.port : target.station);
             if (lookup.status.failed()) {
                 return couldNotCheck(call, lookup.status.message);
             }

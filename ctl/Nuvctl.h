@@ -53,7 +53,12 @@ public:
         m_question = std::move(question);
     }
     // The logbook every command records into and takes sets from; the user's unless replaced.
-    void setLogbook(const QString& path) { m_logbook = Logbook(path); }
+    // --logbook still chooses another.
+    void setLogbook(const QString& path)
+    {
+        m_logbook = Logbook(path);
+        m_logbookGiven = true;
+    }
 
     Nuvctl(const Nuvctl&) = delete;
     Nuvctl& operator=(const Nuvctl&) = delete;
@@ -121,8 +126,9 @@ private:
     FleetCommands fleet(const Call& call);
     // A read or a write on one port, with progress and Ctrl+C; its end already told unless
     // it succeeded.
+    // station: its name in the book, which another PC of the team may hold (StationClaim).
     TransferResult transfer(const QString& port, ParameterSet& set, const QString& label,
-                            TransferResult::Operation operation);
+                            TransferResult::Operation operation, const QString& station = {});
     // The 51 bytes on standard output (read -o -, set -).
     int saveToOutput(const ParameterSet& set);
     // A parameter file, or a set of the logbook (SetReference); exactSize as for loadFile.
@@ -149,6 +155,8 @@ private:
     std::function<PcClockState()> m_clockState = &PcClockState::ofKernel;
     std::function<std::optional<bool>(const QString&)> m_question = &Nuvctl::askOnTerminal;
     Logbook m_logbook;
+    // Whether setLogbook chose it (else NUV_LOGBOOK or the settings do).
+    bool m_logbookGiven = false;
     // For one run: what was said of the logbook, and the way into it.
     std::unique_ptr<SaidOnce> m_said;
     std::unique_ptr<Recorder> m_recorder;

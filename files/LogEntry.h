@@ -67,6 +67,10 @@ struct LogEntry
     // operation and outcome say it all). nullopt for an entry recorded as words alone (before
     // the logbook kept them as data): its message is shown as it is.
     std::optional<QStringList> said;
+    QString version; // the version of the program that recorded it; empty: this one's
+    // What the port is, whatever name reached it (PortIdentity): a local device's path with
+    // links followed, a network port's address and TCP port as resolved. Empty where unknown.
+    QString portIdentity;
     // The 51 bytes the station or the file held after a successful read, write, load or save.
     std::optional<ParameterSet> set;
     // Set by the logbook when what it holds is not what was recorded (its bytes are no 51-byte

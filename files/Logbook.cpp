@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -31,9 +33,9 @@ using Status = Logbook::Status;
 // The entry's columns; the texts are ids of names, two to a column (the first in the high 32
 // bits): listing a long logbook spends much of its time handing over columns one by one.
 const QString Columns = QStringLiteral(
-    "e.id, e.time_ms, (e.host << 32) | e.user, (e.front_end << 32) | e.operation, "
+    "e.id, e.time_ms, (e.host << 32) | e.\"user\", (e.front_end << 32) | e.operation, "
     "(e.station << 32) | e.port, (e.file << 32) | e.outcome, e.message, e.bytes, e.uuid, "
-    "e.checksum, e.said");
+    "e.checksum, e.said, (coalesce(e.program_version, 0) << 32) | coalesce(e.port_identity, 0)");
 
 qint64 high(qint64 pair)
 {
@@ -176,7 +178,8 @@ std::optional<QStringList> saidOf(const QVariant& value)
     return said;
 }
 
-LogEntry entryAt(const QSqlQuery& query, Names& names)
+// Row: a QSqlQuery or Rows.
+template <typename Row> LogEntry entryAt(const Row& query, Names& names)
 {
     LogEntry entry;
     entry.id = query.value(0).toLongLong();
@@ -195,6 +198,11 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
     entry.outcome = names.text(low(end));
     entry.message = names.text(query.value(6).toLongLong());
     entry.uuid = query.value(8).toString();
+    const qint64 recorder = query.value(11).toLongLong();
+    if (high(recorder) != 0)
+        entry.version = names.text(high(recorder));
+    if (low(recorder) != 0)
+        entry.portIdentity = names.text(low(recorder));
     // Only a blob of exactly 51 bytes whose checksum matches is a set; anything else is said.
     const QVariant stored = query.value(7);
     if (!stored.isNull()) {
@@ -217,7 +225,9 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
         const QVariant checksum = query.value(9);
         if (checksum.isNull())
             entry.damage = Logbook::tr("it has no checksum");
-        else if (checksum.typeId() != QMetaType::LongLong ||
+        // PostgreSQL's driver gives a positive 64-bit number as unsigned.
+        else if ((checksum.typeId() != QMetaType::LongLong &&
+                  checksum.typeId() != QMetaType::ULongLong) ||
                  checksum.toLongLong() != EntryChecksum::of(entry))
             entry.damage = Logbook::tr("its checksum does not match what it holds");
     }
@@ -225,6 +235,84 @@ LogEntry entryAt(const QSqlQuery& query, Names& names)
         entry.set.reset();
     return entry;
 }
+
+// The rows of a long listing as they come. SQLite steps through its result; a server's
+// driver can have one result of a connection coming in at a time, so there the rows come
+// through a cursor in batches, each read whole, and other statements (the names, the set
+// before) run between them. The first batch is small: the first line comes at once.
+class Rows
+{
+public:
+    Rows(LogbookConnection& connection, const QString& sql, const QVariantList& values)
+        : m_query(connection.database()),
+          m_server(connection.engine() == LogbookConnection::Engine::Postgres)
+    {
+        if (!m_server) {
+            m_query.setForwardOnly(true);
+            m_ok = m_query.prepare(sql);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                m_query.bindValue(int(i), values[i]);
+            m_ok = m_ok && m_query.exec();
+            return;
+        }
+        // A cursor takes no parameters: the values go in as the driver writes literals.
+        QString text;
+        qsizetype next = 0;
+        for (const QChar c : sql) {
+            if (c == u'?' && next < values.size()) {
+                QSqlField field(QString(), values[next].metaType());
+                field.setValue(values[next++]);
+                text += connection.database().driver()->formatValue(field);
+            } else {
+                text += c;
+            }
+        }
+        m_ok = m_query.exec(QStringLiteral("BEGIN READ ONLY")) &&
+               m_query.exec(QStringLiteral("DECLARE logbook_rows NO SCROLL CURSOR FOR ") + text);
+        m_open = m_ok;
+        m_ok = m_ok && fetch(100);
+    }
+    ~Rows()
+    {
+        if (m_open)
+            m_query.exec(QStringLiteral("COMMIT"));
+    }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool ok() const { return m_ok; }
+    bool next()
+    {
+        if (!m_ok)
+            return false;
+        if (m_query.next())
+            return true;
+        if (!m_server || m_ended)
+            return false;
+        m_ok = fetch(5000);
+        return m_ok && m_query.next();
+    }
+    QVariant value(int index) const { return m_query.value(index); }
+    QSqlError lastError() const { return m_error.isValid() ? m_error : m_query.lastError(); }
+
+private:
+    bool fetch(int count)
+    {
+        if (!m_query.exec(QStringLiteral("FETCH FORWARD %1 FROM logbook_rows").arg(count))) {
+            m_error = m_query.lastError();
+            return false;
+        }
+        m_ended = m_query.size() >= 0 && m_query.size() < count;
+        return true;
+    }
+
+    QSqlQuery m_query;
+    bool m_server;
+    bool m_ok = false;
+    bool m_open = false;
+    bool m_ended = false;
+    QSqlError m_error;
+};
 
 // What a command says of a damaged entry it was asked for.
 QString damagedText(const LogEntry& entry)
@@ -317,6 +405,15 @@ Status setAside(const QString& path, const QString& reason, const LogbookConnect
                 .arg(path, reason, aside)};
 }
 
+// What to tell of a failed statement: the engine's own words (SQLite's with a full disk said).
+QString reason(const LogbookConnection& connection, const QSqlError& error)
+{
+    if (connection.engine() == LogbookConnection::Engine::Sqlite)
+        return LogbookConnection::reason(error, connection.path());
+    const QString said = error.databaseText().trimmed();
+    return said.isEmpty() ? error.text() : said;
+}
+
 // Inserts entries whose time, host, user and uuid are filled in, in one transaction.
 QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
 {
@@ -329,17 +426,18 @@ QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
     // which sleeps in growing steps while it waits for another writer.
     static QMutex writers;
     const QMutexLocker turn(&writers);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!query.exec(connection.beginWrite()))
         return query.lastError();
     QSqlQuery names(connection.database());
-    if (!names.prepare(QStringLiteral("INSERT OR IGNORE INTO name (text) VALUES (?), (?), (?), "
-                                      "(?), (?), (?), (?), (?), (?)")))
+    if (!names.prepare(QStringLiteral("INSERT INTO name (text) VALUES (?), (?), (?), (?), (?), "
+                                      "(?), (?), (?), (?), (?), (?) ON CONFLICT DO NOTHING")))
         return rollBack(names.lastError());
     // An entry already there (by its uuid) was recorded before: once is enough.
-    if (!query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, user, front_end, "
+    if (!query.prepare(QStringLiteral("INSERT INTO entry (time_ms, host, \"user\", front_end, "
                                       "operation, station, port, file, outcome, message, bytes, "
-                                      "uuid, checksum, said) VALUES (?, %1, %1, %1, %1, %1, %1, "
-                                      "%1, %1, %1, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
+                                      "uuid, checksum, said, program_version, port_identity) "
+                                      "VALUES (?, %1, %1, %1, %1, %1, %1, %1, %1, %1, ?, ?, ?, ?, "
+                                      "%1, %1) ON CONFLICT (uuid) DO NOTHING")
                            .arg(NameId)))
         return rollBack(query.lastError());
     for (const LogEntry& entry : entries) {
@@ -358,6 +456,11 @@ QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
         query.bindValue(11, entry.uuid);
         query.bindValue(12, EntryChecksum::of(stored));
         query.bindValue(13, saidText(entry.said));
+        const QString recorder[] = {text(entry.version), text(entry.portIdentity)};
+        for (int i = 0; i < 2; ++i) {
+            names.bindValue(9 + i, recorder[i]);
+            query.bindValue(14 + i, recorder[i]);
+        }
         if (!names.exec())
             return rollBack(names.lastError());
         if (!query.exec())
@@ -372,12 +475,12 @@ QSqlError insert(LogbookConnection& connection, const QList<LogEntry>& entries)
 
 QString Logbook::defaultPath()
 {
-    // The generic location, not the program's own: the window and nuvctl share the file.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/NUV_Ini/logbook.sqlite");
+    return LogbookLocation().path();
 }
 
-Logbook::Logbook(QString path) : m_path(std::move(path)) {}
+Logbook::Logbook(QString path) : m_where(path), m_path(m_where.text()) {}
+
+Logbook::Logbook(LogbookLocation where) : m_where(std::move(where)), m_path(m_where.text()) {}
 
 void Logbook::loadDriver()
 {
@@ -412,13 +515,18 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
             std::unique_ptr<LogbookConnection> kept =
                 session && attempt == 0 ? session->take(m_path) : nullptr;
             if (!kept)
-                kept = std::make_unique<LogbookConnection>(m_path, create);
+                kept = std::make_unique<LogbookConnection>(m_where, create);
             LogbookConnection& connection = *kept;
             switch (connection.state()) {
             case LogbookConnection::State::Absent:
                 return done;
             case LogbookConnection::State::Failed:
                 return failed(connection.problem(), done);
+            case LogbookConnection::State::Unreachable: {
+                Status status = failed(connection.problem(), done);
+                status.kind = Status::Kind::Unreachable;
+                return status;
+            }
             case LogbookConnection::State::Newer:
                 return failed(tr("it was made by a newer version of NUV_Ini (schema %1, this "
                                  "version knows %2) and is left as it is")
@@ -437,11 +545,15 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
                         session->keep(m_path, std::move(kept));
                     return done;
                 }
-                if (!LogbookConnection::isDamage(error))
-                    return failed(LogbookConnection::reason(error, m_path), done);
+                if (!connection.isDamage(error)) {
+                    Status status = failed(reason(connection, error), done);
+                    if (connection.isUnreachable(error))
+                        status.kind = Status::Kind::Unreachable;
+                    return status;
+                }
                 if (!create)
-                    return damaged(LogbookConnection::reason(error, m_path));
-                damage = LogbookConnection::reason(error, m_path);
+                    return damaged(reason(connection, error));
+                damage = reason(connection, error);
                 break;
             }
             }
@@ -449,7 +561,7 @@ Logbook::Status Logbook::withConnection(bool create, Work&& work, LogbookSession
         } // closed before the file is set aside
         if (attempt > 0)
             return failed(damage, done);
-        const Status aside = setAside(m_path, damage, opened);
+        const Status aside = setAside(m_where.path(), damage, opened);
         if (aside.failed())
             return aside;
         if (aside.kind == Status::Kind::SetAside)
@@ -467,6 +579,10 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
 {
     if (entries.isEmpty())
         return {};
+    // A place that can never be used (a password in it) keeps nothing for later.
+    if (!m_where.problem().isEmpty())
+        return {Status::Kind::Failed,
+                tr("The logbook could not be written: %1").arg(m_where.problem())};
     // Filled in before anything is tried, so that an entry kept and sent again later is the
     // same entry.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -480,6 +596,8 @@ Logbook::Status Logbook::record(const QList<LogEntry>& entries) const
             entry.user = thisUser();
         if (entry.uuid.isEmpty())
             entry.uuid = LogEntry::newUuid();
+        if (entry.version.isEmpty())
+            entry.version = QCoreApplication::applicationVersion();
     }
     LogbookSpool::Replay replay;
     Status status = replaySpool(&replay);
@@ -505,7 +623,11 @@ Logbook::Status Logbook::recordNow(const QList<LogEntry>& entries) const
 
 LogbookSpool Logbook::spool() const
 {
-    return LogbookSpool(LogbookSpool::pathBeside(m_path), m_path);
+    // A server's entries wait beside this user's own logbook, under the server's address
+    // (which never holds a password).
+    if (m_where.isServer())
+        return LogbookSpool(LogbookSpool::pathBeside(LogbookLocation().path()), m_path);
+    return LogbookSpool(LogbookSpool::pathBeside(m_where.path()), m_path);
 }
 
 Logbook::Status Logbook::replaySpool(LogbookSpool::Replay* replay) const
@@ -548,32 +670,41 @@ Logbook::Status Logbook::visit(const Filter& filter,
         }
         if (!filter.stations.isEmpty()) {
             const QString marks = placeholders(filter.stations.size());
-            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
-                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
-                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
-                              .arg(marks);
+            // A name's entries by its port's identity too: a renamed station's and a port's
+            // reached by another name.
+            QStringList identities;
+            for (const QString& station : filter.stations)
+                if (const QString identity = identityOf(station); !identity.isEmpty())
+                    identities << identity;
+            conditions << QStringLiteral(
+                              "(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                              "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                              "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
+                              .arg(marks, identities.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" OR e.port_identity IN (SELECT id "
+                                                               "FROM name WHERE text IN (%1))")
+                                                    .arg(placeholders(identities.size())));
             for (int twice = 0; twice < 2; ++twice)
                 for (const QString& station : filter.stations)
                     values << station;
+            for (const QString& identity : identities)
+                values << identity;
         }
-        QSqlQuery query(connection.database());
-        query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
-                               .arg(Columns, conditions.isEmpty()
-                                                 ? QString()
-                                                 : QStringLiteral(" WHERE ") +
-                                                       conditions.join(QStringLiteral(" AND ")))))
-            return query.lastError();
-        for (qsizetype i = 0; i < values.size(); ++i)
-            query.bindValue(int(i), values[i]);
-        if (!query.exec())
+        Rows query(connection,
+                   QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
+                       .arg(Columns, conditions.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral(" WHERE ") +
+                                               conditions.join(QStringLiteral(" AND "))),
+                   values);
+        if (!query.ok())
             return query.lastError();
         Names names(connection.database());
 
         // The set before each station's first one listed: from `since` on, an entry before
-        // holds it.
+        // holds it. One row, read whole before the names are asked for.
         QSqlQuery earlier(connection.database());
-        earlier.setForwardOnly(true);
         QSqlError earlierError;
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             if (!filter.sinceMs)
@@ -653,15 +784,32 @@ QStringList Logbook::stations(Status* status) const
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT text FROM name WHERE id IN (SELECT station FROM "
-                                       "entry) AND text <> '' ORDER BY text")))
+                                       "entry) AND text <> ''")))
             return query.lastError();
         while (query.next())
             names << query.value(0).toString();
+        // In the same order whatever the engine's collation.
+        names.sort();
         return query.lastError();
     });
     if (status)
         *status = done;
     return names;
+}
+
+QString Logbook::identityOf(const QString& name) const
+{
+    return m_identities ? (*m_identities)(name) : QString();
+}
+
+QString Logbook::stationIs(const QString& station, QVariantList& values) const
+{
+    values << station;
+    const QString identity = identityOf(station);
+    if (identity.isEmpty())
+        return QStringLiteral("e.station = %1").arg(NameId);
+    values << identity;
+    return QStringLiteral("(e.station = %1 OR e.port_identity = %1)").arg(NameId);
 }
 
 // The newest entry of the station (offset: how many newer ones to skip) that meets condition.
@@ -671,13 +819,15 @@ Logbook::Lookup Logbook::find(const QString& station, const QString& condition,
     Lookup lookup;
     lookup.status = withConnection(false, [&](LogbookConnection& connection) {
         lookup.entry.reset();
+        // One row, read whole before the names are asked for.
         QSqlQuery query(connection.database());
-        query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE e.station = %2 AND "
+        QVariantList which;
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND "
                                           "%3%4 LIMIT 1 OFFSET ?")
-                               .arg(Columns, NameId, condition, Newest)))
+                               .arg(Columns, stationIs(station, which), condition, Newest)))
             return query.lastError();
-        query.addBindValue(station);
+        for (const QVariant& value : which)
+            query.addBindValue(value);
         for (const QVariant& value : values)
             query.addBindValue(value);
         query.addBindValue(offset);
@@ -737,11 +887,12 @@ Logbook::Lookup Logbook::resolve(const SetReference& reference) const
     qint64 count = 0;
     const Status counted = withConnection(false, [&](LogbookConnection& connection) {
         QSqlQuery query(connection.database());
-        if (!query.prepare(
-                QStringLiteral("SELECT count(*) FROM entry AS e WHERE e.station = %1 AND %2")
-                    .arg(NameId, IsStationSet)))
+        QVariantList which;
+        if (!query.prepare(QStringLiteral("SELECT count(*) FROM entry AS e WHERE %1 AND %2")
+                               .arg(stationIs(station, which), IsStationSet)))
             return query.lastError();
-        query.addBindValue(station);
+        for (const QVariant& value : which)
+            query.addBindValue(value);
         if (!query.exec() || !query.next())
             return query.lastError();
         count = query.value(0).toLongLong();
@@ -834,7 +985,7 @@ struct SubjectCondition
     QVariantList values;
 };
 
-SubjectCondition subjectOf(const LogEntry& entry)
+SubjectCondition ownSubject(const LogEntry& entry)
 {
     if (!entry.station.isEmpty())
         return {QStringLiteral("e.station = %1").arg(NameId), {entry.station}};
@@ -842,7 +993,7 @@ SubjectCondition subjectOf(const LogEntry& entry)
             {QStringLiteral(""), entry.port}};
 }
 
-QString subjectKey(const LogEntry& entry)
+QString ownKey(const LogEntry& entry)
 {
     // A port never has the name of a station's key: the mark cannot be typed.
     return entry.station.isEmpty() ? u'\x01' + entry.port : entry.station;
@@ -869,34 +1020,69 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         page.next = from;
         page.rowsRead = 0;
         QSqlDatabase& database = connection.database();
+        // A server's driver has one result of a connection coming in at a time: there every
+        // result is read whole before the next statement (the names, the lookups) runs.
+        const bool server = connection.engine() == LogbookConnection::Engine::Postgres;
         QStringList conditions;
         QVariantList values;
+        // A single name: every entry listed is its, found by its port's identity too (a
+        // renamed station's, a port's reached by another name), and its sets are counted so.
+        std::optional<SubjectCondition> named;
         if (selection.stations.size() == 1) {
             // One station goes by the index of its entries; a name no entry has as its
             // station is a port.
+            const QString& name = selection.stations.first();
             QSqlQuery any(database);
             any.prepare(
                 QStringLiteral("SELECT 1 FROM entry WHERE station = %1 LIMIT 1").arg(NameId));
-            any.addBindValue(selection.stations.first());
+            any.addBindValue(name);
             if (!any.exec())
                 return any.lastError();
-            if (any.next()) {
-                conditions << QStringLiteral("e.station = %1").arg(NameId);
-                values << selection.stations.first();
-            } else {
-                conditions << QStringLiteral("e.station = %1 AND e.port = %1").arg(NameId);
-                values << QStringLiteral("") << selection.stations.first();
+            SubjectCondition subject =
+                any.next()
+                    ? SubjectCondition{QStringLiteral("e.station = %1").arg(NameId), {name}}
+                    : SubjectCondition{QStringLiteral("e.station = %1 AND e.port = %1").arg(NameId),
+                                       {QStringLiteral(""), name}};
+            any.finish();
+            if (!page.next.identity)
+                page.next.identity = identityOf(name);
+            if (const QString& identity = *page.next.identity; !identity.isEmpty()) {
+                subject.sql =
+                    QStringLiteral("(%1 OR e.port_identity = %2)").arg(subject.sql, NameId);
+                subject.values << identity;
             }
+            conditions << subject.sql;
+            values << subject.values;
+            named = std::move(subject);
         } else if (!selection.stations.isEmpty()) {
             const QString marks = placeholders(selection.stations.size());
-            conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
-                                         "OR (e.station IN (SELECT id FROM name WHERE text = '') "
-                                         "AND e.port IN (SELECT id FROM name WHERE text IN (%1))))")
-                              .arg(marks);
+            QStringList identities;
+            for (const QString& station : selection.stations)
+                if (const QString identity = identityOf(station); !identity.isEmpty())
+                    identities << identity;
+            conditions << QStringLiteral(
+                              "(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                              "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                              "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
+                              .arg(marks, identities.isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" OR e.port_identity IN (SELECT id "
+                                                               "FROM name WHERE text IN (%1))")
+                                                    .arg(placeholders(identities.size())));
             for (int twice = 0; twice < 2; ++twice)
                 for (const QString& station : selection.stations)
                     values << station;
+            for (const QString& identity : identities)
+                values << identity;
         }
+        // Which entries are one station's, for its index and the set before; in a listing of
+        // several, each entry's own name's (no identity looked up for each station of a page).
+        const auto subjectOf = [&](const LogEntry& entry) {
+            return named ? *named : ownSubject(entry);
+        };
+        const auto subjectKey = [&](const LogEntry& entry) {
+            return named ? QString() : ownKey(entry);
+        };
         if (selection.sinceMs) {
             conditions << QStringLiteral("e.time_ms >= ?");
             values << *selection.sinceMs;
@@ -914,7 +1100,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         conditions << QStringLiteral("e.id < ?");
         values << from.beforeId;
         QSqlQuery query(database);
-        query.setForwardOnly(true);
+        query.setForwardOnly(!server);
         // One entry more than listed: the one recorded before the last listed, whose time
         // tells whether the PC's clock went back in between.
         query.prepare(
@@ -966,7 +1152,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
             auto known = lookups.find(sql);
             if (known == lookups.end()) {
                 known = lookups.insert(sql, QSqlQuery(database));
-                known->setForwardOnly(true);
+                known->setForwardOnly(!server);
                 if (!known->prepare(sql) && !lookupError.isValid())
                     lookupError = known->lastError();
             }
@@ -1001,24 +1187,36 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
         // The last sound set before an entry: a damaged one is never compared with.
         const auto setBefore = [&](const LogEntry& entry) -> std::optional<ParameterSet> {
             const SubjectCondition subject = subjectOf(entry);
-            // Newest first until a sound one: no LIMIT, the rows are stepped through lazily.
-            QSqlQuery& lookup =
-                prepared(QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
-                                        "e.id < ? ORDER BY e.id DESC")
-                             .arg(Columns, subject.sql, IsStationSet));
-            QVariantList bound = subject.values;
-            bound << entry.id;
-            bind(lookup, bound);
+            // Newest first until a sound one: SQLite steps through the rows lazily, without
+            // a LIMIT; a server's come a few at a time, each batch read whole.
+            constexpr int ServerBatch = 16;
+            QSqlQuery& lookup = prepared(
+                QStringLiteral("SELECT %1 FROM entry AS e WHERE %2 AND %3 AND "
+                               "e.id < ? ORDER BY e.id DESC%4")
+                    .arg(Columns, subject.sql, IsStationSet,
+                         server ? QStringLiteral(" LIMIT %1").arg(ServerBatch) : QString()));
             std::optional<ParameterSet> set;
-            if (lookup.exec()) {
-                while (!set && lookup.next()) {
-                    set = entryAt(lookup, names).set;
-                    ++page.rowsRead;
+            qint64 below = entry.id;
+            for (bool more = true; more && !set;) {
+                more = false;
+                QVariantList bound = subject.values;
+                bound << below;
+                bind(lookup, bound);
+                if (lookup.exec()) {
+                    int rows = 0;
+                    while (!set && lookup.next()) {
+                        const LogEntry older = entryAt(lookup, names);
+                        set = older.set;
+                        below = older.id;
+                        ++rows;
+                        ++page.rowsRead;
+                    }
+                    more = server && rows == ServerBatch;
                 }
+                if (lookup.lastError().isValid() && !lookupError.isValid())
+                    lookupError = lookup.lastError();
+                lookup.finish();
             }
-            if (lookup.lastError().isValid() && !lookupError.isValid())
-                lookupError = lookup.lastError();
-            lookup.finish();
             return set;
         };
 

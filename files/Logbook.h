@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogEntry.h"
+#include "LogbookLocation.h"
 #include "LogbookSpool.h"
 #include "SetReference.h"
 
@@ -12,15 +13,17 @@
 #include <QVariantList>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class LogbookSession;
 
 // The station's memory: every read, write and clock set of a station and every load and save
 // of a parameter file, by either front end, with the set the station or the file held after
-// it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite)
-// shared by the window, any number of nuvctl and every thread of a fleet: each call opens its
-// own connection, so any thread may call any member at any time.
+// it. One SQLite database in the user's data folder ($XDG_DATA_HOME/NUV_Ini/logbook.sqlite),
+// or the team's PostgreSQL database (LogbookLocation), shared by the window, any number of
+// nuvctl and every thread of a fleet: each call opens its own connection, so any thread may
+// call any member at any time.
 //
 // The logbook never stands in the way of the work it records: no call throws, a call that
 // cannot reach the logbook says why in its Status and gives up after a short wait for other
@@ -40,10 +43,12 @@ public:
             SetAside, // done, after a damaged logbook was set aside: message says where
             Kept,     // not recorded yet, but kept on this PC until it can be: message says why
             Failed,   // nothing recorded or read: message says why
+            // The same, because the team's server could not be reached: message says why.
+            Unreachable,
         };
         Kind kind = Kind::Done;
         QString message;
-        bool failed() const { return kind == Kind::Failed; }
+        bool failed() const { return kind == Kind::Failed || kind == Kind::Unreachable; }
     };
 
     // Which entries to list; empty members select everything.
@@ -116,6 +121,8 @@ public:
         };
         qint64 beforeId = std::numeric_limits<qint64>::max();
         QHash<QString, Subject> subjects;
+        // A single name's port identity (Identities), looked up for the first page only.
+        std::optional<QString> identity;
         bool end = false; // nothing older is left
     };
     struct Page
@@ -133,9 +140,22 @@ public:
 
     // This user's logbook, whatever each program calls itself.
     static QString defaultPath();
+    // path: a file, or a server (LogbookLocation's WHERE).
     explicit Logbook(QString path = defaultPath());
+    explicit Logbook(LogbookLocation where);
 
+    // WHERE: the file's path or the server's URI.
     QString path() const { return m_path; }
+    const LogbookLocation& location() const { return m_where; }
+    // What each name (a station's, or a port's) is, for the entries filed under another name
+    // of it: the identity of its port now (PortIdentity), or empty. Lookups and listings of a
+    // name then also take the entries with that port identity: a renamed station keeps its
+    // history, a port reached by another name too. Set by the front ends from their book.
+    using Identities = std::function<QString(const QString& name)>;
+    void setIdentities(Identities identities)
+    {
+        m_identities = std::make_shared<const Identities>(std::move(identities));
+    }
 
     // Adds an entry; a time of 0 becomes now, an empty host or user this machine's and the
     // user's, an empty uuid a new one. Makes the folder and the logbook when they are missing.
@@ -198,7 +218,14 @@ private:
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 
+    QString identityOf(const QString& name) const;
+    // The condition that an entry is station's (by name or by its port's identity), with the
+    // values it binds appended to values.
+    QString stationIs(const QString& station, QVariantList& values) const;
+
+    LogbookLocation m_where;
     QString m_path;
+    std::shared_ptr<const Identities> m_identities;
 };
 
 // Long lists of entries grow by moving memory, not by copying each entry.

@@ -17,8 +17,8 @@ std::atomic<quint64> connectionCount{0};
 
 // What a kept entry is stored as: a version, then its parts. A new version appends parts;
 // every version once written is read for ever, as a spool may wait through an update.
-// 2 appends what the entry said as data.
-constexpr quint8 FormatVersion = 2;
+// 2 appends what the entry said as data; 3 the program's version and the port's identity.
+constexpr quint8 FormatVersion = 3;
 
 QByteArray serialised(const LogEntry& entry)
 {
@@ -33,6 +33,7 @@ QByteArray serialised(const LogEntry& entry)
     out << bool(entry.said);
     if (entry.said)
         out << *entry.said;
+    out << entry.version << entry.portIdentity;
     return bytes;
 }
 
@@ -63,6 +64,8 @@ bool parsed(const QByteArray& bytes, LogEntry& entry)
             entry.said = said;
         }
     }
+    if (version >= 3)
+        in >> entry.version >> entry.portIdentity;
     return in.status() == QDataStream::Ok;
 }
 

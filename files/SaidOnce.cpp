@@ -15,6 +15,7 @@ QString SaidOnce::text(const Logbook::Status& status)
         return status.message;
     case Logbook::Status::Kind::Kept:
     case Logbook::Status::Kind::Failed:
+    case Logbook::Status::Kind::Unreachable:
         return m_failureSaid.exchange(true) ? QString() : status.message;
     }
     return {};

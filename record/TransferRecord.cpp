@@ -1,5 +1,8 @@
 #include "TransferRecord.h"
 
+#include "PortIdentity.h"
+#include "StationBook.h"
+
 #include <QDateTime>
 
 QString TransferRecord::outcome(const TransferResult& result)
@@ -48,8 +51,15 @@ LogEntry TransferRecord::entry(QLatin1String frontEnd, const TransferResult& res
     entry.uuid = LogEntry::newUuid();
     entry.frontEnd = frontEnd;
     entry.operation = operation(result.operation);
-    entry.station = station;
     entry.port = port;
+    entry.portIdentity = PortIdentity::of(port);
+    entry.station = station;
+    if (station.isEmpty()) {
+        // A station's exact port, by whatever name: the station's entry.
+        StationBook book;
+        book.load();
+        entry.station = PortIdentity::stationOf(book, entry.portIdentity);
+    }
     entry.outcome = outcome(result);
     const QString text = result.text();
     entry.message = text.isEmpty() ? message : text;

@@ -21,10 +21,12 @@ public:
 
     // The entry for a transfer that ended as result, stamped now. station: the station's name
     // in the book, empty for a port that is not in it. set: what the station held after the
-    // transfer (the set read or written), kept only when it succeeded. message: what the
-    // operator was told when the result has no words of its own (a clock set that went out);
-    // clockSaid: the same as data (LogSaid), so that each reader sees it in their words (a
-    // clock set given only as words keeps them).
+    // transfer (the set read or written), kept only when it succeeded. The port's identity is
+    // recorded with it, and a port without a station is filed under the station of the book
+    // whose port it is (PortIdentity). message: what the operator was told when the result
+    // has no words of its own (a clock set that went out); clockSaid: the same as data
+    // (LogSaid), so that each reader sees it in their words (a clock set given only as words
+    // keeps them).
     static LogEntry entry(QLatin1String frontEnd, const TransferResult& result,
                           const QString& station, const QString& port,
                           const std::optional<ParameterSet>& set, const QString& message = {},

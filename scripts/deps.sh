@@ -10,6 +10,7 @@ packages=(
     desktop-file-utils shared-mime-info man-db appstream xvfb xauth
     clang-format clang-tidy shellcheck git
     ser2net socat vde2 iproute2
+    postgresql postgresql-common libqt6sql6-psql
     qt6-wayland weston libqt6svg6
 )
 

@@ -696,6 +696,10 @@ Ihn an %2 senden?</translation>
         <source>%1: the logbook holds no successful write to %2</source>
         <translation>%1: Das Logbuch enthält kein erfolgreiches Schreiben an %2</translation>
     </message>
+    <message>
+        <source>The logbook could not be written: %1</source>
+        <translation>Das Logbuch konnte nicht geschrieben werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>LogbookConnection</name>
@@ -710,6 +714,82 @@ Ihn an %2 senden?</translation>
     <message>
         <source>the disk is full (%1)</source>
         <translation>der Datenträger ist voll (%1)</translation>
+    </message>
+    <message>
+        <source>this PC has no PostgreSQL driver for Qt (Debian: libqt6sql6-psql)</source>
+        <translation>dieser PC hat keinen PostgreSQL-Treiber für Qt (Debian: libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>its database holds a table entry of another program</source>
+        <translation>seine Datenbank enthält eine Tabelle entry eines anderen Programms</translation>
+    </message>
+    <message>
+        <source>this role</source>
+        <translation>diese Rolle</translation>
+    </message>
+    <message>
+        <source>%1 may not make the logbook&apos;s tables (%2). Ask the database&apos;s owner to make them once, with psql in this database:
+%3and to let the team&apos;s role write them:
+  GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO %4;
+  GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %4;</source>
+        <translation>%1 darf die Tabellen des Logbuchs nicht anlegen (%2). Bitte den Eigentümer der Datenbank, sie einmal mit psql in dieser Datenbank anzulegen:
+%3und der Rolle des Teams das Schreiben zu erlauben:
+  GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO %4;
+  GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %4;</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookDialog</name>
+    <message>
+        <source>&amp;Test the connection</source>
+        <translation>Verbindung &amp;testen</translation>
+    </message>
+    <message>
+        <source>Logbook</source>
+        <translation>Logbuch</translation>
+    </message>
+    <message>
+        <source>A file, or the team&apos;s PostgreSQL server as postgresql://USER@HOST:PORT/DATABASE?sslmode=require. Empty: this user&apos;s own logbook. The password goes into ~/.pgpass, never here.</source>
+        <translation>Eine Datei oder der PostgreSQL-Server des Teams als postgresql://BENUTZER@HOST:PORT/DATENBANK?sslmode=require. Leer: das eigene Logbuch dieses Benutzers. Das Passwort gehört in ~/.pgpass, nie hierher.</translation>
+    </message>
+    <message>
+        <source>&amp;Where:</source>
+        <translation>&amp;Wo:</translation>
+    </message>
+    <message>
+        <source>Testing %1...</source>
+        <translation>%1 wird getestet...</translation>
+    </message>
+    <message>
+        <source>The logbook %1 can be used. Stations with entries in it: %2.</source>
+        <translation>Das Logbuch %1 kann benutzt werden. Stationen mit Einträgen darin: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>LogbookLocation</name>
+    <message>
+        <source>%1 is neither a file nor a server: write a server as postgresql://USER@HOST:PORT/DATABASE</source>
+        <translation>%1 ist weder eine Datei noch ein Server: einen Server als postgresql://BENUTZER@HOST:PORT/DATENBANK angeben</translation>
+    </message>
+    <message>
+        <source>the logbook %1 holds a password; a password is never stored with the logbook&apos;s place: give it in ~/.pgpass (HOST:PORT:DATABASE:USER:PASSWORD, mode 0600), in PGPASSWORD or a service file, and name the server without it</source>
+        <translation>das Logbuch %1 enthält ein Passwort; ein Passwort wird nie mit dem Ort des Logbuchs gespeichert: es gehört in ~/.pgpass (HOST:PORT:DATENBANK:BENUTZER:PASSWORT, Modus 0600), in PGPASSWORD oder eine Dienstdatei, und der Server wird ohne es angegeben</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has an address without its closing ]</source>
+        <translation>das Logbuch %1 hat eine Adresse ohne schließende ]</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has no port %2</source>
+        <translation>das Logbuch %1 hat keinen Port %2</translation>
+    </message>
+    <message>
+        <source>the logbook %1 has a setting %2 that libpq does not know</source>
+        <translation>das Logbuch %1 hat eine Einstellung %2, die libpq nicht kennt</translation>
+    </message>
+    <message>
+        <source>the logbook %1: the value of %2 may not hold a ;</source>
+        <translation>das Logbuch %1: der Wert von %2 darf kein ; enthalten</translation>
     </message>
 </context>
 <context>
@@ -1234,6 +1314,10 @@ Feldnamen und Werte: man nuvctl.
     <message>
         <source>list the station book: name, port and note, one station a line; add a station, remove one or rename one (a name with spaces in quotes: &quot;Nord Hütte&quot;)</source>
         <translation>das Stationsbuch auflisten: Name, Port und Notiz, eine Station pro Zeile; eine Station hinzufügen, entfernen oder umbenennen (ein Name mit Leerzeichen in Anführungszeichen: &quot;Nord Hütte&quot;)</translation>
+    </message>
+    <message>
+        <source>every command: the logbook to use, a file or a PostgreSQL server postgresql://USER@HOST:PORT/DB (default: NUV_LOGBOOK, else the settings&apos; logbook=, else this user&apos;s file).</source>
+        <translation>jeder Befehl: das zu verwendende Logbuch, eine Datei oder ein PostgreSQL-Server postgresql://BENUTZER@HOST:PORT/DB (Vorgabe: NUV_LOGBOOK, sonst logbook= der Einstellungen, sonst die Datei dieses Benutzers).</translation>
     </message>
     <message>
         <source>restore: the set of the logbook to go back to: latest, written, -N or YYYY-MM-DD (default: written, the set last written).</source>
@@ -1818,6 +1902,21 @@ Feldnamen und Werte: man nuvctl.
     </message>
 </context>
 <context>
+    <name>StationUse</name>
+    <message>
+        <source>%1 is in use by another PC of the team</source>
+        <translation>%1 wird von einem anderen PC des Teams benutzt</translation>
+    </message>
+    <message>
+        <source>%1 on %2 since %3</source>
+        <translation>%1 auf %2 seit %3</translation>
+    </message>
+    <message>
+        <source>%1 is in use by %2</source>
+        <translation>%1 wird benutzt von %2</translation>
+    </message>
+</context>
+<context>
     <name>StationsCommand</name>
     <message>
         <source>--note goes with stations add</source>
@@ -2271,6 +2370,21 @@ Hilfe &gt; NUV_Ini... und Hilfe &gt; NUV...</translation>
     <message>
         <source>Let the date and time follow this PC&apos;s UTC clock again (Ctrl+Space in a picker)</source>
         <translation>Datum und Uhrzeit wieder der UTC-Uhr dieses PCs folgen lassen (Strg+Leertaste in einem Auswahlfeld)</translation>
+    </message>
+    <message>
+        <source>Lo&amp;gbook...</source>
+        <translation>Lo&amp;gbuch...</translation>
+    </message>
+    <message>
+        <source>Where the logbook lives: this PC&apos;s file or the team&apos;s PostgreSQL server</source>
+        <translation>Wo das Logbuch liegt: die Datei dieses PCs oder der PostgreSQL-Server des Teams</translation>
+    </message>
+</context>
+<context>
+    <name>WaitingEntries</name>
+    <message>
+        <source>NOT YET SENT to the logbook (kept on this PC in %1)</source>
+        <translation>NOCH NICHT an das Logbuch gesendet (auf diesem PC in %1 aufbewahrt)</translation>
     </message>
 </context>
 <context>

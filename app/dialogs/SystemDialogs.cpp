@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "HistoryDialog.h"
+#include "LogbookDialog.h"
 #include "NetworkPortDialog.h"
 #include "Resource.h"
 #include "StationsDialog.h"
@@ -112,6 +113,14 @@ TAboutDlg& SystemDialogs::aboutBox()
 void SystemDialogs::about()
 {
     aboutBox().exec();
+}
+
+std::optional<QString> SystemDialogs::chooseLogbook(const QString& where)
+{
+    LogbookDialog dialog(where, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.where();
 }
 
 std::optional<LogEntry> SystemDialogs::history(const QString& station, const Logbook& logbook)

@@ -25,6 +25,7 @@ public:
     QString addedStation() const override { return m_addedStation; }
     void about() override;
     std::optional<LogEntry> history(const QString& station, const Logbook& logbook) override;
+    std::optional<QString> chooseLogbook(const QString& where) override;
 
     // The About box, made hidden the first time it is needed and kept with the window (the
     // program makes it right after the window's first frame, so it opens at once).

@@ -54,4 +54,11 @@ public:
     // "History...": the logbook's entries of a station (its name, or its port); the entry
     // whose set the operator chose to load into the form, or none.
     virtual std::optional<LogEntry> history(const QString& station, const Logbook& logbook) = 0;
+    // "Logbook...": where the logbook lives (LogbookDialog), given the place now (empty: this
+    // user's file); the place chosen, or none when the operator kept it.
+    virtual std::optional<QString> chooseLogbook(const QString& where)
+    {
+        Q_UNUSED(where)
+        return std::nullopt;
+    }
 };

@@ -50,7 +50,7 @@ QList<QWidget*> WindowActions::buttonsOff(const Ui::TMainForm& form)
 
 QList<QAction*> WindowActions::actionsOff(const Ui::TMainForm& form)
 {
-    return {form.Parametersatzladen, form.Menu_Speichern, form.Menu_Stations,
-            form.Menu_History,       form.Menu_Beenden,   form.Menu_Empfangen,
-            form.Menu_Senden,        form.Menu_UtcClock,  form.HILFEMENU_Ueber};
+    return {form.Parametersatzladen, form.Menu_Speichern, form.Menu_Stations,  form.Menu_History,
+            form.Menu_Logbook,       form.Menu_Beenden,   form.Menu_Empfangen, form.Menu_Senden,
+            form.Menu_UtcClock,      form.HILFEMENU_Ueber};
 }

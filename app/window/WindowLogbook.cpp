@@ -1,5 +1,6 @@
 #include "WindowLogbook.h"
 
+#include "PortIdentity.h"
 #include "TransferRecord.h"
 #include "WindowNotices.h"
 
@@ -16,7 +17,9 @@ WindowLogbook::WindowLogbook(QStatusBar& status, const QString& path)
 void WindowLogbook::setPath(const QString& path)
 {
     m_queue.reset();
-    m_queue = std::make_unique<LogbookQueue>(Logbook(path), [this](const Logbook::Status& status) {
+    Logbook logbook(path);
+    logbook.setIdentities(PortIdentity::fromBook());
+    m_queue = std::make_unique<LogbookQueue>(logbook, [this](const Logbook::Status& status) {
         // On the queue's thread: the status bar and the notice are the window's.
         const QString text = m_said.text(status);
         if (!text.isEmpty())

@@ -5,10 +5,12 @@
 #include "ClockOperations.h"
 #include "ClockPickers.h"
 #include "ComComboBox.h"
+#include "ConfigFile.h"
 #include "DateFormat.h"
 #include "DeviceDates.h"
 #include "DeviceLock.h"
 #include "DeviceTransfers.h"
+#include "EComPort.h"
 #include "FieldFeedback.h"
 #include "FileDrops.h"
 #include "FocusHint.h"
@@ -20,6 +22,7 @@
 #include "Logbook.h"
 #include "PortChoice.h"
 #include "Resource.h"
+#include "StationClaim.h"
 #include "WindowActions.h"
 #include "WindowFiles.h"
 #include "WindowLogbook.h"
@@ -49,7 +52,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::T
     m_ui->Datum_DateTimePicker->setDisplayFormat(DateFormat::shortWithFullYear(QLocale()));
     m_ui->Datum_DateTimePicker->setDateRange(DeviceDates::first(), DeviceDates::last());
 
-    m_logbook = new WindowLogbook(*m_ui->StatusBar1, Logbook::defaultPath());
+    // NUV_LOGBOOK, else the settings' logbook=, else this user's file.
+    m_logbook = new WindowLogbook(*m_ui->StatusBar1, LogbookLocation::chosen().text());
     m_notices = new WindowNotices(*this, *m_ui->Panel1Layout);
     m_logbook->setNotices(m_notices);
     setUpButtons();
@@ -101,6 +105,7 @@ void TMain::setUpButtons()
     connect(m_ui->Menu_Speichern, &QAction::triggered, this, &TMain::Menu_SpeichernClick);
     connect(m_ui->Menu_Stations, &QAction::triggered, this, &TMain::Menu_StationsClick);
     connect(m_ui->Menu_History, &QAction::triggered, this, &TMain::Menu_HistoryClick);
+    connect(m_ui->Menu_Logbook, &QAction::triggered, this, &TMain::Menu_LogbookClick);
     connect(m_ui->HilfeMenu_Hilfe, &QAction::triggered, this, &TMain::HilfeMenu_HilfeClick);
     connect(m_ui->HilfeMenu_NUVHilfe, &QAction::triggered, this, &TMain::HilfeMenu_NUVHilfeClick);
     connect(m_ui->HILFEMENU_Ueber, &QAction::triggered, this, &TMain::HILFEMENU_UeberClick);
@@ -246,7 +251,15 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
             m_notices, [notices = m_notices, drift] { notices->setDrift(drift); },
             Qt::QueuedConnection);
     };
-    return m_transfer->run(port, kind, operation, record);
+    // On the worker: another PC of the team on the station refuses it before anything is sent.
+    const auto claimed = [operation, kind, station, port,
+                          logbook = m_logbook->queue().logbook()](DeviceTransfers& transfers) {
+        const StationClaim claim(logbook, station, port);
+        if (const std::optional<TransferResult> refused = claim.refused(kind))
+            throw EComPort(EComPort::OpenFailed, refused->text());
+        return operation(transfers);
+    };
+    return m_transfer->run(port, kind, claimed, record);
 }
 
 void TMain::Time_ButtonClick()
@@ -338,6 +351,22 @@ void TMain::Menu_StationsClick()
 {
     if (m_dialogs->editStations(m_portChoice->book()))
         runGuarded([this] { m_portChoice->stationsChanged(); });
+}
+
+void TMain::Menu_LogbookClick()
+{
+    ConfigFile settings;
+    settings.load();
+    const QString section = LogbookLocation::settingsSection();
+    const QString key = LogbookLocation::settingsKey();
+    const std::optional<QString> chosen = m_dialogs->chooseLogbook(settings.value(section, key));
+    if (!chosen)
+        return;
+    ConfigFile written;
+    if (!written.write(section, {{key, *chosen}}))
+        showError(written.problem());
+    // NUV_LOGBOOK, when set, still comes first.
+    setLogbook(LogbookLocation::chosen().text());
 }
 
 void TMain::Menu_HistoryClick()

@@ -742,7 +742,7 @@ void TestCtlCommands::transfersLeaveTheirEntries()
     const QString port = m_device->portName();
     m_device->setParameterSet(setOf(0x11));
     QCOMPARE(run({"read", "-p", "north", "-o", path("f.NUI")}), int(ExitStatus::Ok));
-    QCOMPARE(run({"read", "-p", port}), int(ExitStatus::Ok)); // by its port: no station
+    QCOMPARE(run({"read", "-p", port}), int(ExitStatus::Ok)); // by its port: still north's
     QVERIFY(writeFile(path("g.NUI"), toBytes(setOf(0x22))));
     QCOMPARE(run({"write", "--force", "-p", "north", path("g.NUI")}), int(ExitStatus::Ok));
     QCOMPARE(run({"clock", "-p", "north", "--at", "2026-05-24 13:05:09"}), int(ExitStatus::Ok));
@@ -757,18 +757,19 @@ void TestCtlCommands::transfersLeaveTheirEntries()
     for (const LogEntry& e : recorded())
         lines << described(e);
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines.mid(0, 6),
-             (QStringList{
-                 "nuvctl|read|north|" + port + "|" + path("f.NUI") +
-                     "|ok|Parameter read successful...|" + hex(setOf(0x11)),
-                 "nuvctl|read||" + port + "||ok|Parameter read successful...|" + hex(setOf(0x11)),
-                 "nuvctl|write|north|" + port + "|" + path("g.NUI") +
-                     "|ok|Parameter write successful...|" + hex(setOf(0x22)),
-                 "nuvctl|clock|north|" + port + "||ok|Date and time set to 2026-05-24 13:05:09|-",
-                 "nuvctl|read|north|" + port + "||no-answer|NUV does not respond!|-",
-                 "nuvctl|write|north|" + port + "|" + path("g.NUI") +
-                     "|write-error|Error while writing parameter set!|-",
-             }));
+    QCOMPARE(
+        lines.mid(0, 6),
+        (QStringList{
+            "nuvctl|read|north|" + port + "|" + path("f.NUI") +
+                "|ok|Parameter read successful...|" + hex(setOf(0x11)),
+            "nuvctl|read|north|" + port + "||ok|Parameter read successful...|" + hex(setOf(0x11)),
+            "nuvctl|write|north|" + port + "|" + path("g.NUI") +
+                "|ok|Parameter write successful...|" + hex(setOf(0x22)),
+            "nuvctl|clock|north|" + port + "||ok|Date and time set to 2026-05-24 13:05:09|-",
+            "nuvctl|read|north|" + port + "||no-answer|NUV does not respond!|-",
+            "nuvctl|write|north|" + port + "|" + path("g.NUI") +
+                "|write-error|Error while writing parameter set!|-",
+        }));
     QVERIFY2(lines[6].startsWith("nuvctl|clock|spare|" + path("spare-port") +
                                  "||link-error|Unable to open com port ("),
              qPrintable(lines[6]));

@@ -179,8 +179,9 @@ void TestMainWindow::objectNamesAndCaptions()
     QCOMPARE(menu,
              (QStringList{"File", "  Load parameter set=Parametersatzladen",
                           "  Save parameter set=Menu_Speichern", "  Stations...=Menu_Stations",
-                          "  History...=Menu_History", "  =", "  Exit=Menu_Beenden", "NUV",
-                          "  Receive parameters=Menu_Empfangen", "  Send parameters=Menu_Senden",
+                          "  History...=Menu_History", "  Logbook...=Menu_Logbook", "  =",
+                          "  Exit=Menu_Beenden", "NUV", "  Receive parameters=Menu_Empfangen",
+                          "  Send parameters=Menu_Senden",
                           "  Set clock to this PC's UTC time=Menu_UtcClock", "Help",
                           "  NUV_Ini...=HilfeMenu_Hilfe", "  NUV...=HilfeMenu_NUVHilfe",
                           "  About...=HILFEMENU_Ueber"}));
