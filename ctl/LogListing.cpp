@@ -13,8 +13,10 @@ namespace {
 
 // Entries a page: the first few, so the first lines come at once; then enough that what a page
 // costs besides its entries (a lookup for each station on it) is little, few enough to keep
-// memory flat.
-constexpr int FirstPage = 1000;
+// memory flat. Until the first line is out the pages grow from the first by doubling: a fold
+// of unchanged reads may need many entries before it closes, and a server's entry costs ten
+// times a file's.
+constexpr int FirstPage = 200;
 constexpr int PageSize = 4000;
 
 QString hex(const ParameterSet& set)
@@ -93,9 +95,11 @@ Logbook::Status LogListing::print(const Logbook& logbook, const Logbook::Selecti
         }
         ++printed;
     }
+    int growing = FirstPage;
     while (wanted() && !cursor.end) {
         // With -n, no more than the lines still to print (and one to see where a fold ends).
-        const int most = printed == 0 ? FirstPage : PageSize;
+        const int most = printed == 0 ? growing : PageSize;
+        growing = std::min(growing * 2, PageSize);
         const int size =
             options.newest ? int(std::clamp<qint64>(*options.newest - printed + 1, 2, most)) : most;
         Logbook::Page page = logbook.newest(selection, cursor, size, session);
