@@ -242,9 +242,7 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
             return;
         const QString drift =
             WindowNotices::driftText(m_logbook->queue().logbook(), station, port, set);
-        QMetaObject::invokeMethod(
-            m_notices, [notices = m_notices, drift] { notices->setDrift(drift); },
-            Qt::QueuedConnection);
+        m_logbook->handDrift(drift);
     };
     return m_transfer->run(port, kind, operation, record);
 }
