@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <mutex>
+#include <optional>
 
+class QSocketNotifier;
 class QStatusBar;
 class WindowNotices;
 
@@ -24,6 +27,7 @@ class WindowLogbook : public QObject
 
 public:
     WindowLogbook(QStatusBar& status, const QString& path);
+    ~WindowLogbook() override;
 
     // Records into the logbook at path from now on; what the former one still had to record
     // is recorded first.
@@ -44,11 +48,31 @@ public:
     // A load or a save of a parameter file; set: what the file now holds, when it succeeded.
     void recordFile(QLatin1String operation, const QString& path, bool succeeded,
                     const QString& message, const ParameterSet& set);
+    // What the notice says of the station just read; any thread may call, the window's
+    // thread shows it.
+    void handDrift(const QString& text);
 
 private:
+    // What another thread has for the window's thread, shown there.
+    struct Pending
+    {
+        std::optional<QString> status;
+        std::optional<QString> kept;
+        std::optional<QString> drift;
+    };
+    // Any thread: hands over under the lock and wakes the window's thread through an eventfd
+    // of our own, so no other thread posts into Qt's event queue (whose lock the thread
+    // checker cannot see) and nothing is posted to a window that is going.
+    template <typename Change> void handOver(Change change);
+    void showPending();
+
     QStatusBar& m_status;
     WindowNotices* m_notices = nullptr;
     SaidOnce m_said;
+    std::mutex m_mutex;
+    Pending m_pending;
+    int m_wakeFd = -1;
+    QSocketNotifier* m_wake = nullptr;
     // Last, so it goes first: entries still waiting are recorded while the rest is there.
     std::unique_ptr<LogbookQueue> m_queue;
 };

@@ -247,9 +247,7 @@ TransferResult TMain::runTransfer(TransferResult::Operation kind,
             return;
         const QString drift =
             WindowNotices::driftText(m_logbook->queue().logbook(), station, port, set);
-        QMetaObject::invokeMethod(
-            m_notices, [notices = m_notices, drift] { notices->setDrift(drift); },
-            Qt::QueuedConnection);
+        m_logbook->handDrift(drift);
     };
     // On the worker: another PC of the team on the station refuses it before anything is sent.
     const auto claimed = [operation, kind, station, port,
