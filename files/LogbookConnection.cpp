@@ -2,6 +2,7 @@
 
 #include "EntryChecksum.h"
 #include "LogEntry.h"
+#include "SqlConnections.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,7 +199,7 @@ LogbookConnection::~LogbookConnection()
         return;
     m_database.close();
     m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
+    SqlConnections::remove(m_name);
 }
 
 QString LogbookConnection::beginWrite() const
@@ -283,7 +284,7 @@ void LogbookConnection::open(bool create)
     }
 
     m_name = QStringLiteral("NUV_Ini logbook %1").arg(connectionCount.fetch_add(1));
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_database = SqlConnections::add(QStringLiteral("QSQLITE"), m_name);
     m_database.setDatabaseName(m_path);
     m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!m_database.open()) {
@@ -425,7 +426,7 @@ bool LogbookConnection::migrate()
 void LogbookConnection::openServer(bool create)
 {
     m_name = QStringLiteral("NUV_Ini logbook %1").arg(connectionCount.fetch_add(1));
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    m_database = SqlConnections::add(QStringLiteral("QPSQL"), m_name);
     if (!m_database.isValid()) {
         m_problem = tr("this PC has no PostgreSQL driver for Qt (Debian: libqt6sql6-psql)");
         return;

@@ -1,6 +1,7 @@
 #include "LogbookSpool.h"
 
 #include "LogbookConnection.h"
+#include "SqlConnections.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -86,7 +87,7 @@ public:
             return;
         }
         m_added = true;
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_database = SqlConnections::add(QStringLiteral("QSQLITE"), m_name);
         m_database.setDatabaseName(path);
         m_database.setConnectOptions(
             QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LogbookConnection::BusyTimeoutMs));
@@ -115,7 +116,7 @@ public:
             m_database = QSqlDatabase();
         }
         if (m_added)
-            QSqlDatabase::removeDatabase(m_name);
+            SqlConnections::remove(m_name);
     }
     SpoolConnection(const SpoolConnection&) = delete;
     SpoolConnection& operator=(const SpoolConnection&) = delete;
