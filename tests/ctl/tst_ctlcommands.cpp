@@ -332,16 +332,16 @@ void TestCtlCommands::stationsEditTheBook_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("add, a name of two words, with a note")
         << book
-        << QStringList{"add", "Nord H\u00FCtte", "/dev/ttyUSB1", "--note", "key at the office"} << 0
-        << book + "\n[Nord Hütte]\nport=/dev/ttyUSB1\nnote=key at the office\n"
+        << QStringList{"add", "Nord H\u00FCtte", "/dev/ttyNUV1", "--note", "key at the office"} << 0
+        << book + "\n[Nord Hütte]\nport=/dev/ttyNUV1\nnote=key at the office\n"
         << "";
     QTest::newRow("add, a name taken, its accent written apart")
-        << book << QStringList{"add", "Su\u0308d", "/dev/ttyUSB1"} << 2 << book
+        << book << QStringList{"add", "Su\u0308d", "/dev/ttyNUV1"} << 2 << book
         << "there is a station “Süd” already";
     QTest::newRow("add, a port that reads as a station's name")
         << book << QStringList{"add", "west", "box"} << 2 << book << "would be taken for";
     QTest::newRow("add, a bad name")
-        << book << QStringList{"add", "a/b", "/dev/ttyUSB1"} << 2 << book << "not “a/b”";
+        << book << QStringList{"add", "a/b", "/dev/ttyNUV1"} << 2 << book << "not “a/b”";
     QTest::newRow("remove") << book << QStringList{"remove", "north"} << 0
                             << QByteArray("; the north array\n"
                                           "bogus line\n"
@@ -1077,13 +1077,13 @@ void TestCtlCommands::restoreSaysThatThePortChanged()
 {
     writeBook();
     LogEntry old = stationSet("2026-03-01T08:00:00Z", LogOperation::Write, sendable(0x20));
-    old.port = QStringLiteral("/dev/ttyUSB3");
+    old.port = QStringLiteral("/dev/ttyNUV3");
     QVERIFY(!Logbook(m_logbook).record(old).failed());
     m_device->setParameterSet(sendable(0x30));
     QCOMPARE(run({"restore", "north", "--yes"}), int(ExitStatus::Ok));
     QVERIFY2(m_out.contains("north: the set it should hold, written on "
                             "2026-03-01T08:00:00.000Z by op@pc (nuvctl), entry 1.\nnorth was on "
-                            "/dev/ttyUSB3 then; its port is " +
+                            "/dev/ttyNUV3 then; its port is " +
                             m_device->portName() + " now.\n"),
              qPrintable(m_out));
     QCOMPARE(toBytes(m_device->lastWritten()), toBytes(sendable(0x20)));
