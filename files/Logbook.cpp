@@ -669,27 +669,7 @@ Logbook::Status Logbook::visit(const Filter& filter,
             values << *filter.sinceMs;
         }
         if (!filter.stations.isEmpty()) {
-            const QString marks = placeholders(filter.stations.size());
-            // A name's entries by its port's identity too: a renamed station's and a port's
-            // reached by another name.
-            QStringList identities;
-            for (const QString& station : filter.stations)
-                if (const QString identity = identityOf(station); !identity.isEmpty())
-                    identities << identity;
-            conditions << QStringLiteral(
-                              "(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
-                              "OR (e.station IN (SELECT id FROM name WHERE text = '') "
-                              "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
-                              .arg(marks, identities.isEmpty()
-                                              ? QString()
-                                              : QStringLiteral(" OR e.port_identity IN (SELECT id "
-                                                               "FROM name WHERE text IN (%1))")
-                                                    .arg(placeholders(identities.size())));
-            for (int twice = 0; twice < 2; ++twice)
-                for (const QString& station : filter.stations)
-                    values << station;
-            for (const QString& identity : identities)
-                values << identity;
+            stationsCondition(filter.stations, conditions, values);
         }
         Rows query(connection,
                    QStringLiteral("SELECT %1 FROM entry AS e%2 ORDER BY e.id")
@@ -795,6 +775,31 @@ QStringList Logbook::stations(Status* status) const
     if (status)
         *status = done;
     return names;
+}
+
+void Logbook::stationsCondition(const QStringList& stations, QStringList& conditions,
+                                QVariantList& values) const
+{
+    // A name's entries by its port's identity too: a renamed station's and a port's reached by
+    // another name.
+    QStringList identities;
+    for (const QString& station : stations)
+        if (const QString identity = identityOf(station); !identity.isEmpty())
+            identities << identity;
+    conditions << QStringLiteral("(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
+                                 "OR (e.station IN (SELECT id FROM name WHERE text = '') "
+                                 "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
+                      .arg(placeholders(stations.size()),
+                           identities.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" OR e.port_identity IN (SELECT id "
+                                                "FROM name WHERE text IN (%1))")
+                                     .arg(placeholders(identities.size())));
+    for (int twice = 0; twice < 2; ++twice)
+        for (const QString& station : stations)
+            values << station;
+    for (const QString& identity : identities)
+        values << identity;
 }
 
 QString Logbook::identityOf(const QString& name) const
@@ -1055,25 +1060,7 @@ Logbook::Page Logbook::newest(const Selection& selection, const Cursor& from, in
             values << subject.values;
             named = std::move(subject);
         } else if (!selection.stations.isEmpty()) {
-            const QString marks = placeholders(selection.stations.size());
-            QStringList identities;
-            for (const QString& station : selection.stations)
-                if (const QString identity = identityOf(station); !identity.isEmpty())
-                    identities << identity;
-            conditions << QStringLiteral(
-                              "(e.station IN (SELECT id FROM name WHERE text IN (%1)) "
-                              "OR (e.station IN (SELECT id FROM name WHERE text = '') "
-                              "AND e.port IN (SELECT id FROM name WHERE text IN (%1)))%2)")
-                              .arg(marks, identities.isEmpty()
-                                              ? QString()
-                                              : QStringLiteral(" OR e.port_identity IN (SELECT id "
-                                                               "FROM name WHERE text IN (%1))")
-                                                    .arg(placeholders(identities.size())));
-            for (int twice = 0; twice < 2; ++twice)
-                for (const QString& station : selection.stations)
-                    values << station;
-            for (const QString& identity : identities)
-                values << identity;
+            stationsCondition(selection.stations, conditions, values);
         }
         // Which entries are one station's, for its index and the set before; in a listing of
         // several, each entry's own name's (no identity looked up for each station of a page).

@@ -215,6 +215,10 @@ private:
     Status recordNow(const QList<LogEntry>& entries) const;
     // Replays the spool; the status of the last batch it could not record, if any.
     Status replaySpool(LogbookSpool::Replay* replay = nullptr) const;
+    // The condition (and its values) that selects the entries of these stations or ports, by
+    // name or by their port's identity.
+    void stationsCondition(const QStringList& stations, QStringList& conditions,
+                           QVariantList& values) const;
     Lookup find(const QString& station, const QString& condition, const QVariantList& values,
                 int offset = 0) const;
 
